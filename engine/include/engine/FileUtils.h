@@ -1,0 +1,57 @@
+// Finds resources by bare file name through ordered search paths, and owns the writable directory.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+ public:
+  static FileUtils* getInstance();
+
+  // Folder that relative search paths are taken from; stored with a trailing '/'.
+  void setResourceRoot(const std::string& directory);
+  const std::string& getResourceRoot() const { return resourceRoot_; }
+
+  // Replaces the whole list (the default list holds only the root itself). Earlier folders win.
+  // Folders that do not exist are skipped, with one log line each.
+  void setSearchPaths(const std::vector<std::string>& paths);
+  const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+  // The directory the app may write to, always ending with '/'. Created if missing;
+  // returns false (and logs) when it cannot be created or written.
+  bool setWritablePath(const std::string& directory);
+  std::string getWritablePath() const { return writablePath_; }
+
+  // Full path of a bare name through the search paths; an absolute or existing path is returned
+  // as it is. Empty when the file is found nowhere.
+  std::string fullPathForFilename(const std::string& filename) const;
+  bool isFileExist(const std::string& path) const;
+
+  // Whole file as bytes; `ok` (when given) says whether it could be read. Names go through
+  // fullPathForFilename.
+  std::vector<uint8_t> getDataFromFile(const std::string& filename, bool* ok = nullptr) const;
+  std::string getStringFromFile(const std::string& filename, bool* ok = nullptr) const;
+  // Writes bytes to an absolute path; false (and logs) on failure.
+  bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
+  bool createDirectory(const std::string& fullPath) const;
+  bool removeFile(const std::string& fullPath) const;
+
+  // Forgets cached look-ups (after files were added to the resource tree).
+  void purgeCachedEntries() { cache_.clear(); }
+
+ private:
+  FileUtils();
+  std::string resourceRoot_;
+  std::vector<std::string> searchPaths_;
+  std::vector<std::string> resolvedSearchPaths_;  // absolute, existing, each ending with '/'
+  std::string writablePath_;
+  mutable std::unordered_map<std::string, std::string> cache_;
+  void resolveSearchPaths();
+};
+
+}  // namespace engine

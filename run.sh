@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything the app needs (installing missing Debian packages) and runs the desktop program.
+# Arguments are passed on to the program; see ./run.sh --help.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/scripts/deps.sh"
+gz_install_deps
+build="$here/build"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target guzheng
+exec "$build/desktop/guzheng" "$@"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything (installing missing Debian packages) and runs the whole test suite with ctest.
+# Extra arguments are passed to ctest (for example -R Audio).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/scripts/deps.sh"
+gz_install_deps
+build="${GZ_BUILD_DIR:-$here/build}"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${GZ_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j"$(nproc)"
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" "$@"
