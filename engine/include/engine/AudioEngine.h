@@ -1,0 +1,90 @@
+// Plays sound effects (pitch, pan, gain) and streamed background music through a real-time mixer.
+// Back ends: SDL2 audio device, offline rendering on demand, or null. Every method: main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// One call made to the audio engine, as the caller made it (values before clamping).
+struct AudioCall {
+  enum class Kind { PlayEffect, StopEffect, StopAllEffects, PreloadEffect, PlayMusic, StopMusic };
+  Kind kind = Kind::PlayEffect;
+  std::string file;  // PlayEffect, PreloadEffect, PlayMusic
+  bool loop = false;  // PlayEffect, PlayMusic
+  float pitch = 1.0f;
+  float pan = 0.0f;
+  float gain = 1.0f;
+  int id = 0;  // PlayEffect: the id returned (0 = nothing played); StopEffect: the id asked for
+};
+
+// Called on the audio thread after each mixed buffer (interleaved stereo, `frames` frames).
+// It must not allocate, lock, log or block. `user` is passed through untouched.
+using AudioRenderObserver = void (*)(const float* interleavedStereo, int frames, void* user);
+
+class AudioEngine {
+ public:
+  static AudioEngine* getInstance();
+
+  // Plays a sample file (a bare name resolved through FileUtils; WAV or MP3). pitch is the rate
+  // factor (> 0; 2 = an octave up), pan -1 (left only) .. +1 (right only), gain 0 .. 1.
+  // Out-of-range values are clamped (logged once per kind). Returns a positive id, or 0 when nothing
+  // could be played (missing or undecodable file, no back end). A file not preloaded is decoded here.
+  // When all voices are busy the oldest one-shot is taken over; looping effects are never taken.
+  int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                 float gain = 1.0f);
+  // Stops one effect (short fade to avoid a click). Unknown or finished ids are ignored.
+  void stopEffect(int id);
+  // Stops every effect; background music keeps playing.
+  void stopAllEffects();
+  // Decodes a file once and keeps it; every later play of it shares the decoded data.
+  void preloadEffect(const std::string& file);
+  // Drops a decoded file from the cache; voices still playing it keep it alive until they end.
+  void unloadEffect(const std::string& file);
+
+  // Streams a music file (decoded in pieces by a background thread), replacing any current music.
+  void playBackgroundMusic(const std::string& file, bool loop = true);
+  void stopBackgroundMusic();
+  bool isBackgroundMusicPlaying();
+
+  // True while the effect with this id still sounds (its voice has not been reported finished).
+  bool isEffectPlaying(int id);
+  int getPlayingEffectCount();
+  // Collects voices the mixer finished. Called by every method too; the frame loop calls it once a frame.
+  void update();
+
+  // Back ends. Switching stops all effects and music. The default is the null back end.
+  // Offline: nothing plays by itself; renderOffline mixes exactly `frames` frames on the calling thread.
+  void useOfflineBackend(int sampleRate = 48000);
+  void renderOffline(float* interleavedStereo, int frames);
+  // Null: calls are accepted and recorded, ids given, nothing is mixed (time does not pass).
+  void useNullBackend();
+  // SDL2 audio device at 48 kHz stereo float. SDL's environment variables apply (SDL_AUDIODRIVER=disk
+  // writes the output to a file). Returns false, logs one line and falls back to null when no device opens.
+  bool openDeviceBackend(int bufferFrames = 256);
+  // Closes any device, stops every sound and the music thread; the null back end remains.
+  void shutdown();
+  int getSampleRate() const;  // of the current back end (48000 for null)
+
+  // Test support. The record of calls lives until cleared; reset() returns the engine to its start
+  // state (back end kept, sounds stopped, cache, record, log-once flags and ids cleared).
+  const std::vector<AudioCall>& getCallRecord() const;
+  void clearCallRecord();
+  void reset();
+  // Observer of every mixed buffer, or nullptr. Set it while no device is open or before opening one.
+  void setRenderObserver(AudioRenderObserver observer, void* user);
+
+  AudioEngine(const AudioEngine&) = delete;
+  AudioEngine& operator=(const AudioEngine&) = delete;
+  ~AudioEngine();
+
+  struct Impl;
+
+ private:
+  AudioEngine();
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
