@@ -1,0 +1,378 @@
+// The main-thread side of the audio engine: file decoding and caching, argument checks, ids,
+// commands to the mixer, collection of finished voices, and the choice of back end.
+#include "engine/AudioEngine.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+
+#include "audio/Mixer.h"
+#include "audio/MusicStream.h"
+#include "audio/Sample.h"
+#include "audio/SdlAudioDevice.h"
+#include "audio/SincBank.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+const char* const kTag = "audio";
+constexpr float kMaxPitch = 8.0f;
+constexpr float kMinPitch = 1.0f / 64.0f;
+constexpr int kDeviceRate = 48000;
+constexpr long long kOfflinePiece = 4096;  // frames mixed between waits for the music decoder
+
+uint64_t toFixedStep(double step) { return static_cast<uint64_t>(std::llround(step * 4294967296.0)); }
+}  // namespace
+
+struct AudioEngine::Impl {
+  enum class Backend { Null, Offline, Device };
+  struct ActiveEffect {
+    std::shared_ptr<const audio::Sample> sample;  // keeps the decoded data alive while the voice plays
+    bool loop = false;
+  };
+
+  Backend backend = Backend::Null;
+  int sampleRate = kDeviceRate;
+  std::unique_ptr<audio::Mixer> mixer = std::make_unique<audio::Mixer>();
+  audio::SdlAudioDevice device;
+  audio::SincBank kernels;
+  std::unordered_map<std::string, std::shared_ptr<const audio::Sample>> cache;
+  std::unordered_map<int, ActiveEffect> active;
+  int activeLoops = 0;
+  std::unique_ptr<audio::MusicStream> music;                  // the current music, if any
+  std::vector<std::unique_ptr<audio::MusicStream>> retiring;  // handed back to the mixer, not yet released
+  int nextId = 1;
+  std::vector<AudioCall> record;
+  bool loggedPitch = false, loggedPan = false, loggedGain = false;
+  AudioRenderObserver observer = nullptr;
+  void* observerUser = nullptr;
+
+  Impl() { mixer->configure(sampleRate, true); }
+
+  void drain() {
+    audio::MixerReport report;
+    while (mixer->receive(report)) {
+      if (report.type == audio::MixerReport::Type::EffectFinished) {
+        auto it = active.find(report.id);
+        if (it == active.end()) continue;
+        if (it->second.loop) --activeLoops;
+        active.erase(it);
+      } else if (music && music.get() == report.music) {
+        music.reset();
+      } else {
+        for (size_t i = 0; i < retiring.size(); ++i) {
+          if (retiring[i].get() == report.music) {
+            retiring.erase(retiring.begin() + static_cast<long>(i));
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  bool send(const audio::MixerCommand& command) {
+    drain();
+    if (!mixer->send(command)) {
+      log(kTag, "command queue full, request dropped");
+      return false;
+    }
+    if (backend == Backend::Null) {  // no audio thread: the mixer takes the command at once
+      mixer->processCommands();
+      drain();
+    }
+    return true;
+  }
+
+  std::shared_ptr<const audio::Sample> load(const std::string& file) {
+    auto it = cache.find(file);
+    if (it != cache.end()) return it->second;
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) {
+      log(kTag, "sound file not found: \"%s\"", file.c_str());
+      return nullptr;
+    }
+    std::string error;
+    auto sample = audio::decodeSampleFile(path, &error);
+    if (!sample) {
+      log(kTag, "cannot decode \"%s\": %s", file.c_str(), error.c_str());
+      return nullptr;
+    }
+    cache.emplace(file, sample);
+    return sample;
+  }
+
+  float checkPitch(float pitch) {
+    float safe = pitch;
+    if (std::isnan(pitch) || pitch <= 0.0f) safe = 1.0f;
+    else if (pitch > kMaxPitch) safe = kMaxPitch;
+    else if (pitch < kMinPitch) safe = kMinPitch;
+    if (safe != pitch && !loggedPitch) {
+      loggedPitch = true;
+      log(kTag, "pitch %g out of range (0, %g], using %g; further cases are not logged", pitch, kMaxPitch, safe);
+    }
+    return safe;
+  }
+
+  float checkRange(float value, float low, float high, float fallback, const char* what, bool* logged) {
+    float safe = std::isnan(value) ? fallback : std::fmin(std::fmax(value, low), high);
+    if (safe != value && !*logged) {
+      *logged = true;
+      log(kTag, "%s %g out of range [%g, %g], using %g; further cases are not logged", what, value, low, high, safe);
+    }
+    return safe;
+  }
+
+  int allocateId() {
+    for (;;) {
+      const int id = nextId;
+      nextId = nextId == INT_MAX ? 1 : nextId + 1;
+      if (active.find(id) == active.end()) return id;
+    }
+  }
+
+  void startMusic(std::unique_ptr<audio::MusicStream> stream) {
+    audio::MixerCommand command;
+    command.type = audio::MixerCommand::Type::SetMusic;
+    command.music = stream.get();
+    const double step = static_cast<double>(stream->sampleRate()) / sampleRate;
+    command.kernel = kernels.kernelFor(step);
+    command.step = toFixedStep(step);
+    if (music) retiring.push_back(std::move(music));
+    music = std::move(stream);
+    if (!send(command)) {
+      music.reset();  // the mixer never saw it
+    }
+  }
+
+  void stopMusic() {
+    if (!music) return;
+    audio::MixerCommand command;
+    command.type = audio::MixerCommand::Type::StopMusic;
+    retiring.push_back(std::move(music));
+    send(command);
+  }
+
+  // Stops everything with no render running, then leaves the mixer set for `rate`.
+  void clearSounds(int rate, bool instantStops) {
+    device.lock();
+    mixer->clear();
+    mixer->configure(rate, instantStops);
+    mixer->setObserver(observer, observerUser);
+    device.unlock();
+    active.clear();
+    activeLoops = 0;
+    music.reset();
+    retiring.clear();
+  }
+
+  void switchTo(Backend next, int rate) {
+    device.close();
+    clearSounds(rate, next == Backend::Null);
+    backend = next;
+    sampleRate = rate;
+  }
+};
+
+AudioEngine* AudioEngine::getInstance() {
+  static AudioEngine* instance = new AudioEngine();  // lives for the process
+  return instance;
+}
+
+AudioEngine::AudioEngine() : impl_(std::make_unique<Impl>()) {}
+AudioEngine::~AudioEngine() { shutdown(); }
+
+int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+  Impl& m = *impl_;
+  m.drain();
+  m.record.push_back(AudioCall{AudioCall::Kind::PlayEffect, file, loop, pitch, pan, gain, 0});
+  const size_t recordIndex = m.record.size() - 1;
+  auto sample = m.load(file);
+  if (!sample) return 0;
+  pitch = m.checkPitch(pitch);
+  pan = m.checkRange(pan, -1.0f, 1.0f, 0.0f, "pan", &m.loggedPan);
+  gain = m.checkRange(gain, 0.0f, 1.0f, 1.0f, "gain", &m.loggedGain);
+  if (loop && m.activeLoops >= audio::Mixer::kVoices) {
+    log(kTag, "cannot play \"%s\": every voice holds a looping effect", file.c_str());
+    return 0;
+  }
+
+  const double step = std::fmin(static_cast<double>(pitch) * sample->sampleRate / m.sampleRate,
+                                audio::SincBank::kMaxStep);
+  const double angle = (static_cast<double>(pan) + 1.0) * 0.25 * 3.14159265358979323846;
+  double left = pan >= 1.0f ? 0.0 : std::cos(angle);
+  double right = pan <= -1.0f ? 0.0 : std::sin(angle);
+  if (sample->channels == 2) {  // stereo files: the same law as a balance, unity at the centre
+    left = std::fmin(1.0, left * std::sqrt(2.0));
+    right = std::fmin(1.0, right * std::sqrt(2.0));
+  }
+
+  audio::MixerCommand command;
+  command.type = audio::MixerCommand::Type::Play;
+  command.loop = loop;
+  command.id = m.allocateId();
+  command.sample = sample.get();
+  command.kernel = m.kernels.kernelFor(step);
+  command.step = toFixedStep(step);
+  command.gainLeft = static_cast<float>(left * gain);
+  command.gainRight = static_cast<float>(right * gain);
+  m.active[command.id] = Impl::ActiveEffect{sample, loop};
+  if (loop) ++m.activeLoops;
+  if (!m.send(command)) {
+    m.active.erase(command.id);
+    if (loop) --m.activeLoops;
+    return 0;
+  }
+  if (m.backend == Impl::Backend::Null && m.active.find(command.id) == m.active.end()) return 0;  // refused at once
+  m.record[recordIndex].id = command.id;
+  return command.id;
+}
+
+void AudioEngine::stopEffect(int id) {
+  Impl& m = *impl_;
+  m.drain();
+  m.record.push_back(AudioCall{AudioCall::Kind::StopEffect, "", false, 1.0f, 0.0f, 1.0f, id});
+  if (m.active.find(id) == m.active.end()) return;
+  audio::MixerCommand command;
+  command.type = audio::MixerCommand::Type::Stop;
+  command.id = id;
+  m.send(command);
+}
+
+void AudioEngine::stopAllEffects() {
+  Impl& m = *impl_;
+  m.drain();
+  m.record.push_back(AudioCall{AudioCall::Kind::StopAllEffects, "", false, 1.0f, 0.0f, 1.0f, 0});
+  if (m.active.empty()) return;
+  audio::MixerCommand command;
+  command.type = audio::MixerCommand::Type::StopAll;
+  m.send(command);
+}
+
+void AudioEngine::preloadEffect(const std::string& file) {
+  Impl& m = *impl_;
+  m.drain();
+  m.record.push_back(AudioCall{AudioCall::Kind::PreloadEffect, file, false, 1.0f, 0.0f, 1.0f, 0});
+  m.load(file);
+}
+
+void AudioEngine::unloadEffect(const std::string& file) {
+  impl_->drain();
+  impl_->cache.erase(file);
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+  Impl& m = *impl_;
+  m.drain();
+  m.record.push_back(AudioCall{AudioCall::Kind::PlayMusic, file, loop, 1.0f, 0.0f, 1.0f, 0});
+  const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+  if (path.empty()) {
+    log(kTag, "music file not found: \"%s\"", file.c_str());
+    return;
+  }
+  std::string error;
+  auto stream = audio::MusicStream::open(path, loop, &error);
+  if (!stream) {
+    log(kTag, "cannot decode music \"%s\": %s", file.c_str(), error.c_str());
+    return;
+  }
+  m.startMusic(std::move(stream));
+}
+
+void AudioEngine::stopBackgroundMusic() {
+  Impl& m = *impl_;
+  m.drain();
+  m.record.push_back(AudioCall{AudioCall::Kind::StopMusic, "", false, 1.0f, 0.0f, 1.0f, 0});
+  m.stopMusic();
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() {
+  impl_->drain();
+  return impl_->music != nullptr;
+}
+
+bool AudioEngine::isEffectPlaying(int id) {
+  impl_->drain();
+  return impl_->active.find(id) != impl_->active.end();
+}
+
+int AudioEngine::getPlayingEffectCount() {
+  impl_->drain();
+  return static_cast<int>(impl_->active.size());
+}
+
+void AudioEngine::update() { impl_->drain(); }
+
+void AudioEngine::useOfflineBackend(int sampleRate) {
+  if (sampleRate < 8000 || sampleRate > 384000) {
+    log(kTag, "offline sample rate %d unsupported, using %d", sampleRate, kDeviceRate);
+    sampleRate = kDeviceRate;
+  }
+  impl_->switchTo(Impl::Backend::Offline, sampleRate);
+}
+
+void AudioEngine::renderOffline(float* interleavedStereo, int frames) {
+  Impl& m = *impl_;
+  if (frames <= 0) return;
+  if (m.backend != Impl::Backend::Offline) {
+    std::fill(interleavedStereo, interleavedStereo + 2 * static_cast<long long>(frames), 0.0f);
+    return;
+  }
+  for (long long done = 0; done < frames;) {
+    const int n = static_cast<int>(std::min<long long>(kOfflinePiece, frames - done));
+    if (m.music) {  // offline time runs faster than the decoder: let it catch up first
+      const double step = static_cast<double>(m.music->sampleRate()) / m.sampleRate;
+      m.music->waitForFrames(static_cast<long long>(n * step) + 2 * audio::SincBank::kMaxTaps);
+    }
+    m.mixer->render(interleavedStereo + 2 * done, n);
+    done += n;
+  }
+}
+
+void AudioEngine::useNullBackend() { impl_->switchTo(Impl::Backend::Null, kDeviceRate); }
+
+bool AudioEngine::openDeviceBackend(int bufferFrames) {
+  Impl& m = *impl_;
+  if (bufferFrames < 16 || bufferFrames > 8192) {
+    log(kTag, "device buffer of %d frames unsupported, using 256", bufferFrames);
+    bufferFrames = 256;
+  }
+  m.switchTo(Impl::Backend::Device, kDeviceRate);
+  const char* error = "";
+  if (!m.device.open(m.mixer.get(), kDeviceRate, bufferFrames, &error)) {
+    log(kTag, "no audio device (%s); sound is off", error);
+    m.switchTo(Impl::Backend::Null, kDeviceRate);
+    return false;
+  }
+  return true;
+}
+
+void AudioEngine::shutdown() { impl_->switchTo(Impl::Backend::Null, kDeviceRate); }
+
+int AudioEngine::getSampleRate() const { return impl_->sampleRate; }
+
+const std::vector<AudioCall>& AudioEngine::getCallRecord() const { return impl_->record; }
+
+void AudioEngine::clearCallRecord() { impl_->record.clear(); }
+
+void AudioEngine::reset() {
+  Impl& m = *impl_;
+  m.clearSounds(m.sampleRate, m.backend == Impl::Backend::Null);
+  m.cache.clear();
+  m.record.clear();
+  m.loggedPitch = m.loggedPan = m.loggedGain = false;
+  m.nextId = 1;
+}
+
+void AudioEngine::setRenderObserver(AudioRenderObserver observer, void* user) {
+  Impl& m = *impl_;
+  m.observer = observer;
+  m.observerUser = user;
+  m.device.lock();
+  m.mixer->setObserver(observer, user);
+  m.device.unlock();
+}
+
+}  // namespace engine

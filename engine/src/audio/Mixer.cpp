@@ -1,0 +1,183 @@
+// Mixer commands, voice allocation (the oldest one-shot is taken when the pool is full),
+// per-buffer mixing and the master limiter. Nothing here allocates, locks, logs or decodes.
+#include "audio/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/VoiceRender.h"
+
+namespace engine {
+namespace audio {
+namespace {
+constexpr float kLimitThreshold = 0.891f;  // -1 dBFS: the limiter's gain rides above this peak level
+constexpr float kClipKnee = 0.9f;          // above the knee a tanh curve bends the peak softly under 1.0
+
+inline float softClip(float x) {
+  const float a = std::fabs(x);
+  if (a <= kClipKnee) return x;
+  const float bent = kClipKnee + (1.0f - kClipKnee) * std::tanh((a - kClipKnee) / (1.0f - kClipKnee));
+  return x < 0.0f ? -bent : bent;
+}
+}  // namespace
+
+void Mixer::configure(int sampleRate, bool instantStops) {
+  sampleRate_ = sampleRate;
+  instantStops_ = instantStops;
+  fadeStep_ = 1.0f / std::max(1.0f, 0.002f * sampleRate);
+  attack_ = 1.0f - std::exp(-1.0f / (0.0005f * sampleRate));   // 0.5 ms
+  release_ = std::exp(-1.0f / (0.150f * sampleRate));          // 150 ms
+}
+
+void Mixer::clear() {
+  for (Voice& v : voices_) v = Voice{};
+  music_ = Music{};
+  envelope_ = 0.0f;
+  startCounter_ = 0;
+  commands_.clear();
+  reports_.clear();
+}
+
+bool Mixer::reportVoice(Voice& voice) {
+  MixerReport report;
+  report.type = MixerReport::Type::EffectFinished;
+  report.id = voice.id;
+  if (!reports_.push(report)) {
+    voice.state = Voice::State::Done;  // delivered on a later buffer
+    return false;
+  }
+  voice = Voice{};
+  return true;
+}
+
+void Mixer::stopVoice(Voice& voice) {
+  if (voice.state != Voice::State::Active) return;
+  if (instantStops_) {
+    reportVoice(voice);
+  } else if (voice.fadeStep == 0.0f) {
+    voice.fadeStep = fadeStep_;
+  }
+}
+
+void Mixer::startVoice(const MixerCommand& command) {
+  Voice* slot = nullptr;
+  for (Voice& v : voices_) {
+    if (v.state == Voice::State::Free) {
+      slot = &v;
+      break;
+    }
+  }
+  if (!slot) {
+    for (Voice& v : voices_) {
+      if (!v.loop && (!slot || v.started < slot->started)) slot = &v;
+    }
+    if (!slot) {  // every voice holds a loop: the new effect does not sound
+      MixerReport report;
+      report.id = command.id;
+      reports_.push(report);
+      return;
+    }
+    reportVoice(*slot);
+  }
+  Voice& v = *slot;
+  v.state = Voice::State::Active;
+  v.loop = command.loop;
+  v.wrapped = false;
+  v.id = command.id;
+  v.sample = command.sample;
+  v.kernel = command.kernel;
+  v.position = 0;
+  v.step = command.step;
+  v.gainLeft = command.gainLeft;
+  v.gainRight = command.gainRight;
+  v.fade = 1.0f;
+  v.fadeStep = 0.0f;
+  v.started = ++startCounter_;
+}
+
+void Mixer::handle(const MixerCommand& command) {
+  switch (command.type) {
+    case MixerCommand::Type::Play:
+      startVoice(command);
+      break;
+    case MixerCommand::Type::Stop:
+      for (Voice& v : voices_) {
+        if (v.state == Voice::State::Active && v.id == command.id) stopVoice(v);
+      }
+      break;
+    case MixerCommand::Type::StopAll:
+      for (Voice& v : voices_) stopVoice(v);
+      break;
+    case MixerCommand::Type::SetMusic:
+    case MixerCommand::Type::StopMusic:
+      if (music_.stream && (command.type == MixerCommand::Type::SetMusic || instantStops_)) {
+        MixerReport report;
+        report.type = MixerReport::Type::MusicReleased;
+        report.music = music_.stream;
+        reports_.push(report);
+        music_ = Music{};
+      } else if (music_.stream) {
+        music_.fadeStep = fadeStep_;
+      }
+      if (command.type == MixerCommand::Type::SetMusic) {
+        music_.stream = command.music;
+        music_.kernel = command.kernel;
+        music_.step = command.step;
+      }
+      break;
+  }
+}
+
+void Mixer::processCommands() {
+  // Each command reports at most two things; leave commands queued while the main thread is behind.
+  MixerCommand command;
+  while (reports_.freeSpace() >= 2 && commands_.pop(command)) handle(command);
+}
+
+void Mixer::renderMusic(int frames) {
+  if (!music_.stream) return;
+  if (audio::renderMusic(music_, mixLeft_, mixRight_, frames, scratch_)) {
+    MixerReport report;
+    report.type = MixerReport::Type::MusicReleased;
+    report.music = music_.stream;
+    if (reports_.push(report)) music_ = Music{};
+  }
+}
+
+void Mixer::limit(float* out, int frames) {
+  float envelope = envelope_;
+  for (int n = 0; n < frames; ++n) {
+    const float l = mixLeft_[n], r = mixRight_[n];
+    const float peak = std::max(std::fabs(l), std::fabs(r));
+    envelope = peak > envelope ? envelope + (peak - envelope) * attack_ : peak + (envelope - peak) * release_;
+    const float gain = envelope > kLimitThreshold ? kLimitThreshold / envelope : 1.0f;
+    out[2 * n] = softClip(l * gain);
+    out[2 * n + 1] = softClip(r * gain);
+  }
+  envelope_ = envelope;
+}
+
+void Mixer::renderChunk(float* out, int frames) {
+  std::fill(mixLeft_, mixLeft_ + frames, 0.0f);
+  std::fill(mixRight_, mixRight_ + frames, 0.0f);
+  for (Voice& v : voices_) {
+    if (v.state == Voice::State::Done) reportVoice(v);
+    if (v.state != Voice::State::Active) continue;
+    if (audio::renderVoice(v, mixLeft_, mixRight_, frames, scratch_)) reportVoice(v);
+  }
+  renderMusic(frames);
+  limit(out, frames);
+}
+
+void Mixer::render(float* interleavedStereo, int frames) {
+  processCommands();
+  for (int done = 0; done < frames;) {
+    const int n = std::min(kChunkFrames, frames - done);
+    renderChunk(interleavedStereo + 2 * done, n);
+    done += n;
+  }
+  if (observer_) observer_(interleavedStereo, frames, observerUser_);
+}
+
+}  // namespace audio
+}  // namespace engine

@@ -1,0 +1,109 @@
+// The real-time mixer: a fixed pool of resampled voices plus one music stream, summed in float
+// and passed through a soft limiter. render() runs on the audio thread; it never allocates or locks.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/SpscQueue.h"
+
+namespace engine {
+namespace audio {
+
+struct Sample;
+struct SincKernel;
+class MusicStream;
+
+// Main thread -> audio thread. Pointers stay valid until the matching report comes back.
+struct MixerCommand {
+  enum class Type : uint8_t { Play, Stop, StopAll, SetMusic, StopMusic };
+  Type type = Type::Play;
+  bool loop = false;
+  int id = 0;
+  const Sample* sample = nullptr;       // Play: owned by the main thread's active-effect table
+  const SincKernel* kernel = nullptr;   // Play, SetMusic: owned by the SincBank (never freed)
+  uint64_t step = 0;                    // Play, SetMusic: input frames per output frame, 32.32 fixed point
+  float gainLeft = 0.0f, gainRight = 0.0f;
+  MusicStream* music = nullptr;         // SetMusic: owned by the main thread
+};
+
+// Audio thread -> main thread: the voice or stream is no longer referenced by the mixer.
+struct MixerReport {
+  enum class Type : uint8_t { EffectFinished, MusicReleased };
+  Type type = Type::EffectFinished;
+  int id = 0;
+  MusicStream* music = nullptr;
+};
+
+using RenderObserver = void (*)(const float* interleavedStereo, int frames, void* user);
+
+class Mixer {
+ public:
+  static constexpr int kVoices = 64;
+  static constexpr int kChunkFrames = 1024;  // render() works through longer requests in pieces
+
+  struct Voice {
+    enum class State : uint8_t { Free, Active, Done };  // Done: finished, report not yet delivered
+    State state = State::Free;
+    bool loop = false;
+    bool wrapped = false;  // a loop has passed its end at least once
+    int id = 0;
+    const Sample* sample = nullptr;
+    const SincKernel* kernel = nullptr;
+    uint64_t position = 0;  // input frames, 32.32 fixed point
+    uint64_t step = 0;
+    float gainLeft = 0.0f, gainRight = 0.0f;
+    float fade = 1.0f;      // 1 while playing; falls to 0 after a stop
+    float fadeStep = 0.0f;
+    uint64_t started = 0;   // order of starts, for taking over the oldest one-shot
+  };
+
+  struct Music {
+    MusicStream* stream = nullptr;
+    const SincKernel* kernel = nullptr;
+    uint64_t position = 0;
+    uint64_t step = 0;
+    float fade = 1.0f;
+    float fadeStep = 0.0f;
+  };
+
+  // Only while no render runs: sample rate, and whether stops are immediate (null back end).
+  void configure(int sampleRate, bool instantStops);
+  // Only while no render runs: forgets every voice, the music, queued commands and reports.
+  void clear();
+  void setObserver(RenderObserver observer, void* user) { observer_ = observer; observerUser_ = user; }
+
+  // Main thread.
+  bool send(const MixerCommand& command) { return commands_.push(command); }
+  bool receive(MixerReport& report) { return reports_.pop(report); }
+
+  // Audio thread (or the main thread when no audio thread exists).
+  void processCommands();
+  void render(float* interleavedStereo, int frames);
+
+ private:
+  void handle(const MixerCommand& command);
+  void startVoice(const MixerCommand& command);
+  void stopVoice(Voice& voice);
+  bool reportVoice(Voice& voice);
+  void renderChunk(float* out, int frames);
+  void renderMusic(int frames);
+  void limit(float* out, int frames);
+
+  SpscQueue<MixerCommand, 1024> commands_;
+  SpscQueue<MixerReport, 1024> reports_;
+  Voice voices_[kVoices];
+  Music music_;
+  uint64_t startCounter_ = 0;
+  int sampleRate_ = 48000;
+  bool instantStops_ = false;
+  float fadeStep_ = 1.0f / 96.0f;  // 2 ms stop ramp
+  float attack_ = 0.0f, release_ = 0.0f, envelope_ = 0.0f;
+  RenderObserver observer_ = nullptr;
+  void* observerUser_ = nullptr;
+  alignas(32) float mixLeft_[kChunkFrames];
+  alignas(32) float mixRight_[kChunkFrames];
+  alignas(32) float scratch_[2][256];  // windows that cross a sample's or ring's edge
+};
+
+}  // namespace audio
+}  // namespace engine

@@ -1,0 +1,49 @@
+// Whole-file decoding through libsndfile into planar float channels.
+// Reads in blocks until the decoder stops, so files with a wrong or unknown length still load.
+#include "audio/Sample.h"
+
+#include <sndfile.h>
+
+namespace engine {
+namespace audio {
+
+std::shared_ptr<const Sample> decodeSampleFile(const std::string& fullPath, std::string* error) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(fullPath.c_str(), SFM_READ, &info);
+  if (!file) {
+    *error = sf_strerror(nullptr);
+    return nullptr;
+  }
+  if (info.channels <= 0 || info.samplerate <= 0) {
+    sf_close(file);
+    *error = "no audio stream";
+    return nullptr;
+  }
+  auto sample = std::make_shared<Sample>();
+  sample->sampleRate = info.samplerate;
+  sample->channels = info.channels >= 2 ? 2 : 1;
+  const int fileChannels = info.channels;
+  if (info.frames > 0 && info.frames < (1LL << 31)) {
+    for (int c = 0; c < sample->channels; ++c) sample->data[c].reserve(static_cast<size_t>(info.frames));
+  }
+  constexpr sf_count_t kBlock = 4096;
+  std::vector<float> block(static_cast<size_t>(kBlock) * fileChannels);
+  for (;;) {
+    const sf_count_t got = sf_readf_float(file, block.data(), kBlock);
+    if (got <= 0) break;
+    for (sf_count_t i = 0; i < got; ++i) {
+      for (int c = 0; c < sample->channels; ++c) sample->data[c].push_back(block[i * fileChannels + c]);
+    }
+  }
+  sf_close(file);
+  sample->frames = static_cast<long long>(sample->data[0].size());
+  if (sample->frames == 0) {
+    *error = "no decodable audio";
+    return nullptr;
+  }
+  for (int c = 0; c < sample->channels; ++c) sample->data[c].shrink_to_fit();
+  return sample;
+}
+
+}  // namespace audio
+}  // namespace engine

@@ -1,0 +1,16 @@
+// Resampling inner loops of the mixer: one voice or the music stream, added into planar mix buffers.
+// Audio thread; no allocation. Compiled for AVX2+FMA with a portable fallback chosen at load time.
+#pragma once
+
+#include "audio/Mixer.h"
+
+namespace engine {
+namespace audio {
+
+// Adds `frames` frames of the voice into left/right and advances it. True when the voice has ended.
+bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, float (*scratch)[256]);
+// Same for the music stream. True when the stream has ended or its stop fade is over.
+bool renderMusic(Mixer::Music& music, float* left, float* right, int frames, float (*scratch)[256]);
+
+}  // namespace audio
+}  // namespace engine
