@@ -1,0 +1,50 @@
+// Geometry of the 21 strings (table units) and the hit-tests that map a view point to a string.
+// Pure functions of the layout, so the instrument scene and its tests and benchmarks share them.
+#pragma once
+
+#include "AppShared.h"
+#include "engine/Types.h"
+
+// x values of one string in table units: left end, bridge, right end.
+struct XianSpan {
+  float left;
+  float bridge;
+  float right;
+};
+
+extern const XianSpan xianGeometry[kXianCount];
+// Distance of each string from the top of the board, table units.
+extern const float xianY[kXianCount];
+
+constexpr float kZitherXOffset = 44.0f;    // added to table x values before scaling
+constexpr float kZitherHeight = 743.0f;    // board height, table units
+constexpr float kZitherTableWidth = 568.0f;  // window width / this = table-to-design factor
+constexpr float kScrollThumbMargin = 52.0f;  // the thumb's y stays in [52, window height - 52]
+
+// Everything the hit-tests need: the scene's scaling members, the window height and the board's
+// current y position (0 unscrolled, negative when scrolled up).
+struct ZitherFrame {
+  float xOffset = kZitherXOffset;
+  float uiScale = 2.0f;
+  float zitherHeight = kZitherHeight;
+  float winHeight = 640.0f;
+  float boardY = 0.0f;
+
+  float xOf(float tableX) const { return (tableX + xOffset) * uiScale; }
+  float boardHeight() const { return zitherHeight * uiScale; }
+  // y of string i inside the board (its rest height), design units.
+  float restYOf(int i) const { return (zitherHeight - xianY[i]) * uiScale; }
+  // Screen height halfway between strings a and b.
+  float mid(int a, int b) const { return boardHeight() - ((xianY[a] + xianY[b]) / 2) * uiScale + boardY; }
+};
+
+// View points: origin top-left, y down, design units. Results 0..20, or -1 for no string.
+// Right part (strictly between bridge and right end); bands are (lower, upper].
+int xianToTapAt(const ZitherFrame& frame, engine::Vec2 viewPoint);
+// Left part (strictly between left end and bridge); string 0's band is open upwards, 20's downwards.
+int xianIsOnAt(const ZitherFrame& frame, engine::Vec2 viewPoint);
+// Anywhere from left end to right end inclusive; -1 above the board or beside, 21 below the board.
+int xianContainingPointAt(const ZitherFrame& frame, engine::Vec2 viewPoint);
+// Board y for a scroll thumb at design y `thumbY`: 0 with the thumb at the bottom, -(H - window
+// height) at the top.
+float boardYForThumb(const ZitherFrame& frame, float thumbY);
