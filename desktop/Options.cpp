@@ -1,0 +1,103 @@
+// Parses "--window WxH", "--resources DIR", "--data DIR", "--headless", "--frames N", "--help",
+// each value either as the next argument or after '='.
+#include "Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace desktop {
+namespace {
+
+// A whole decimal number in 1 .. limit, nothing else.
+bool parsePositive(const std::string& text, long limit, int* out) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < 1 || value > limit) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+bool parseWindowSize(const std::string& text, int* width, int* height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  return parsePositive(text.substr(0, x), 16384, width) && parsePositive(text.substr(x + 1), 16384, height);
+}
+
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args, const Options& defaults, Options* out,
+                         std::string* error) {
+  Options options = defaults;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::string value;
+    bool hasValue = false;
+    const size_t eq = name.find('=');
+    if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      hasValue = true;
+    }
+    const bool takesValue = name == "--window" || name == "--resources" || name == "--data" || name == "--frames";
+    if (takesValue && !hasValue) {
+      if (i + 1 >= args.size()) {
+        *error = "option " + name + " needs a value";
+        return ParseResult::Error;
+      }
+      value = args[++i];
+    } else if (!takesValue && hasValue) {
+      *error = "option " + name + " takes no value";
+      return ParseResult::Error;
+    }
+
+    if (name == "--help" || name == "-h") return ParseResult::Help;
+    if (name == "--headless") {
+      options.headless = true;
+    } else if (name == "--window") {
+      if (!parseWindowSize(value, &options.windowWidth, &options.windowHeight)) {
+        *error = "bad window size \"" + value + "\" (expected WxH, e.g. 1136x640)";
+        return ParseResult::Error;
+      }
+    } else if (name == "--frames") {
+      if (!parsePositive(value, 1000000000L, &options.frames)) {
+        *error = "bad frame count \"" + value + "\" (expected a positive whole number)";
+        return ParseResult::Error;
+      }
+    } else if (name == "--resources" || name == "--data") {
+      if (value.empty()) {
+        *error = "option " + name + " needs a directory";
+        return ParseResult::Error;
+      }
+      (name == "--resources" ? options.resources : options.data) = value;
+    } else {
+      *error = "unknown option \"" + args[i] + "\"";
+      return ParseResult::Error;
+    }
+  }
+  *out = options;
+  return ParseResult::Run;
+}
+
+std::string usageText(const std::string& program) {
+  return "Usage: " + program +
+         " [options]\n"
+         "  --window WxH      window size in pixels (default 1136x640); the 1136 x 640 design\n"
+         "                    area is stretched to the window; F11 toggles fullscreen\n"
+         "  --resources DIR   resource folder (default: the build tree's Resources)\n"
+         "  --data DIR        writable folder for settings and recordings\n"
+         "                    (default: $XDG_DATA_HOME/guzheng or ~/.local/share/guzheng)\n"
+         "  --headless        no window: null renderer (needs no display)\n"
+         "  --frames N        run N frames, then quit\n"
+         "  --help            this text\n"
+         "Without a display, run with --headless, or under Xvfb: xvfb-run -a " + program + "\n";
+}
+
+std::string defaultDataDirectory(const char* xdgDataHome, const char* home) {
+  if (xdgDataHome && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/guzheng";
+  if (home && home[0] != '\0') return std::string(home) + "/.local/share/guzheng";
+  return "";
+}
+
+}  // namespace desktop

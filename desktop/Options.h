@@ -1,0 +1,32 @@
+// Command-line options of the desktop program and where its writable data lives by default.
+// Parsing never exits: the caller prints the usage or the error and picks the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct Options {
+  int windowWidth = 1136;  // window pixels
+  int windowHeight = 640;
+  std::string resources;   // resource root
+  std::string data;        // writable directory
+  bool headless = false;   // null renderer, no window
+  int frames = 0;          // > 0: run this many frames, then quit; 0: until the window is closed
+};
+
+enum class ParseResult { Run, Help, Error };
+
+// `args` excludes the program name. `defaults` gives the values of options not given.
+// On Error, `error` names the offending argument.
+ParseResult parseOptions(const std::vector<std::string>& args, const Options& defaults, Options* out,
+                         std::string* error);
+
+std::string usageText(const std::string& program);
+
+// "$XDG_DATA_HOME/guzheng" when XDG_DATA_HOME is an absolute path, else "$HOME/.local/share/guzheng";
+// empty when neither is known. Arguments are the variables' values (nullptr when unset).
+std::string defaultDataDirectory(const char* xdgDataHome, const char* home);
+
+}  // namespace desktop

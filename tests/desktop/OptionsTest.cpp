@@ -1,0 +1,71 @@
+// Command-line parsing of the desktop program: accepted forms, defaults and rejected input.
+#include <gtest/gtest.h>
+
+#include "Options.h"
+
+namespace {
+
+using desktop::Options;
+using desktop::ParseResult;
+
+Options defaults() {
+  Options d;
+  d.resources = "/build/Resources";
+  d.data = "/home/u/.local/share/guzheng";
+  return d;
+}
+
+TEST(DesktopOptions, AcceptedForms) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(desktop::parseOptions({}, defaults(), &o, &error), ParseResult::Run);
+  EXPECT_EQ(o.windowWidth, 1136);
+  EXPECT_EQ(o.windowHeight, 640);
+  EXPECT_EQ(o.resources, "/build/Resources");
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.frames, 0);
+
+  ASSERT_EQ(desktop::parseOptions({"--window", "800x600", "--resources=/r", "--data", "/d", "--headless",
+                                   "--frames", "30"},
+                                  defaults(), &o, &error),
+            ParseResult::Run);
+  EXPECT_EQ(o.windowWidth, 800);
+  EXPECT_EQ(o.windowHeight, 600);
+  EXPECT_EQ(o.resources, "/r");
+  EXPECT_EQ(o.data, "/d");
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 30);
+
+  EXPECT_EQ(desktop::parseOptions({"--frames", "3", "--help"}, defaults(), &o, &error), ParseResult::Help);
+}
+
+TEST(DesktopOptions, RejectedInputNamesTheArgument) {
+  struct Bad {
+    std::vector<std::string> args;
+    const char* named;  // what the error message must mention
+  };
+  const Bad cases[] = {
+      {{"--bogus"}, "--bogus"},           {{"-x"}, "-x"},
+      {{"game.scene"}, "game.scene"},     {{"--window", "800"}, "800"},
+      {{"--window", "0x600"}, "0x600"},   {{"--window", "800x-1"}, "800x-1"},
+      {{"--window", "axb"}, "axb"},       {{"--window"}, "--window"},
+      {{"--frames", "0"}, "0"},           {{"--frames", "12abc"}, "12abc"},
+      {{"--frames", "99999999999"}, "99999999999"}, {{"--resources="}, "--resources"},
+      {{"--headless=yes"}, "--headless"},
+  };
+  for (const Bad& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_EQ(desktop::parseOptions(c.args, defaults(), &o, &error), ParseResult::Error) << c.args[0];
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
+TEST(DesktopOptions, DefaultDataDirectoryFollowsXdg) {
+  EXPECT_EQ(desktop::defaultDataDirectory("/x/data", "/home/u"), "/x/data/guzheng");
+  EXPECT_EQ(desktop::defaultDataDirectory("relative", "/home/u"), "/home/u/.local/share/guzheng");
+  EXPECT_EQ(desktop::defaultDataDirectory(nullptr, "/home/u"), "/home/u/.local/share/guzheng");
+  EXPECT_EQ(desktop::defaultDataDirectory("", nullptr), "");
+}
+
+}  // namespace
