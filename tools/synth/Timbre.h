@@ -1,0 +1,38 @@
+// The two plucked timbres of the instrument ("zheng_forte" bright and hard, "zitherA" round and soft)
+// as parameter sets of the string model, and the string layout of the instrument in key D.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace synth {
+
+constexpr double kSampleRate = 44100.0;
+constexpr int kStringCount = 21;
+
+struct Timbre {
+    std::string name;
+    double t60Low;         // decay of the fundamental (s) on the lowest string
+    double t60High;        // decay of the fundamental (s) on the highest string
+    double t60Treble;      // decay (s) at the treble reference frequency: sets the loss filter's brightness
+    double pickHardness;   // 0 soft flesh .. 1 hard nail: brightness of the excitation
+    double attackMs;       // raised-cosine ramp of the excitation, keeps the onset free of a click
+    double pluckPosition;  // pluck point as a fraction of the string length (comb notch spacing)
+    double dispersion;     // coefficient of each of the two dispersion allpasses (negative: partials stretch)
+    double pickNoise;      // level of the nail/flesh noise burst relative to the string
+    double bodyMix;        // level of the body resonances relative to the direct string sound
+};
+
+const Timbre& forteTimbre();
+const Timbre& softTimbre();
+// Timbre by file prefix ("zheng_forte" or "zitherA"); empty when unknown.
+std::optional<Timbre> timbreByName(const std::string& name);
+
+// MIDI note of string i (0..20) in key D: 38 + 12 (i div 5) + (0, 2, 4, 7, 9)[i mod 5].
+int stringMidi(int string);
+// Sample file name of string i: "<prefix>_<o>_<n>.mp3" or, for the tremolo, "yaozhi-<o>-<n>.mp3".
+std::string pluckFileName(const std::string& prefix, int string);
+std::string tremoloFileName(int string);
+
+double midiToHz(double midi);
+
+}  // namespace synth
