@@ -1,0 +1,120 @@
+// SDL events to app input: mouse as touch 0, fingers with stable small ids, design-unit positions
+// under a stretched window, the back key from its three keys, and window commands.
+#include <gtest/gtest.h>
+
+#include "InputTranslator.h"
+
+namespace {
+
+using desktop::InputCommand;
+using Kind = InputCommand::Kind;
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = button;
+  e.button.which = which;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event mouseMotion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = sym;
+  e.key.repeat = repeat;
+  return e;
+}
+
+class InputTranslatorTest : public ::testing::Test {
+ protected:
+  // A 2272 x 320 window over the 1136 x 640 design: x halves, y doubles.
+  desktop::InputTranslator translator{engine::Size(1136, 640), engine::Size(2272, 320)};
+  std::vector<InputCommand> feed(const std::vector<SDL_Event>& events) {
+    std::vector<InputCommand> out;
+    for (const SDL_Event& e : events) translator.translate(e, &out);
+    return out;
+  }
+};
+
+TEST_F(InputTranslatorTest, MouseLeftButtonIsOneTouchInDesignUnits) {
+  const auto out = feed({mouseMotion(5, 5),  // no button: nothing
+                         mouseButton(SDL_MOUSEBUTTONDOWN, 200, 100), mouseMotion(400, 160),
+                         mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT),
+                         mouseButton(SDL_MOUSEBUTTONUP, 400, 160), mouseMotion(9, 9)});
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].kind, Kind::TouchBegan);
+  EXPECT_EQ(out[0].touchId, 0);
+  EXPECT_EQ(out[0].position, engine::Vec2(100, 200));
+  EXPECT_EQ(out[1].kind, Kind::TouchMoved);
+  EXPECT_EQ(out[1].position, engine::Vec2(200, 320));
+  EXPECT_EQ(out[2].kind, Kind::TouchEnded);
+}
+
+TEST_F(InputTranslatorTest, FingersKeepStableIdsAndReuseFreedOnes) {
+  const auto out = feed({finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f), finger(SDL_FINGERDOWN, 12, 0.1f, 0.1f),
+                         finger(SDL_FINGERMOTION, 77, 0.75f, 0.5f), finger(SDL_FINGERUP, 77, 0.75f, 0.5f),
+                         finger(SDL_FINGERDOWN, 99, 1.0f, 1.0f), finger(SDL_FINGERMOTION, 12, 0.2f, 0.2f),
+                         finger(SDL_FINGERMOTION, 5, 0.3f, 0.3f),  // never went down: ignored
+                         mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)});
+  ASSERT_EQ(out.size(), 6u);
+  const struct {
+    Kind kind;
+    int id;
+    engine::Vec2 at;
+  } want[] = {{Kind::TouchBegan, 0, {568, 160}},  {Kind::TouchBegan, 1, {113.6f, 64}},
+              {Kind::TouchMoved, 0, {852, 320}},  {Kind::TouchEnded, 0, {852, 320}},
+              {Kind::TouchBegan, 0, {1136, 640}}, {Kind::TouchMoved, 1, {227.2f, 128}}};
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].kind, want[i].kind) << i;
+    EXPECT_EQ(out[i].touchId, want[i].id) << i;
+    EXPECT_NEAR(out[i].position.x, want[i].at.x, 1e-3) << i;
+    EXPECT_NEAR(out[i].position.y, want[i].at.y, 1e-3) << i;
+  }
+}
+
+TEST_F(InputTranslatorTest, MouseAndFingerNeverShareAnId) {
+  const auto out = feed({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f)});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].touchId, 0);
+  EXPECT_EQ(out[1].touchId, 1);
+}
+
+TEST_F(InputTranslatorTest, KeysAndWindowEvents) {
+  SDL_Event resize{};
+  resize.type = SDL_WINDOWEVENT;
+  resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  resize.window.data1 = 568;
+  resize.window.data2 = 640;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  const auto out = feed({key(SDL_KEYUP, SDLK_ESCAPE), key(SDL_KEYUP, SDLK_BACKSPACE), key(SDL_KEYUP, SDLK_AC_BACK),
+                         key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYUP, SDLK_a), key(SDL_KEYDOWN, SDLK_F11),
+                         key(SDL_KEYDOWN, SDLK_F11, 1), resize, mouseButton(SDL_MOUSEBUTTONDOWN, 284, 320), quit});
+  const std::vector<Kind> kinds = {Kind::BackKey, Kind::BackKey,   Kind::BackKey,    Kind::ToggleFullscreen,
+                                   Kind::Resized, Kind::TouchBegan, Kind::Quit};
+  ASSERT_EQ(out.size(), kinds.size());
+  for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(out[i].kind, kinds[i]) << i;
+  EXPECT_EQ(out[4].width, 568);
+  EXPECT_EQ(out[5].position, engine::Vec2(568, 320)) << "positions follow the new window size";
+}
+
+}  // namespace
