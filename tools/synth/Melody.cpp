@@ -145,6 +145,7 @@ private:
         Voice& v = *voice_;
         if (tok == "|") {
             double len = v.beat - v.barStart;
+            if (len < 1e-9) return true;  // an opening bar line, or the closing one repeated at a line start
             if (std::fabs(len - out_.meter) > 1e-9) {
                 std::ostringstream m;
                 m << "bar of voice \"" << v.name << "\" holds " << len << " beats, the meter is " << out_.meter;
