@@ -24,6 +24,8 @@ class NotificationCenter {
   // Calls every observer of `name` registered before the post, in registration order.
   void postNotification(const std::string& name, Ref* object = nullptr);
   size_t observerCount(const std::string& name) const;
+  // Drops every observer (tests reset the process state between cases).
+  void reset();
 
  private:
   struct Observer {

@@ -50,6 +50,11 @@ size_t NotificationCenter::observerCount(const std::string& name) const {
   }));
 }
 
+void NotificationCenter::reset() {
+  for (Observer& o : observers_) o.removed = true;
+  compact();
+}
+
 void NotificationCenter::compact() {
   if (posting_ > 0) return;
   observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.removed; }),

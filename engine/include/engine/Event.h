@@ -1,0 +1,67 @@
+// Events handed to listeners: touch events (with the phase and the touches) and keyboard events.
+// Key codes: BACK is 6 (the device's back key); the desktop maps its keys onto these codes.
+#pragma once
+
+#include <vector>
+
+namespace engine {
+
+class Touch;
+
+enum class KeyCode : int {
+  NONE = 0,
+  BACK = 6,
+  BACKSPACE = 7,
+  TAB = 8,
+  ENTER = 9,
+  ESCAPE = 10,
+  SPACE = 11,
+  MENU = 15,
+  LEFT_ARROW = 26,
+  RIGHT_ARROW = 27,
+  UP_ARROW = 28,
+  DOWN_ARROW = 29,
+};
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class Event {
+ public:
+  enum class Type { Touch, Keyboard };
+  explicit Event(Type type) : type_(type) {}
+  virtual ~Event() = default;
+  Type getType() const { return type_; }
+  // Listeners after the current one do not receive this event.
+  void stopPropagation() { stopped_ = true; }
+  bool isStopped() const { return stopped_; }
+
+ private:
+  Type type_;
+  bool stopped_ = false;
+};
+
+class EventTouch : public Event {
+ public:
+  explicit EventTouch(TouchPhase phase) : Event(Type::Touch), phase_(phase) {}
+  TouchPhase getPhase() const { return phase_; }
+  // Every touch of this dispatch (before any was claimed).
+  const std::vector<Touch*>& getTouches() const { return touches_; }
+  void setTouches(const std::vector<Touch*>& touches) { touches_ = touches; }
+
+ private:
+  TouchPhase phase_;
+  std::vector<Touch*> touches_;
+};
+
+class EventKeyboard : public Event {
+ public:
+  EventKeyboard(KeyCode code, bool pressed) : Event(Type::Keyboard), code_(code), pressed_(pressed) {}
+  KeyCode getKeyCode() const { return code_; }
+  bool isPressed() const { return pressed_; }
+
+ private:
+  KeyCode code_;
+  bool pressed_;
+};
+
+}  // namespace engine

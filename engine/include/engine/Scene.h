@@ -1,0 +1,17 @@
+// The root of a node tree the Director runs: as large as the design area, anchored bottom-left.
+#pragma once
+
+#include "engine/Node.h"
+
+namespace engine {
+
+class Scene : public Node {
+ public:
+  static Scene* create();
+  bool init() override;
+
+ protected:
+  Scene() = default;
+};
+
+}  // namespace engine
