@@ -1,0 +1,52 @@
+// The host of the desktop program: toasts drawn over the scenes, microphone recording to
+// "<base>.wav", a local publishing step, and a notice instead of the video page. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "LocalPublisher.h"
+#include "MicrophoneRecorder.h"
+#include "Platform/HostBridge.h"
+
+namespace desktop {
+
+class DesktopHostBridge : public HostBridge {
+ public:
+  using ToastFunction = std::function<void(const std::string& text)>;
+
+  // `toast` shows a notice (the overlay in the program, a recorder in tests). Paths from the app
+  // are kept inside the engine's writable directory.
+  explicit DesktopHostBridge(ToastFunction toast);
+
+  bool showToast(const std::string& text) override;
+  // Moves the files into "recordings/<date-time>/" and toasts where they went (or what was missing).
+  bool transToPFPublish(const std::string& audioPath, const std::string& scorePath, int64_t seconds) override;
+  bool transToVideo() override;  // a toast: no video lessons on the desktop
+  bool prepareRecord() override;
+  // Records to basePath + ".wav"; without a microphone the app gets onRecordFailed and stopRecord
+  // still writes an empty WAV. A base outside the writable directory is refused (onRecordFailed).
+  bool startRecord(const std::string& basePath) override;
+  bool stopRecord() override;  // writes the WAV; onRecordFailed when it cannot be written
+  bool stopPlayRecord() override;  // the desktop host never plays recordings back: nothing to stop
+  bool clearRecordFile() override;  // ends any recording and deletes the last recording's file
+
+  void setPublishInfoProvider(PublishInfoProvider provider) { publishInfo_ = std::move(provider); }
+  // Moves captured audio out of SDL's queue; the program may call it every frame.
+  void pump() { recorder_.pump(); }
+  const MicrophoneRecorder& recorder() const { return recorder_; }
+
+  static const char* const kVideoNotice;
+
+ private:
+  ToastFunction toast_;
+  PublishInfoProvider publishInfo_;
+  MicrophoneRecorder recorder_;
+  std::string lastWavPath_;  // the file the last startRecord named; "" before any
+};
+
+// Makes a desktop host whose toasts are drawn by the overlay above the running scene, sets it as
+// the app's host bridge and returns it (it lives for the rest of the process).
+DesktopHostBridge* installDesktopHost();
+
+}  // namespace desktop

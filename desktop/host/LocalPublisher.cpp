@@ -1,0 +1,152 @@
+// Moves the recording's files (rename, or copy and delete across file systems), writes the
+// manifest, and words the result for a toast.
+#include "LocalPublisher.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Log.h"
+
+namespace desktop {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTag = "DesktopHost";
+
+std::string folderStamp(std::time_t now) {
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Creates a new folder; false when it already existed or cannot be made.
+bool createNewFolder(const fs::path& folder) {
+  std::error_code error;
+  return fs::create_directory(folder, error) && !error;
+}
+
+// Moves one file into `folder` under its own name; its name on success, "" otherwise (logged).
+std::string moveInto(const std::string& source, const fs::path& folder) {
+  std::error_code error;
+  const fs::path from(source);
+  const fs::path name = from.filename();
+  if (source.empty() || name.empty() || name == "." || name == ".." || !fs::is_regular_file(from, error)) {
+    engine::log(kTag, "publish: missing file \"%s\"", source.c_str());
+    return "";
+  }
+  const fs::path to = folder / name;
+  if (fs::exists(to, error)) {
+    engine::log(kTag, "publish: \"%s\" is already in %s", name.string().c_str(), folder.string().c_str());
+    return "";
+  }
+  fs::rename(from, to, error);
+  if (error) {  // another file system: copy, then delete the original
+    error.clear();
+    fs::copy_file(from, to, error);
+    if (!error) fs::remove(from, error);
+    if (error) {
+      engine::log(kTag, "publish: cannot move \"%s\": %s", source.c_str(), error.message().c_str());
+      fs::remove(to, error);
+      return "";
+    }
+  }
+  return name.string();
+}
+
+std::string jsonOrNull(const std::string& text) { return text.empty() ? "null" : jsonString(text); }
+
+}  // namespace
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+PublishResult publishRecording(const std::string& writableRoot, const std::string& audioPath,
+                               const std::string& scorePath, int64_t seconds, const PublishInfo& info,
+                               std::time_t now) {
+  PublishResult result;
+  std::error_code error;
+  const bool haveAudio = !audioPath.empty() && fs::is_regular_file(audioPath, error);
+  const bool haveScore = !scorePath.empty() && fs::is_regular_file(scorePath, error);
+  if (!haveAudio) result.missing.push_back(audioPath);
+  if (!haveScore) result.missing.push_back(scorePath);
+  if (!haveAudio && !haveScore) {
+    engine::log(kTag, "publish: neither \"%s\" nor \"%s\" exists; nothing published", audioPath.c_str(),
+                scorePath.c_str());
+    return result;
+  }
+
+  const fs::path recordings = fs::path(writableRoot) / "recordings";
+  fs::create_directories(recordings, error);
+  const std::string stamp = folderStamp(now);
+  fs::path folder = recordings / stamp;
+  for (int n = 2; !createNewFolder(folder); ++n) {
+    if (n > 99) {
+      engine::log(kTag, "publish: cannot make a folder in %s", recordings.string().c_str());
+      result.missing = {audioPath, scorePath};
+      return result;
+    }
+    folder = recordings / (stamp + "-" + std::to_string(n));
+  }
+
+  std::string audioName, scoreName;
+  if (haveAudio) {
+    audioName = moveInto(audioPath, folder);
+    if (audioName.empty()) result.missing.insert(result.missing.begin(), audioPath);
+    else result.moved.push_back(audioName);
+  }
+  if (haveScore) {
+    scoreName = moveInto(scorePath, folder);
+    if (scoreName.empty()) result.missing.push_back(scorePath);
+    else result.moved.push_back(scoreName);
+  }
+
+  std::string missingList;
+  for (const std::string& path : result.missing) missingList += (missingList.empty() ? "" : ", ") + jsonString(path);
+  const std::string manifest = "{\n  \"audio\": " + jsonOrNull(audioName) + ",\n  \"score\": " +
+                               jsonOrNull(scoreName) + ",\n  \"duration\": " + std::to_string(seconds) +
+                               ",\n  \"key\": " + jsonOrNull(info.key) + ",\n  \"timbre\": " +
+                               jsonOrNull(info.timbre) + ",\n  \"missing\": [" + missingList + "]\n}\n";
+  const fs::path manifestPath = folder / "manifest.json";
+  std::ofstream out(manifestPath, std::ios::binary);
+  out << manifest;
+  out.close();
+  if (!out) engine::log(kTag, "publish: cannot write %s", manifestPath.string().c_str());
+
+  result.folder = folder.string() + "/";
+  engine::log(kTag, "publish: %zu file(s) moved to %s", result.moved.size(), result.folder.c_str());
+  return result;
+}
+
+std::string describePublish(const PublishResult& result) {
+  std::string missing;
+  for (const std::string& path : result.missing) {
+    const std::string name = fs::path(path).filename().string();
+    missing += (missing.empty() ? "" : "、") + (name.empty() ? std::string("(无名文件)") : name);
+  }
+  if (result.folder.empty()) return "发布失败：找不到 " + missing;
+  if (result.moved.empty()) return "发布失败：无法移动 " + missing;
+  std::string text = "录音已保存到 " + result.folder;
+  if (!missing.empty()) text += "（缺少 " + missing + "）";
+  return text;
+}
+
+}  // namespace desktop

@@ -1,0 +1,236 @@
+// The desktop host: microphone recording through SDL's disk capture (known samples in, WAV out)
+// and without a capture device, paths kept inside the writable directory, publishing, notices.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "DesktopHostBridge.h"
+#include "Platform/PFPageTransControl.h"
+#include "Platform/RecordAudioManager.h"
+#include "Platform/TipsController.h"
+#include "RecordingHost.h"
+#include "WritablePath.h"
+#include "engine/FileUtils.h"
+#include "engine/NotificationCenter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Wav {
+  bool ok = false;
+  SF_INFO info{};
+  std::vector<int16_t> samples;
+};
+
+Wav readWav(const std::string& path) {
+  Wav wav;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+  if (!file) return wav;
+  wav.samples.resize(static_cast<size_t>(wav.info.frames * wav.info.channels));
+  sf_read_short(file, wav.samples.data(), static_cast<sf_count_t>(wav.samples.size()));
+  sf_close(file);
+  wav.ok = true;
+  return wav;
+}
+
+// Every test gets a fresh writable directory; the recording's base path is fixed at first use, so
+// the directory is the same path each time, emptied.
+class DesktopHostTest : public ::testing::Test {
+ protected:
+  static std::string writableDir() {
+    static const std::string dir = [] {
+      char pattern[] = "/tmp/gz-desktop-host-XXXXXX";
+      return std::string(::mkdtemp(pattern));
+    }();
+    return dir;
+  }
+  void SetUp() override {
+    fs::remove_all(writableDir());
+    ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(writableDir()));
+    writable = engine::FileUtils::getInstance()->getWritablePath();
+    engine::NotificationCenter::getInstance()->addObserver(this, "onRecordFailed",
+                                                           [this](engine::Ref*) { ++recordFailed; });
+    HostBridge::setCurrent(&host);
+  }
+  void TearDown() override {
+    HostBridge::setCurrent(nullptr);
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILEIN");
+  }
+  // SDL's disk driver captures from a file; without the file it has no capture device. (The
+  // dummy driver captures silence.)
+  static void useNoMicrophone() {
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILEIN", "/nonexistent/gz-mic.raw", 1);
+  }
+  std::string writable;
+  std::vector<std::string> toasts;
+  int recordFailed = 0;
+  desktop::DesktopHostBridge host{[this](const std::string& text) { toasts.push_back(text); }};
+};
+
+TEST_F(DesktopHostTest, DiskCaptureIsWrittenAsSixteenBitMonoWavAtTheDeviceRate) {
+  std::vector<int16_t> input(4800);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 97) % 20000 - 10000);
+  const std::string raw = writable + "mic-in.raw";
+  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+
+  RecordAudioManager* recorder = RecordAudioManager::getInstance();
+  recorder->prepareRecord();
+  recorder->startRecord();
+  // The disk driver delivers its file at about real time; wait (bounded) until all of it came.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (host.recorder().capturedSamples() < input.size() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    host.pump();
+  }
+  recorder->stopRecord(true);
+
+  EXPECT_EQ(recordFailed, 0);
+  const Wav wav = readWav(recorder->getRecordPath());
+  ASSERT_TRUE(wav.ok) << recorder->getRecordPath();
+  EXPECT_EQ(wav.info.channels, 1);
+  EXPECT_EQ(wav.info.samplerate, 48000);
+  EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_GE(wav.samples.size(), input.size());
+  EXPECT_TRUE(std::equal(input.begin(), input.end(), wav.samples.begin())) << "the file's samples, from the start";
+}
+
+TEST_F(DesktopHostTest, WithoutACaptureDeviceTheAppIsToldAndStopStillLeavesAnEmptyWav) {
+  useNoMicrophone();
+  RecordAudioManager* recorder = RecordAudioManager::getInstance();
+  recorder->prepareRecord();
+  recorder->startRecord();
+  EXPECT_EQ(recordFailed, 1);
+  recorder->stopRecord(true);
+  EXPECT_EQ(recordFailed, 1);
+  const Wav wav = readWav(recorder->getRecordPath());
+  ASSERT_TRUE(wav.ok);
+  EXPECT_EQ(wav.info.frames, 0);
+  EXPECT_EQ(wav.info.channels, 1);
+  EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+
+  recorder->clearRecordFile();
+  EXPECT_FALSE(fs::exists(recorder->getRecordPath()));
+  recorder->stopPlay();
+  EXPECT_EQ(recordFailed, 1);
+}
+
+TEST_F(DesktopHostTest, AWavThatCannotBeWrittenIsReportedToTheApp) {
+  useNoMicrophone();
+  fs::create_directories(writable + "examRecordFile.wav");  // a folder where the file should go
+  LogCapture log;
+  host.startRecord(writable + "examRecordFile");
+  host.stopRecord();
+  EXPECT_EQ(recordFailed, 2) << "once for the missing microphone, once for the file";
+  bool named = false;
+  for (const std::string& line : log.lines) named |= line.find("cannot write the recording") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
+TEST_F(DesktopHostTest, RecordBasesOutsideTheWritableDirectoryAreRefused) {
+  useNoMicrophone();
+  const fs::path outside = fs::path(writable).parent_path().parent_path() / "gz-outside";
+  for (const std::string& base : {writable + "../gz-outside", outside.string(), std::string("../../gz-outside"),
+                                  std::string(""), writable}) {
+    SCOPED_TRACE(base);
+    recordFailed = 0;
+    host.startRecord(base);
+    host.stopRecord();
+    EXPECT_EQ(recordFailed, 1);
+    EXPECT_FALSE(fs::exists(outside.string() + ".wav"));
+    EXPECT_FALSE(fs::exists(fs::path(writable) / ".wav"));
+  }
+  // A relative base is taken from the writable directory.
+  host.startRecord("take1");
+  host.stopRecord();
+  EXPECT_TRUE(fs::exists(writable + "take1.wav"));
+}
+
+TEST(WritablePath, KeepsPathsInsideTheRoot) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/w/data/x", "/w/data/x"},          {"x", "/w/data/x"},
+      {"/w/data/sub/../x", "/w/data/x"},   {"sub/./y", "/w/data/sub/y"},
+      {"/w/database/x", ""},               {"../x", ""},
+      {"/w/data/../data2/x", ""},          {"/etc/passwd", ""},
+      {"", ""},                            {"/w/data/", ""},
+      {"sub/..", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(desktop::pathInsideRoot("/w/data/", c.path), c.expected) << c.path;
+}
+
+TEST_F(DesktopHostTest, PublishingMovesBothFilesBesideAManifestAndSaysWhere) {
+  std::ofstream(writable + "examRecordFile.wav") << "audio";
+  std::ofstream(writable + "MyNotation20240102030405") << "<score/>";
+  host.setPublishInfoProvider([] { return desktop::PublishInfo{"D", "zheng_forte"}; });
+  host.transToPFPublish(writable + "examRecordFile.wav", writable + "MyNotation20240102030405", 59);
+
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(writable + "recordings")) folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const fs::path folder = folders[0];
+  EXPECT_EQ(folder.filename().string().size(), std::string("20240102-030405").size());
+  EXPECT_EQ(readFile(folder / "examRecordFile.wav"), "audio");
+  EXPECT_EQ(readFile(folder / "MyNotation20240102030405"), "<score/>");
+  EXPECT_FALSE(fs::exists(writable + "examRecordFile.wav"));
+  EXPECT_EQ(readFile(folder / "manifest.json"),
+            "{\n  \"audio\": \"examRecordFile.wav\",\n  \"score\": \"MyNotation20240102030405\",\n"
+            "  \"duration\": 59,\n  \"key\": \"D\",\n  \"timbre\": \"zheng_forte\",\n  \"missing\": []\n}\n");
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0], "录音已保存到 " + folder.string() + "/");
+}
+
+TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
+  const std::time_t when = 1700000000;
+  std::ofstream(writable + "a\"b.wav") << "audio";
+  const desktop::PublishResult partial =
+      desktop::publishRecording(writable, writable + "a\"b.wav", writable + "MyNotationGone", 3, {}, when);
+  ASSERT_FALSE(partial.folder.empty());
+  EXPECT_EQ(partial.moved, std::vector<std::string>{"a\"b.wav"});
+  EXPECT_EQ(partial.missing, std::vector<std::string>{writable + "MyNotationGone"});
+  const std::string manifest = readFile(partial.folder + "manifest.json");
+  EXPECT_NE(manifest.find("\"audio\": \"a\\\"b.wav\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"score\": null"), std::string::npos);
+  EXPECT_NE(manifest.find("\"key\": null"), std::string::npos);
+  EXPECT_NE(manifest.find("\"missing\": [\"" + writable + "MyNotationGone\"]"), std::string::npos);
+  EXPECT_EQ(desktop::describePublish(partial), "录音已保存到 " + partial.folder + "（缺少 MyNotationGone）");
+
+  // The same second again gets its own folder.
+  std::ofstream(writable + "a\"b.wav") << "second";
+  const desktop::PublishResult again = desktop::publishRecording(writable, writable + "a\"b.wav", "", 3, {}, when);
+  EXPECT_EQ(fs::path(again.folder).parent_path().filename().string(),
+            fs::path(partial.folder).parent_path().filename().string() + "-2");
+  EXPECT_EQ(readFile(partial.folder + "a\"b.wav"), "audio");
+
+  const desktop::PublishResult nothing =
+      desktop::publishRecording(writable, writable + "gone.wav", writable + "gone.xml", 3, {}, when);
+  EXPECT_TRUE(nothing.folder.empty());
+  EXPECT_EQ(desktop::describePublish(nothing), "发布失败：找不到 gone.wav、gone.xml");
+}
+
+TEST_F(DesktopHostTest, ToastsAndTheVideoNoticeReachTheOverlay) {
+  TipsController::getInstance()->showNotificationTips("");
+  TipsController::getInstance()->showNotificationTips("再次点击返回键退出");
+  PFPageTransControl::sharedInstance()->transToVideo("");
+  EXPECT_EQ(toasts, (std::vector<std::string>{"", "再次点击返回键退出", desktop::DesktopHostBridge::kVideoNotice}));
+}
+
+}  // namespace
