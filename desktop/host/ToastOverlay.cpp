@@ -1,0 +1,107 @@
+// The toast is a node kept on top of the running scene: every frame it follows scene switches and
+// its opacity follows its own clock (not actions, which a replaced scene's cleanup would stop).
+#include "ToastOverlay.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+
+namespace desktop {
+namespace {
+
+const char* const kScheduleKey = "desktop-toast";
+const char* const kFont = "WenQuanYi Micro Hei";
+const float kFontSize = 26;
+const float kPadX = 28, kPadY = 16, kRadius = 14;
+const float kMaxTextWidth = 1000;
+const engine::Color4B kBoxColor(24, 24, 24, 200);
+
+// A filled rounded rectangle of w x h built from horizontal strips: one for the straight middle,
+// and one per unit of the corner radius above and below it, each inset along the corner's circle.
+engine::Node* makeRoundedBox(float w, float h, float r) {
+  engine::Node* box = engine::Node::create();
+  box->setContentSize(engine::Size(w, h));
+  box->setCascadeOpacityEnabled(true);
+  r = std::min(r, std::min(w, h) / 2);
+  const auto strip = [&](float x, float y, float width, float height) {
+    engine::LayerColor* layer = engine::LayerColor::create(kBoxColor, width, height);
+    layer->setPosition(x, y);
+    box->addChild(layer);
+  };
+  strip(0, r, w, h - 2 * r);
+  const int rows = static_cast<int>(std::ceil(r));
+  for (int i = 0; i < rows; ++i) {
+    const float dy = r - (i + 0.5f);  // distance of the row's middle from the corner circle's centre
+    const float inset = r - std::sqrt(std::max(0.0f, r * r - dy * dy));
+    strip(inset, i, w - 2 * inset, 1);          // bottom rows, i = 0 outermost
+    strip(inset, h - i - 1, w - 2 * inset, 1);  // top rows
+  }
+  return box;
+}
+
+}  // namespace
+
+const int ToastOverlay::kZOrder = INT_MAX;
+
+ToastOverlay::~ToastOverlay() { drop(); }
+
+void ToastOverlay::show(const std::string& text) {
+  if (text.empty()) return;
+  engine::Label* label = engine::Label::createWithSystemFont(text, kFont, kFontSize);
+  if (!label) {
+    engine::log("DesktopHost", "toast: cannot draw \"%s\"", text.c_str());
+    return;
+  }
+  drop();
+  engine::Size textSize = label->getContentSize();
+  if (textSize.width > kMaxTextWidth) {  // a long text is shrunk to fit the screen
+    label->setScale(kMaxTextWidth / textSize.width);
+    textSize = engine::Size(kMaxTextWidth, textSize.height * kMaxTextWidth / textSize.width);
+  }
+  const float w = textSize.width + 2 * kPadX, h = textSize.height + 2 * kPadY;
+  engine::Node* toast = makeRoundedBox(w, h, kRadius);
+  label->setPosition(w / 2, h / 2);
+  toast->addChild(label);
+  toast->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  toast->setPosition(win.width / 2, win.height * 0.18f);
+  toast->retain();
+  toast_ = toast;
+  elapsed_ = 0;
+  engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { tick(dt); }, this, 0, false,
+                                                            kScheduleKey);
+  tick(0);
+}
+
+void ToastOverlay::tick(float dt) {
+  if (!toast_) return;
+  elapsed_ += dt;
+  if (elapsed_ >= kShowSeconds + kFadeSeconds) {
+    drop();
+    return;
+  }
+  const float fade = std::clamp((elapsed_ - kShowSeconds) / kFadeSeconds, 0.0f, 1.0f);
+  toast_->setOpacity(static_cast<uint8_t>(std::lround(255 * (1 - fade))));
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (scene && toast_->getParent() != scene) {
+    if (toast_->getParent()) toast_->removeFromParentAndCleanup(false);
+    scene->addChild(toast_, kZOrder);
+  }
+}
+
+void ToastOverlay::drop() {
+  if (!toast_) return;
+  engine::Director::getInstance()->getScheduler()->unschedule(kScheduleKey, this);
+  if (toast_->getParent()) toast_->removeFromParentAndCleanup(true);
+  toast_->release();
+  toast_ = nullptr;
+}
+
+}  // namespace desktop
