@@ -1,0 +1,22 @@
+// The application delegate: at launch it sets the design resolution, frame rate and resource
+// search paths and runs the opening scene; background and foreground stop and restart the frames.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+
+class AppDelegate : public engine::Application {
+ public:
+  AppDelegate() = default;
+  ~AppDelegate() override = default;
+
+  void initGLContextAttrs() override;
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+
+  // The 27 resource folders, in search order (earlier folders win).
+  static const std::vector<std::string>& resourceSearchPaths();
+};

@@ -1,0 +1,138 @@
+// The instrument scene: the board with 21 strings, bridges, sparks, skin and scroll strip; plucks,
+// tremolos, scale labels and string animations. Its source is split by concern (ZitherScene_iPhone*.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "AppShared.h"
+#include "RefArray.h"
+#include "XianGeometry.h"
+#include "ZitherTuning.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+#include "engine/Types.h"
+
+#include "engine/Event.h"
+
+namespace engine {
+class Touch;
+}  // namespace engine
+
+class ZitherScene_iPhone : public engine::Layer {
+ public:
+  // Node tags and z-orders of the scene tree.
+  static constexpr int kBoardTag = 0;
+  static constexpr int kBackgroundTag = 1;
+  static constexpr int kTopBarTag = 200;
+  static constexpr int kLeftPartTagBase = 101;   // + string
+  static constexpr int kRightPartTagBase = 131;  // + string
+  static constexpr int kSparkTagBase = 201;      // + string
+  static constexpr int kTremoloLabelTagBase = 2001;  // + string
+  static constexpr int kScrollStripTag = 9999;
+  static constexpr int kScrollThumbTag = 10000;
+  static constexpr int kSideMenuTag = 1000;
+  static constexpr int kStopTeachingTag = 99999;
+  static constexpr int kBurstTag = -100;
+  static constexpr int kLabelZ = 2000;
+  static constexpr int kBurstZ = 1501;
+  static constexpr int kVibrationActionTag = 0;
+
+  // Vibration: ten up-and-down swings of 0.5 units, 0.048 s per half swing (0.96 s in all).
+  static constexpr float kHalfSwingSeconds = 0.048f;
+  static constexpr float kSwingAmplitude = 0.5f;
+  static constexpr unsigned kPluckSwings = 10;
+
+  // A new engine scene holding one new instrument scene (autoreleased).
+  static engine::Scene* createScene();
+  // Constructed and initialised, autoreleased; null when initialisation fails.
+  static ZitherScene_iPhone* create();
+
+  ZitherScene_iPhone();
+  ~ZitherScene_iPhone() override;
+  bool init() override;
+  void onEnter() override;
+
+  // Multi-touch and back-key handlers, registered by init (scene-graph priority).
+  virtual void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
+  virtual void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
+  virtual void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
+  virtual void onKeyReleased(engine::KeyCode code, engine::Event* event);
+
+  // --- construction and layout
+  void startGame();
+  void addElement();
+  void addZither();
+  void changeUI();
+  // Completion callback of the label and crossing-mark animations: removes `sprite` with cleanup.
+  void removeSprite(engine::Node* sprite);
+  engine::Node* getBoard() const;
+
+  // --- hit-testing (view points: origin top-left, y down, design units)
+  int whichXianToTap(const engine::Vec2& p) const;
+  int whichXianIsOn(const engine::Vec2& p) const;
+  int whichXianContainPoint(const engine::Vec2& p) const;
+  void moveScreen(const engine::Vec2& p);
+  void clearPlay();
+  // The layout the hit-tests read, with the board's current y.
+  ZitherFrame currentFrame() const;
+
+  // --- sound bank and playback
+  void changeSoundXishu();
+  void changeSound();
+  void loadAudio(engine::Ref* sender);
+  void initArray();
+  void playSoundOfXian(int i);
+  void lunzhiWithIndex(int i);
+  void stopLunZhiWithIndex(int i);
+
+  // --- scale labels
+  void yinjieWithSound();
+  void yinjieAction(int k);
+  void yinjieLunAction(int k);
+  void stopYinjieLun(int i);
+
+  // --- string animation and effects
+  void startXianActionWithIndex(int i);
+  void bendAction(engine::Node* node);
+  void finishedActiong(engine::Node* node);
+  void startXianLunActionWithIndex(int i);
+  void stopXianActiongWithIndex(int i);
+  void stopBendingWithIndex(int i);
+  void stopBendingWithXian(engine::Node* node);
+  void setXianWithTag(int tag, bool grey);
+  void setSparkWithIndex(int i, bool visible, float x);
+  void chushihuaXian();
+  void resetTips();
+  void texiaoAction(const engine::Vec2& p);
+
+  // --- members (main thread only)
+  float recordSeconds = 0;                   // seconds since the recording began
+  std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
+  engine::Node* scrollButton = nullptr;      // the thumb while a touch drags it (not retained)
+  int teachIndex = 0;                        // next note of songNotes to teach
+  bool xianEnabled[kXianCount] = {};         // string may be plucked, pressed, rested on or rolled
+  RefArray* biaojiArray = nullptr;           // teaching marks of the current group (retained)
+  bool xianPressed[kXianCount] = {};         // held pressed on its left part
+  bool xuanxianOn[kXianCount] = {};          // a moving finger rests on its right part
+  bool xianTouched[kXianCount] = {};         // a finger is on its right part
+  float anyinPitch[kXianCount] = {};         // playback factor, open or pressed
+  bool xianBending[kXianCount] = {};         // plucked while a finger rested on it
+  bool lunzhiOn[kXianCount] = {};            // a tremolo loop plays
+  int lunzhiAudioID[kXianCount] = {};        // id of the tremolo loop, 0 when none
+  float xOffset = 0;                         // added to table x values before scaling
+  float uiScale = 0;                         // table units to design units
+  float zitherHeight = 0;                    // board height in table units
+  int moreMenuTouch = 0;                     // a touch began while the more-menu was open
+  bool isRecording = false;
+  float ticksPerSecond = 0;                  // recording clock rate
+  int tremoloStartTick[kXianCount] = {};     // tick at which a recorded tremolo began
+  int lastBackKeyTime = 0;                   // seconds of the last back-key press, 0 for none
+  engine::Node* newBadge = nullptr;          // badge on the platform button (owned by its parent)
+
+ private:
+  void registerInput();
+  void enableSideMenu();
+  bool validXian(int i) const { return i >= 0 && i < kXianCount; }
+  engine::Node* rightPartOf(int i) const;
+};

@@ -1,0 +1,34 @@
+// Input wiring of the instrument scene: one multi-touch listener on the layer and one keyboard
+// listener. The gesture recognisers and the back-key rule are not built yet: events arrive and
+// change nothing until they are.
+#include "ZitherScene_iPhone.h"
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Menu.h"
+
+void ZitherScene_iPhone::registerInput() {
+  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  engine::EventListenerTouchAllAtOnce* touches = engine::EventListenerTouchAllAtOnce::create();
+  touches->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesBegan(t, e); };
+  touches->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesMoved(t, e); };
+  touches->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesEnded(t, e); };
+  dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+
+  engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](engine::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
+  dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+}
+
+void ZitherScene_iPhone::onTouchesBegan(const std::vector<engine::Touch*>&, engine::Event*) {}
+void ZitherScene_iPhone::onTouchesMoved(const std::vector<engine::Touch*>&, engine::Event*) {}
+void ZitherScene_iPhone::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
+void ZitherScene_iPhone::onKeyReleased(engine::KeyCode, engine::Event*) {}
+
+void ZitherScene_iPhone::enableSideMenu() {
+  engine::Node* board = getBoard();
+  if (auto* sideMenu = dynamic_cast<engine::Menu*>(board != nullptr ? board->getChildByTag(kSideMenuTag) : nullptr)) {
+    sideMenu->setEnabled(true);
+  }
+}

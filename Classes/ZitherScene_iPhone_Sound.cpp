@@ -1,0 +1,82 @@
+// The instrument's sound bank and playback: key tables into the shared per-string semitones,
+// sample names by timbre, plucks (normal and soft) and looping tremolos, one loop per string.
+#include "ZitherScene_iPhone.h"
+
+#include "engine/AudioEngine.h"
+
+void ZitherScene_iPhone::changeSoundXishu() {
+  for (int i = 0; i < kXianCount; ++i) {
+    yin_int[i] = keyYinOf(biandiao, i);
+    anyin_int[i] = keyAnyinOf(biandiao, i);
+  }
+}
+
+void ZitherScene_iPhone::changeSound() {
+  for (int i = 0; i < kXianCount; ++i) soundFiles[i] = pluckFileName(sound, i);
+  havechange = false;
+}
+
+void ZitherScene_iPhone::loadAudio(engine::Ref* /*sender*/) {
+  changeSound();
+  for (int i = 0; i < kXianCount; ++i) soundFiles[kXianCount + i] = tremoloFileName(i);
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  for (const std::string& file : soundFiles) audio->preloadEffect(file);
+}
+
+void ZitherScene_iPhone::initArray() {
+  for (int i = 0; i < kXianCount; ++i) anyinPitch[i] = semitoneFactor(yin_int[i]);
+  if (songNotes == nullptr) {
+    songNotes = RefArray::create();
+    songNotes->retain();
+  } else {
+    songNotes->clear();
+  }
+  if (biaojiArray != nullptr) biaojiArray->release();
+  biaojiArray = RefArray::create();
+  biaojiArray->retain();
+}
+
+void ZitherScene_iPhone::playSoundOfXian(int i) {
+  if (!validXian(i)) return;
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  if (!xuanxianOn[i]) {
+    // A press made by the teaching demonstration stores its own factor in anyinPitch beforehand.
+    const bool demonstrationPress = teaching && teachingMode == 0;
+    if (xianPressed[i]) {
+      if (!demonstrationPress) anyinPitch[i] = semitoneFactor(anyin_int[i]);
+      yinjieAction(i + kXianCount);
+    } else {
+      anyinPitch[i] = semitoneFactor(yin_int[i]);
+      yinjieAction(i);
+    }
+    audio->playEffect(soundFiles[i], false, anyinPitch[i], 0.0f, 1.0f);
+  } else {
+    // Soft pluck under a resting finger: the key and the press do not apply.
+    xianBending[i] = true;
+    audio->playEffect(soundFiles[i], false, 1.0f, 1.0f, 0.5f);
+    yinjieAction(i);
+  }
+}
+
+void ZitherScene_iPhone::lunzhiWithIndex(int i) {
+  if (!validXian(i) || !xianEnabled[i] || lunzhiOn[i]) return;
+  if (xianPressed[i]) {
+    anyinPitch[i] = semitoneFactor(anyin_int[i]);
+    yinjieLunAction(i + kXianCount);
+  } else {
+    anyinPitch[i] = semitoneFactor(yin_int[i]);
+    yinjieLunAction(i);
+  }
+  lunzhiAudioID[i] =
+      engine::AudioEngine::getInstance()->playEffect(soundFiles[kXianCount + i], true, anyinPitch[i], 0.0f, 1.0f);
+  lunzhiOn[i] = true;
+  startXianLunActionWithIndex(i);
+}
+
+void ZitherScene_iPhone::stopLunZhiWithIndex(int i) {
+  if (!validXian(i) || !lunzhiOn[i]) return;
+  engine::AudioEngine::getInstance()->stopEffect(lunzhiAudioID[i]);
+  lunzhiOn[i] = false;
+  lunzhiAudioID[i] = 0;
+  if (engine::Node* board = getBoard()) finishedActiong(board->getChildByTag(kRightPartTagBase + i));
+}
