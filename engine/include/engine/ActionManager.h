@@ -2,6 +2,7 @@
 // while it runs; the target node is retained only for the duration of a step.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {

@@ -2,6 +2,7 @@
 // dispatcher and the texture cache. mainLoop(dt) is one frame. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

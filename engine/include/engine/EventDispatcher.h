@@ -3,6 +3,7 @@
 // one-by-one listener before any all-at-once one. Platform back ends and tests inject input here.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <vector>
 

@@ -40,9 +40,12 @@ class Label : public Node {
 
   void draw(RenderBackend* renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   Label();
   ~Label() override;
+
+ protected:
 
  private:
   std::string text_;

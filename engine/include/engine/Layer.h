@@ -12,7 +12,8 @@ class Layer : public Node {
   // The design area's size, positioned by its bottom-left corner.
   bool init() override;
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   Layer() = default;
 };
 
@@ -27,7 +28,8 @@ class LayerColor : public Layer {
 
   void draw(RenderBackend* renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   LayerColor() = default;
 };
 

@@ -44,9 +44,12 @@ class Menu : public Layer {
   void removeChild(Node* child, bool cleanup = true) override;
   MenuItem* getSelectedItem() const { return selectedItem_; }
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   Menu() = default;
   ~Menu() override;
+
+ protected:
 
  private:
   EventListenerTouchOneByOne* listener_ = nullptr;  // retained

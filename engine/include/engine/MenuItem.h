@@ -31,8 +31,11 @@ class MenuItem : public Node {
   // The item's area in its parent's space.
   Rect rect() const { return getBoundingBox(); }
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   MenuItem();
+
+ protected:
   MenuCallback callback_;
   bool enabled_ = true;
   bool selected_ = false;
@@ -57,8 +60,11 @@ class MenuItemSprite : public MenuItem {
   void unselected() override;
   void setEnabled(bool enabled) override;
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   MenuItemSprite() = default;
+
+ protected:
   void updateImagesVisibility();
 
  private:
@@ -79,7 +85,8 @@ class MenuItemImage : public MenuItemSprite {
   bool initWithFiles(const std::string& normalImage, const std::string& selectedImage,
                      const std::string& disabledImage, const MenuCallback& callback);
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   MenuItemImage() = default;
 };
 
@@ -108,8 +115,11 @@ class MenuItemToggle : public MenuItem {
   void unselected() override;
   void setEnabled(bool enabled) override;
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   MenuItemToggle() = default;
+
+ protected:
 
  private:
   std::vector<MenuItem*> subItems_;  // retained; the shown one is also a child

@@ -151,8 +151,11 @@ class Node : public Ref {
   // Ensures children are in draw order (done lazily before drawing and dispatching).
   void sortAllChildren() const;
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   Node();
+
+ protected:
 
   Vec2 position_;
   Vec2 anchor_;

@@ -10,7 +10,8 @@ class Scene : public Node {
   static Scene* create();
   bool init() override;
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   Scene() = default;
 };
 

@@ -30,9 +30,12 @@ class Sprite : public Node {
 
   void draw(RenderBackend* renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
 
- protected:
+ public:
+  // Public for createAndInit; use create().
   Sprite();
   ~Sprite() override;
+
+ protected:
 
  private:
   Texture2D* texture_ = nullptr;  // retained
