@@ -11,12 +11,14 @@ namespace engine {
 namespace audio {
 namespace {
 constexpr float kLimitThreshold = 0.891f;  // -1 dBFS: the limiter's gain rides above this peak level
-constexpr float kClipKnee = 0.9f;          // above the knee a tanh curve bends the peak softly under 1.0
+constexpr float kClipKnee = 0.9f;          // above the knee peaks bend smoothly towards (never onto) 1.0
 
+// Slope 1 at the knee, then u / (1 + u): strictly rising, so loud peaks are rounded, not flattened.
 inline float softClip(float x) {
   const float a = std::fabs(x);
   if (a <= kClipKnee) return x;
-  const float bent = kClipKnee + (1.0f - kClipKnee) * std::tanh((a - kClipKnee) / (1.0f - kClipKnee));
+  const float u = (a - kClipKnee) / (1.0f - kClipKnee);
+  const float bent = kClipKnee + (1.0f - kClipKnee) * (u / (1.0f + u));
   return x < 0.0f ? -bent : bent;
 }
 }  // namespace
@@ -25,8 +27,8 @@ void Mixer::configure(int sampleRate, bool instantStops) {
   sampleRate_ = sampleRate;
   instantStops_ = instantStops;
   fadeStep_ = 1.0f / std::max(1.0f, 0.002f * sampleRate);
-  attack_ = 1.0f - std::exp(-1.0f / (0.0005f * sampleRate));   // 0.5 ms
-  release_ = std::exp(-1.0f / (0.150f * sampleRate));          // 150 ms
+  attack_ = 1.0f - std::exp(-1.0f / (0.0005f * sampleRate));  // 0.5 ms
+  release_ = std::exp(-1.0f / (0.150f * sampleRate));         // 150 ms
 }
 
 void Mixer::clear() {
@@ -149,6 +151,7 @@ void Mixer::limit(float* out, int frames) {
   for (int n = 0; n < frames; ++n) {
     const float l = mixLeft_[n], r = mixRight_[n];
     const float peak = std::max(std::fabs(l), std::fabs(r));
+    // fast attack, slow release; what overshoots during the attack is bent by the soft clip
     envelope = peak > envelope ? envelope + (peak - envelope) * attack_ : peak + (envelope - peak) * release_;
     const float gain = envelope > kLimitThreshold ? kLimitThreshold / envelope : 1.0f;
     out[2 * n] = softClip(l * gain);

@@ -97,7 +97,8 @@ class Mixer {
   int sampleRate_ = 48000;
   bool instantStops_ = false;
   float fadeStep_ = 1.0f / 96.0f;  // 2 ms stop ramp
-  float attack_ = 0.0f, release_ = 0.0f, envelope_ = 0.0f;
+  float attack_ = 0.0f, release_ = 0.0f;  // per-frame coefficients of the limiter's peak envelope
+  float envelope_ = 0.0f;
   RenderObserver observer_ = nullptr;
   void* observerUser_ = nullptr;
   alignas(32) float mixLeft_[kChunkFrames];

@@ -28,9 +28,12 @@ __attribute__((always_inline)) inline float dot(const float* x, const Float8* co
   Float8 acc{};
   const Float8 s = Float8{} + sub;
   for (int b = 0; b < blocks; ++b) {
-    Float8 v;
+    // unaligned loads throughout: the allocator does not promise 32-byte alignment everywhere
+    Float8 v, c, d;
     std::memcpy(&v, x + 8 * b, sizeof v);
-    acc += v * (coef[b] + s * delta[b]);
+    std::memcpy(&c, coef + b, sizeof c);
+    std::memcpy(&d, delta + b, sizeof d);
+    acc += v * (c + s * d);
   }
   return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
 }

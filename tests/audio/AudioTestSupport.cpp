@@ -1,0 +1,148 @@
+// Fixture and signal analysis helpers of the audio tests.
+// Files are written with libsndfile; the log is captured through the engine's sink.
+#include "AudioTestSupport.h"
+
+#include <fstream>
+#include <random>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace audiotest {
+
+bool writeTone(const std::string& path, int format, int rate, double hz, long long frames, double amplitude,
+               int channels) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) return false;
+  std::vector<float> data(static_cast<size_t>(frames) * channels);
+  for (long long i = 0; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      data[i * channels + c] = static_cast<float>(amplitude * std::sin(2.0 * kPi * hz * (c + 1) * i / rate));
+    }
+  }
+  sf_writef_float(file, data.data(), frames);
+  sf_close(file);
+  return true;
+}
+
+void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+double estimateFrequency(const std::vector<float>& x, int rate, size_t begin, size_t end) {
+  double first = -1.0, last = -1.0;
+  int crossings = 0;
+  for (size_t i = begin + 1; i < end; ++i) {
+    if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+      const double t = (i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
+      if (first < 0.0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return 0.0;
+  return (crossings - 1) * static_cast<double>(rate) / (last - first);
+}
+
+double sineSnrDb(const std::vector<float>& x, int rate, double hz, size_t begin, size_t end, double* amplitude) {
+  // Normal equations for x ~ a sin + b cos + c.
+  double m[3][4] = {};
+  for (size_t i = begin; i < end; ++i) {
+    const double w = 2.0 * kPi * hz * static_cast<double>(i) / rate;
+    const double basis[3] = {std::sin(w), std::cos(w), 1.0};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) m[r][c] += basis[r] * basis[c];
+      m[r][3] += basis[r] * x[i];
+    }
+  }
+  for (int p = 0; p < 3; ++p) {
+    for (int r = p + 1; r < 3; ++r) {
+      const double f = m[r][p] / m[p][p];
+      for (int c = p; c < 4; ++c) m[r][c] -= f * m[p][c];
+    }
+  }
+  double coef[3];
+  for (int r = 2; r >= 0; --r) {
+    double s = m[r][3];
+    for (int c = r + 1; c < 3; ++c) s -= m[r][c] * coef[c];
+    coef[r] = s / m[r][r];
+  }
+  double signal = 0.0, noise = 0.0;
+  for (size_t i = begin; i < end; ++i) {
+    const double w = 2.0 * kPi * hz * static_cast<double>(i) / rate;
+    const double fit = coef[0] * std::sin(w) + coef[1] * std::cos(w) + coef[2];
+    signal += fit * fit;
+    noise += (x[i] - fit) * (x[i] - fit);
+  }
+  if (amplitude) *amplitude = std::hypot(coef[0], coef[1]);
+  return 10.0 * std::log10(signal / std::max(noise, 1e-30));
+}
+
+double rms(const std::vector<float>& x, size_t begin, size_t end) {
+  double s = 0.0;
+  for (size_t i = begin; i < end; ++i) s += static_cast<double>(x[i]) * x[i];
+  return end > begin ? std::sqrt(s / (end - begin)) : 0.0;
+}
+
+double peak(const std::vector<float>& x, size_t begin, size_t end) {
+  double p = 0.0;
+  for (size_t i = begin; i < end; ++i) p = std::max(p, std::fabs(static_cast<double>(x[i])));
+  return p;
+}
+
+void AudioTest::SetUp() {
+  std::random_device rd;
+  dir_ = ::testing::TempDir() + "audio_test_" + std::to_string(rd());
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  ASSERT_TRUE(files->createDirectory(dir_));
+  files->setResourceRoot(dir_);
+  files->setSearchPaths({dir_});
+  files->purgeCachedEntries();
+  engine::setLogSink([this](const std::string&, const std::string& line) { log_.push_back(line); }, false);
+  audio().useOfflineBackend(kRate);
+  audio().reset();
+}
+
+void AudioTest::TearDown() {
+  audio().shutdown();
+  audio().reset();
+  engine::setLogSink(nullptr);
+  engine::FileUtils::getInstance()->setSearchPaths({});
+  std::string command = "rm -rf '" + dir_ + "'";
+  if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir_;
+}
+
+void AudioTest::tone(const std::string& name, double hz, double seconds, double amplitude, int rate) {
+  ASSERT_TRUE(writeTone(path(name), SF_FORMAT_WAV | SF_FORMAT_FLOAT, rate, hz,
+                        static_cast<long long>(seconds * rate), amplitude));
+}
+
+Signal AudioTest::renderFrames(long long frames) {
+  std::vector<float> interleaved(static_cast<size_t>(frames) * 2);
+  audio().renderOffline(interleaved.data(), static_cast<int>(frames));
+  Signal s;
+  s.left.resize(frames);
+  s.right.resize(frames);
+  for (long long i = 0; i < frames; ++i) {
+    s.left[i] = interleaved[2 * i];
+    s.right[i] = interleaved[2 * i + 1];
+  }
+  return s;
+}
+
+Signal AudioTest::render(double seconds) { return renderFrames(static_cast<long long>(seconds * kRate)); }
+
+bool AudioTest::logged(const std::string& part) const { return loggedCount(part) > 0; }
+
+int AudioTest::loggedCount(const std::string& part) const {
+  int n = 0;
+  for (const auto& line : log_) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+}  // namespace audiotest

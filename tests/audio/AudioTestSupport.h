@@ -1,0 +1,54 @@
+// Shared fixture of the audio tests: a temporary resource root with generated sound files,
+// the offline back end, captured log lines, and signal analysis of what was rendered.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/AudioEngine.h"
+
+namespace audiotest {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRate = 48000;
+
+struct Signal {
+  std::vector<float> left, right;
+};
+
+// Writes a sine tone file (WAV or MP3 by `format`) of `frames` frames into `dir`.
+bool writeTone(const std::string& path, int format, int rate, double hz, long long frames, double amplitude,
+               int channels = 1);
+// Writes raw bytes.
+void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// Frequency by interpolated rising zero crossings over [begin, end).
+double estimateFrequency(const std::vector<float>& x, int rate, size_t begin, size_t end);
+// Least-squares fit of a sinusoid of known frequency plus offset over [begin, end): signal-to-residual in dB
+// (the fitted amplitude goes to `amplitude` when given).
+double sineSnrDb(const std::vector<float>& x, int rate, double hz, size_t begin, size_t end, double* amplitude = nullptr);
+double rms(const std::vector<float>& x, size_t begin, size_t end);
+double peak(const std::vector<float>& x, size_t begin, size_t end);
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  engine::AudioEngine& audio() { return *engine::AudioEngine::getInstance(); }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // A mono 48 kHz WAV tone in the resource root.
+  void tone(const std::string& name, double hz, double seconds, double amplitude = 0.5, int rate = kRate);
+  Signal render(double seconds);
+  Signal renderFrames(long long frames);
+  bool logged(const std::string& part) const;
+  int loggedCount(const std::string& part) const;
+
+  std::string dir_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace audiotest

@@ -1,0 +1,106 @@
+// Back ends and the call record: null accepts and records, the SDL device plays through SDL's
+// disk driver into a file, a device that cannot open falls back with one log line.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <fstream>
+
+#include "AudioTestSupport.h"
+
+namespace audiotest {
+namespace {
+
+TEST_F(AudioTest, CallRecordHoldsEveryCallAsMade) {
+  tone("t.wav", 1000.0, 0.2);
+  audio().preloadEffect("t.wav");
+  const int id = audio().playEffect("t.wav", true, 1.12246f, -0.5f, 0.8f);
+  audio().stopEffect(id);
+  audio().playEffect("nothing.wav", false, 2.0f, 0.0f, 1.0f);
+  audio().stopAllEffects();
+  const auto& calls = audio().getCallRecord();
+  ASSERT_EQ(calls.size(), 5u);
+  using K = engine::AudioCall::Kind;
+  EXPECT_EQ(calls[0].kind, K::PreloadEffect);
+  EXPECT_EQ(calls[1].kind, K::PlayEffect);
+  EXPECT_EQ(calls[1].file, "t.wav");
+  EXPECT_TRUE(calls[1].loop);
+  EXPECT_FLOAT_EQ(calls[1].pitch, 1.12246f);
+  EXPECT_FLOAT_EQ(calls[1].pan, -0.5f);
+  EXPECT_FLOAT_EQ(calls[1].gain, 0.8f);
+  EXPECT_EQ(calls[1].id, id);
+  EXPECT_EQ(calls[2].kind, K::StopEffect);
+  EXPECT_EQ(calls[2].id, id);
+  EXPECT_EQ(calls[3].id, 0);  // the missing file played nothing
+  EXPECT_EQ(calls[4].kind, K::StopAllEffects);
+  audio().clearCallRecord();
+  EXPECT_TRUE(audio().getCallRecord().empty());
+}
+
+TEST_F(AudioTest, NullBackendGivesIdsAndStopsAtOnce) {
+  tone("t.wav", 1000.0, 0.2);
+  audio().useNullBackend();
+  const int a = audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f);
+  const int b = audio().playEffect("t.wav", true, 1.0f, 0.0f, 1.0f);
+  EXPECT_GT(a, 0);
+  EXPECT_GT(b, a);
+  EXPECT_TRUE(audio().isEffectPlaying(b));
+  audio().stopEffect(b);
+  EXPECT_FALSE(audio().isEffectPlaying(b));
+  audio().playBackgroundMusic("t.wav", true);
+  EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+  audio().stopBackgroundMusic();
+  EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioTest, MusicLoopsWithoutAGapAndStopsOnRequest) {
+  // 0.25 s of 400 Hz is exactly 100 cycles; a gapless loop stays one clean sine over many passes.
+  tone("m.wav", 400.0, 0.25, 0.5);
+  audio().playBackgroundMusic("m.wav", true);
+  const Signal s = render(3.0);
+  EXPECT_GT(sineSnrDb(s.left, kRate, 400.0, kRate / 10, 3 * kRate), 85.0);
+  audio().stopBackgroundMusic();
+  const Signal after = render(0.1);
+  EXPECT_LT(peak(after.left, 480, after.left.size()), 1e-7);
+  EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioTest, OneShotMusicEndsByItself) {
+  tone("m.wav", 400.0, 0.25, 0.5);
+  audio().playBackgroundMusic("m.wav", false);
+  const Signal s = render(0.5);
+  EXPECT_GT(rms(s.left, 0, kRate / 4), 0.3);
+  EXPECT_LT(peak(s.left, kRate / 4 + 64, s.left.size()), 1e-7);
+  EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioTest, DeviceBackendPlaysThroughSdlDiskDriver) {
+  const std::string out = path("device.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  tone("t.wav", 1000.0, 0.5, 0.5);
+  ASSERT_TRUE(audio().openDeviceBackend(256));
+  EXPECT_EQ(audio().getSampleRate(), 48000);
+  ASSERT_GT(audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f), 0);
+  for (int i = 0; i < 100 && audio().getPlayingEffectCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(audio().getPlayingEffectCount(), 0);  // the device thread played it to its end
+  audio().shutdown();
+  std::ifstream in(out, std::ios::binary);
+  std::vector<float> samples;
+  float v;
+  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
+  EXPECT_GT(peak(samples, 0, samples.size()), 0.3);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST_F(AudioTest, DeviceThatCannotOpenFallsBackWithOneLogLine) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  EXPECT_FALSE(audio().openDeviceBackend(256));
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(loggedCount("no audio device"), 1);
+  tone("t.wav", 1000.0, 0.2);
+  EXPECT_GT(audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f), 0);  // null back end: accepted
+}
+
+}  // namespace
+}  // namespace audiotest

@@ -1,0 +1,118 @@
+// Bad input to the audio engine: missing, garbage and truncated files, out-of-range arguments,
+// unknown ids, and more effects at once than there are voices.
+#include <fstream>
+
+#include "AudioTestSupport.h"
+
+namespace audiotest {
+namespace {
+
+TEST_F(AudioTest, MissingOrUndecodableFileGivesZeroAndNamesTheFile) {
+  std::vector<unsigned char> garbage(3000);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<unsigned char>((i * 7919u) >> 3);
+  writeBytes(path("garbage.mp3"), garbage);
+  writeBytes(path("empty.wav"), {});
+  for (const char* name : {"missing.mp3", "garbage.mp3", "empty.wav"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(audio().playEffect(name, false, 1.0f, 0.0f, 1.0f), 0);
+    EXPECT_TRUE(logged(name));
+  }
+  audio().playBackgroundMusic("missing.mp3", true);
+  EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+  EXPECT_EQ(loggedCount("missing.mp3"), 2);
+  const Signal s = render(0.1);
+  EXPECT_EQ(peak(s.left, 0, s.left.size()), 0.0);
+}
+
+TEST_F(AudioTest, TruncatedMp3PlaysWhatDecodesWithoutCrashing) {
+  ASSERT_TRUE(writeTone(path("full.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kRate, 440.0, kRate, 0.5));
+  std::ifstream in(path("full.mp3"), std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes.resize(bytes.size() / 2 + 37);  // cut inside a frame
+  writeBytes(path("cut.mp3"), bytes);
+  const int id = audio().playEffect("cut.mp3", false, 1.0f, 0.0f, 1.0f);
+  audio().playBackgroundMusic("cut.mp3", false);
+  const Signal s = render(1.2);
+  if (id > 0) {
+    EXPECT_GT(estimateFrequency(s.left, kRate, kRate / 10, kRate / 3), 430.0);
+  } else {
+    EXPECT_TRUE(logged("cut.mp3"));
+  }
+  EXPECT_LT(peak(s.left, 0, s.left.size()), 1.0);
+}
+
+struct ClampCase {
+  const char* kind;
+  float pitch, pan, gain;
+};
+
+class ClampTest : public AudioTest, public ::testing::WithParamInterface<ClampCase> {};
+
+TEST_P(ClampTest, OutOfRangeValuesPlaySafelyAndAreLoggedOncePerKind) {
+  const ClampCase c = GetParam();
+  tone("t.wav", 1000.0, 0.3, 0.5);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(audio().playEffect("t.wav", false, c.pitch, c.pan, c.gain), 0);
+  EXPECT_EQ(loggedCount(c.kind), 1);
+  EXPECT_EQ(log_.size(), 1u);
+  const Signal s = render(0.2);
+  for (size_t i = 0; i < s.left.size(); ++i) {
+    ASSERT_TRUE(std::isfinite(s.left[i]) && std::isfinite(s.right[i])) << "frame " << i;
+  }
+  EXPECT_LT(peak(s.left, 0, s.left.size()), 1.0);
+}
+
+const float kNan = std::nanf("");
+const float kInf = INFINITY;
+INSTANTIATE_TEST_SUITE_P(Values, ClampTest,
+                         ::testing::Values(ClampCase{"pitch", 0.0f, 0.0f, 1.0f}, ClampCase{"pitch", -2.0f, 0.0f, 1.0f},
+                                           ClampCase{"pitch", kNan, 0.0f, 1.0f}, ClampCase{"pitch", kInf, 0.0f, 1.0f},
+                                           ClampCase{"pan", 1.0f, 3.0f, 1.0f}, ClampCase{"pan", 1.0f, kNan, 1.0f},
+                                           ClampCase{"gain", 1.0f, 0.0f, 7.0f}, ClampCase{"gain", 1.0f, 0.0f, -1.0f},
+                                           ClampCase{"gain", 1.0f, 0.0f, kInf}));
+
+TEST_F(AudioTest, ClampedValuesTakeTheirSafeLevels) {
+  tone("t.wav", 1000.0, 0.5, 0.5);
+  ASSERT_GT(audio().playEffect("t.wav", false, kNan, 5.0f, 9.0f), 0);  // normal speed, right only, full gain
+  const Signal s = render(0.4);
+  EXPECT_NEAR(estimateFrequency(s.right, kRate, 960, 18240), 1000.0, 0.1);
+  EXPECT_NEAR(rms(s.right, 960, 18240), 0.5 / std::sqrt(2.0), 1e-4);
+  EXPECT_LT(peak(s.left, 0, s.left.size()), 1e-6);
+}
+
+TEST_F(AudioTest, StoppingAnUnknownIdChangesNothing) {
+  tone("t.wav", 1000.0, 0.5, 0.5);
+  const int id = audio().playEffect("t.wav", true, 1.0f, -1.0f, 1.0f);
+  ASSERT_GT(id, 0);
+  for (int other : {0, -1, id + 1, 12345}) audio().stopEffect(other);
+  const Signal s = render(0.2);
+  EXPECT_TRUE(audio().isEffectPlaying(id));
+  EXPECT_NEAR(rms(s.left, 960, 8640), 0.5 / std::sqrt(2.0), 1e-4);
+}
+
+TEST_F(AudioTest, TwoHundredEffectsInOneFramePlayTheNewest64) {
+  tone("t.wav", 1000.0, 0.5, 0.01);
+  std::vector<int> ids;
+  for (int i = 0; i < 200; ++i) ids.push_back(audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f));
+  const Signal s = render(0.05);
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_GT(ids[i], 0);
+    EXPECT_EQ(audio().isEffectPlaying(ids[i]), i >= 136) << "effect " << i;
+  }
+  double amplitude = 0.0;  // 64 identical voices in phase: 64 times one voice
+  sineSnrDb(s.left, kRate, 1000.0, 480, 2400, &amplitude);
+  EXPECT_NEAR(amplitude, 64 * 0.01 * std::sqrt(0.5), 1e-3);
+}
+
+TEST_F(AudioTest, LoopsAreNeverTakenOverWhenThePoolIsFull) {
+  tone("t.wav", 1000.0, 0.5, 0.001);
+  std::vector<int> loops;
+  for (int i = 0; i < 10; ++i) loops.push_back(audio().playEffect("t.wav", true, 1.0f, 0.0f, 1.0f));
+  for (int i = 0; i < 100; ++i) audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f);
+  render(0.05);
+  for (int id : loops) EXPECT_TRUE(audio().isEffectPlaying(id));
+  EXPECT_EQ(audio().getPlayingEffectCount(), 64);
+}
+
+}  // namespace
+}  // namespace audiotest
