@@ -48,7 +48,19 @@ void PluckedString::designLoop(const Timbre& timbre, double hz) {
         if (ratio > g1 / g0) lo = f.p; else hi = f.p;
     }
     loss_.p = 0.5 * (lo + hi);
-    loopGain_ = std::min(g0 / std::abs(loss_.response(omega0_)), 0.99999);
+    // On short treble loops the filter alone may already lose more than g0 at f0; then the treble is
+    // allowed to ring longer rather than the fundamental dying early.
+    constexpr double kMaxGain = 0.99999;
+    if (g0 / std::abs(loss_.response(omega0_)) > kMaxGain) {
+        double plo = 0.0, phi = loss_.p;
+        for (int i = 0; i < 60; ++i) {
+            OnePole f;
+            f.p = 0.5 * (plo + phi);
+            if (g0 / std::abs(f.response(omega0_)) > kMaxGain) phi = f.p; else plo = f.p;
+        }
+        loss_.p = plo;
+    }
+    loopGain_ = std::min(g0 / std::abs(loss_.response(omega0_)), kMaxGain);
 
     // Dispersion: two allpasses, weaker on the short treble loops so the partials stay close to harmonic.
     double stretch = timbre.dispersion * std::clamp(period_ / 150.0, 0.35, 1.0);

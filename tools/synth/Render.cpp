@@ -41,9 +41,13 @@ std::vector<float> renderPluck(const Timbre& timbre, int string) {
 
     PluckedString s(timbre, hz, 0xC0FFEE + (uint64_t)string * 7919 + timbre.name.size());
     Body body(timbre.bodyMix);
-    s.pluck(1.0);
     std::vector<float> out(total);
-    for (size_t n = 0; n < total; ++n) out[n] = (float)body.process(s.next());
+    // A 2 ms lead-in of silence keeps the MP3 codec's pre-echo of the sharp attack off the first sample.
+    const size_t leadIn = (size_t)(0.002 * kSampleRate);
+    for (size_t n = 0; n < total; ++n) {
+        if (n == leadIn) s.pluck(1.0);
+        out[n] = n < leadIn ? 0.0f : (float)body.process(s.next());
+    }
 
     // Level on the first half second, the part a listener judges loudness by.
     std::vector<float> head(out.begin(), out.begin() + (size_t)(0.5 * kSampleRate));
