@@ -1,0 +1,22 @@
+// The desktop frame loop: SDL events in, one Director step per frame at the Director's interval,
+// until the window closes, the app asks to end, or a given number of frames has run.
+#pragma once
+
+#include <functional>
+
+namespace engine {
+class SdlView;
+}
+
+namespace desktop {
+
+struct FrameLoopSettings {
+  engine::SdlView* window = nullptr;  // null when headless (no events, no window); not owned
+  int frames = 0;                     // > 0: stop after this many frames
+  std::function<void()> perFrame;     // called once a frame before the Director step (may be empty)
+};
+
+// Returns the number of frames run.
+long runFrameLoop(const FrameLoopSettings& settings);
+
+}  // namespace desktop
