@@ -15,6 +15,8 @@ const char* const kTag = "DesktopHost";
 }
 
 const char* const DesktopHostBridge::kVideoNotice = "桌面版暂不提供视频课程";
+const char* const DesktopHostBridge::kNoMicrophoneNotice = "未找到麦克风，本次录音没有声音";
+const char* const DesktopHostBridge::kNotSavedNotice = "录音文件无法保存";
 
 DesktopHostBridge::DesktopHostBridge(ToastFunction toast) : toast_(std::move(toast)) {}
 
@@ -49,7 +51,10 @@ bool DesktopHostBridge::startRecord(const std::string& basePath) {
     return true;
   }
   lastWavPath_ = base + ".wav";
-  if (!recorder_.start(lastWavPath_)) HostCallbacks::onRecordFailed();
+  if (!recorder_.start(lastWavPath_)) {
+    showToast(kNoMicrophoneNotice);
+    HostCallbacks::onRecordFailed();
+  }
   return true;
 }
 
@@ -58,7 +63,10 @@ bool DesktopHostBridge::stopRecord() {
     engine::log(kTag, "stopRecord without a recording");
     return true;
   }
-  if (!recorder_.stop()) HostCallbacks::onRecordFailed();
+  if (!recorder_.stop()) {
+    showToast(kNotSavedNotice);
+    HostCallbacks::onRecordFailed();
+  }
   return true;
 }
 

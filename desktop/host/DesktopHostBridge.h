@@ -24,10 +24,10 @@ class DesktopHostBridge : public HostBridge {
   bool transToPFPublish(const std::string& audioPath, const std::string& scorePath, int64_t seconds) override;
   bool transToVideo() override;  // a toast: no video lessons on the desktop
   bool prepareRecord() override;
-  // Records to basePath + ".wav"; without a microphone the app gets onRecordFailed and stopRecord
-  // still writes an empty WAV. A base outside the writable directory is refused (onRecordFailed).
+  // Records to basePath + ".wav"; without a microphone the user gets a toast, the app
+  // onRecordFailed, and stopRecord still writes an empty WAV. A base outside the writable directory is refused (onRecordFailed).
   bool startRecord(const std::string& basePath) override;
-  bool stopRecord() override;  // writes the WAV; onRecordFailed when it cannot be written
+  bool stopRecord() override;  // writes the WAV; a toast and onRecordFailed when it cannot be written
   bool stopPlayRecord() override;  // the desktop host never plays recordings back: nothing to stop
   bool clearRecordFile() override;  // ends any recording and deletes the last recording's file
 
@@ -37,6 +37,8 @@ class DesktopHostBridge : public HostBridge {
   const MicrophoneRecorder& recorder() const { return recorder_; }
 
   static const char* const kVideoNotice;
+  static const char* const kNoMicrophoneNotice;  // toasted when recording starts without a microphone
+  static const char* const kNotSavedNotice;      // toasted when the WAV cannot be written
 
  private:
   ToastFunction toast_;

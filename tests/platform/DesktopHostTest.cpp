@@ -137,6 +137,8 @@ TEST_F(DesktopHostTest, AWavThatCannotBeWrittenIsReportedToTheApp) {
   host.startRecord(writable + "examRecordFile");
   host.stopRecord();
   EXPECT_EQ(recordFailed, 2) << "once for the missing microphone, once for the file";
+  EXPECT_EQ(toasts, (std::vector<std::string>{desktop::DesktopHostBridge::kNoMicrophoneNotice,
+                                              desktop::DesktopHostBridge::kNotSavedNotice}));
   bool named = false;
   for (const std::string& line : log.lines) named |= line.find("cannot write the recording") != std::string::npos;
   EXPECT_TRUE(named);
