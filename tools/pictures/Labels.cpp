@@ -44,7 +44,7 @@ void drawLabel(Canvas& c, const std::string& stem, const Palette& p) {
     Rgba ink = p["glow.white"];
     TextStyle digit;
     digit.family = kSansFamily;
-    digit.pixelSize = 34;
+    digit.pixelSize = 30;
     digit.bold = true;
     digit.colour = ink;
     const double cx = sharp ? W / 2 + 5 : W / 2;
@@ -55,8 +55,8 @@ void drawLabel(Canvas& c, const std::string& stem, const Palette& p) {
         s.colour = p["glow.gold"];
         c.drawInkCentred("#", 9, 21, s);
     }
-    for (int k = 0; k < down; ++k) c.circle(cx, 49 + 5.5 * k, 2.2, ink);
-    for (int k = 0; k < up; ++k) c.circle(cx, 15 - 5.5 * k, 2.2, ink);
+    for (int k = 0; k < down; ++k) c.circle(cx, 48 + 5.5 * k, 2.1, ink);
+    for (int k = 0; k < up; ++k) c.circle(cx, 15.5 - 5.5 * k, 2.1, ink);
 }
 
 }  // namespace

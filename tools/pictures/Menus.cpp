@@ -19,7 +19,8 @@ void drawIcon(Canvas& c, Icon icon, double cx, double cy, double size, const Rgb
     switch (icon) {
     case Icon::RecordDot:
         c.circle(cx, cy, s * 0.42, p["glow.white"].withAlpha(0.9));
-        c.radialGlow(cx - s * 0.08, cy - s * 0.08, s * 0.36, rgb(0xff5a4a), rgb(0xc0150c));
+        c.circle(cx, cy, s * 0.32, rgb(0xd81e10));
+        c.circle(cx - s * 0.1, cy - s * 0.1, s * 0.09, rgb(0xff8a7a, 0.8));
         break;
     case Icon::Finish:
         c.circle(cx, cy, s * 0.42, p["glow.white"].withAlpha(0.9));
