@@ -24,9 +24,11 @@ bool parseNumber(const std::string& s, double& v) {
     size_t slash = s.find('/');
     char* end = nullptr;
     if (slash != std::string::npos) {
-        double a = std::strtod(s.substr(0, slash).c_str(), &end);
+        const std::string num = s.substr(0, slash), den = s.substr(slash + 1);
+        if (num.empty() || den.empty()) return false;
+        double a = std::strtod(num.c_str(), &end);
         if (*end) return false;
-        double b = std::strtod(s.substr(slash + 1).c_str(), &end);
+        double b = std::strtod(den.c_str(), &end);
         if (*end || b <= 0) return false;
         v = a / b;
         return true;
