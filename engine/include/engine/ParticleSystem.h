@@ -17,6 +17,7 @@ class Texture2D;
 // from +x; speeds and accelerations in design units per second (squared); y up).
 struct ParticleConfig {
   int maxParticles = 0;
+  float emissionRate = 0;  // particles per second; 0: maxParticles / lifespan (the usual reading)
   float duration = -1;  // seconds of emission; -1: for ever
   float lifespan = 1, lifespanVariance = 0;
   float angle = 0, angleVariance = 0;

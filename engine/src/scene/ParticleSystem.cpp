@@ -61,6 +61,7 @@ bool ParticleSystem::parseConfig(const std::string& plistText, ParticleConfig* o
   ParticleConfig c;
   const float emitterType = number("emitterType", 0);
   c.maxParticles = static_cast<int>(number("maxParticles", 0));
+  c.emissionRate = number("emissionRate", 0);
   c.duration = number("duration", -1);
   c.lifespan = number("particleLifespan", 1);
   c.lifespanVariance = number("particleLifespanVariance", 0);
@@ -255,7 +256,9 @@ void ParticleSystem::update(float dt) {
   }
 
   if (active_) {
-    const float rate = static_cast<float>(config_.maxParticles) / std::max(config_.lifespan, 1e-3f);
+    const float rate = config_.emissionRate > 0
+                           ? config_.emissionRate
+                           : static_cast<float>(config_.maxParticles) / std::max(config_.lifespan, 1e-3f);
     emitCounter_ += dt * rate;
     while (emitCounter_ >= 1.0f && getParticleCount() < config_.maxParticles) {
       emitOne();

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The desktop program's command line without a display: usage and exit status for bad options, a
+# headless run of a few frames, a missing resources folder named in the log, and the no-display hint.
+# Usage: desktop_cli.sh PROGRAM RESOURCES
+set -uo pipefail
+program=$1
+resources=$2
+work=$(mktemp -d /tmp/gz-cli-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+unset DISPLAY WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy
+
+"$program" --bogus >"$work/out" 2>&1
+[ $? = 2 ] || fail "an unknown option must exit with 2"
+grep -q -- "--bogus" "$work/out" && grep -q "Usage:" "$work/out" || fail "no usage for an unknown option"
+
+"$program" --help >"$work/out" 2>&1 || fail "--help must succeed"
+grep -q -- "--headless" "$work/out" || fail "--help does not list --headless"
+
+"$program" --headless --frames 30 --resources "$resources" --data "$work/data" >"$work/out" 2>&1 ||
+  fail "a headless run failed: $(tail -5 "$work/out")"
+grep -q "quitting after 30 frames" "$work/out" || fail "the headless run did not run 30 frames"
+
+"$program" --headless --frames 3 --resources "$work/no-such-folder" --data "$work/data" >"$work/out" 2>&1 ||
+  fail "a missing resources folder must not stop the program"
+grep -q "no-such-folder" "$work/out" || fail "the missing resources folder is not named in the log"
+
+touch "$work/file"
+"$program" --headless --frames 1 --data "$work/file/sub" >"$work/out" 2>&1 && fail "an unusable data folder must fail"
+grep -q "file/sub" "$work/out" || fail "the unusable data folder is not named"
+
+"$program" --resources "$resources" --data "$work/data" >"$work/out" 2>&1 && fail "no display must fail"
+grep -q -- "--headless" "$work/out" && grep -q "xvfb-run" "$work/out" || fail "no hint on how to run without a display"
+echo "PASS"
