@@ -208,6 +208,7 @@ TEST_F(JavaCallbackTest, EachCallbackFromJavaPostsItsNotificationOrLogs) {
     std::vector<std::string> lines;
     engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); }, false);
     callFromJava(c.name, c.signature, c.args);
+    engine::AutoreleasePool::getInstance()->clear();  // as the frame after a callback does
     engine::setLogSink(nullptr);
     EXPECT_EQ(posted.entries, c.posted);
     EXPECT_EQ(lines, c.log);

@@ -61,6 +61,7 @@ TEST(HostCallbacks, EachPostsItsNotificationAndLogsWhatItShould) {
     NotificationLog notifications;
     LogCapture log;
     c.call();
+    engine::AutoreleasePool::getInstance()->clear();  // as the frame after a callback does
     EXPECT_EQ(notifications.posted, c.posted);
     EXPECT_EQ(log.lines, c.log);
   }
