@@ -29,7 +29,7 @@ double besselI0(double x) {
 std::unique_ptr<SincKernel> buildSincKernel(double maxStep) {
   auto kernel = std::make_unique<SincKernel>();
   const double stretch = std::max(1.0, maxStep);
-  int taps = static_cast<int>(std::ceil(kTapsAtStepOne * stretch / 8.0)) * 8;
+  int taps = static_cast<int>(std::ceil(kTapsAtStepOne * stretch / 16.0)) * 16;  // the dot product takes blocks in pairs
   taps = std::min(taps, SincBank::kMaxTaps);
   kernel->taps = taps;
   kernel->blocks = taps / 8;
@@ -56,15 +56,10 @@ std::unique_ptr<SincKernel> buildSincKernel(double maxStep) {
     for (int j = 0; j < taps; ++j) table[static_cast<size_t>(p) * taps + j] /= sum;
   }
 
-  kernel->rows.assign(static_cast<size_t>(phases) * 2 * kernel->blocks, Float8{});
-  for (int p = 0; p < phases; ++p) {
-    Float8* row = kernel->rows.data() + static_cast<size_t>(p) * 2 * kernel->blocks;
-    for (int j = 0; j < taps; ++j) {
-      const double c = table[static_cast<size_t>(p) * taps + j];
-      const double next = table[static_cast<size_t>(p + 1) * taps + j];
-      row[j / 8][j % 8] = static_cast<float>(c);
-      row[kernel->blocks + j / 8][j % 8] = static_cast<float>(next - c);
-    }
+  kernel->rows.assign(static_cast<size_t>(phases + 1) * kernel->blocks, Float8{});
+  for (int p = 0; p <= phases; ++p) {
+    Float8* row = kernel->rows.data() + static_cast<size_t>(p) * kernel->blocks;
+    for (int j = 0; j < taps; ++j) row[j / 8][j % 8] = static_cast<float>(table[static_cast<size_t>(p) * taps + j]);
   }
   return kernel;
 }

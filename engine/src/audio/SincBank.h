@@ -14,12 +14,13 @@ typedef float Float8 __attribute__((vector_size(32)));
 // Kernel for steps up to `maxStep` input frames per output frame; cutoff at 0.5 / max(1, maxStep).
 struct SincKernel {
   static constexpr int kPhases = 256;  // fractional positions tabled; coefficients are interpolated between them
-  int taps = 0;                        // multiple of 8; the window spans input frames [i - taps/2 + 1, i + taps/2]
+  int taps = 0;                        // multiple of 16; the window spans input frames [i - taps/2 + 1, i + taps/2]
   int blocks = 0;                      // taps / 8
   double maxStep = 1.0;
-  // Per phase: `blocks` coefficient vectors, then `blocks` vectors of (next phase - this phase).
+  // Phases 0 .. kPhases, `blocks` coefficient vectors each; an output between two phases is the
+  // linear blend of the dot products with both rows (the same as blending the coefficients).
   std::vector<Float8> rows;
-  const Float8* row(int phase) const { return rows.data() + static_cast<size_t>(phase) * 2 * blocks; }
+  const Float8* row(int phase) const { return rows.data() + static_cast<size_t>(phase) * blocks; }
 };
 
 class SincBank {

@@ -1,0 +1,235 @@
+// Benchmarks of the audio engine: 64 pitched voices per 256-frame buffer, the time from playEffect
+// to the first sounding sample in the device callback, and our resampler beside libsoxr.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#ifdef GZ_HAVE_SOXR
+#include <soxr.h>
+#endif
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRate = 48000;
+constexpr double kShift = 1.12246;
+
+std::vector<float> sine(int rate, double hz, long long frames, double amplitude) {
+  std::vector<float> x(static_cast<size_t>(frames));
+  for (long long i = 0; i < frames; ++i) x[i] = static_cast<float>(amplitude * std::sin(2.0 * kPi * hz * i / rate));
+  return x;
+}
+
+// Resource root with the benchmark's tones, made once.
+const std::string& resourceDir() {
+  static const std::string dir = [] {
+    std::string d = "/tmp/gz_audio_bench_" + std::to_string(::getpid());
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->createDirectory(d);
+    files->setResourceRoot(d);
+    auto write = [&](const std::string& name, int rate, double hz, double seconds) {
+      SF_INFO info{};
+      info.samplerate = rate;
+      info.channels = 1;
+      info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+      SNDFILE* f = sf_open((d + "/" + name).c_str(), SFM_WRITE, &info);
+      const auto x = sine(rate, hz, static_cast<long long>(seconds * rate), 0.5);
+      sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size()));
+      sf_close(f);
+    };
+    write("pluck44.wav", 44100, 293.66, 3.0);
+    write("tone48.wav", kRate, 1000.0, 2.0);
+    engine::setLogSink([](const std::string&, const std::string&) {}, false);
+    return d;
+  }();
+  return dir;
+}
+
+// Signal-to-residual (dB) of a least-squares sine of known frequency plus offset.
+double sineSnrDb(const std::vector<float>& x, int rate, double hz, size_t begin, size_t end) {
+  double m[3][4] = {};
+  for (size_t i = begin; i < end; ++i) {
+    const double w = 2.0 * kPi * hz * static_cast<double>(i) / rate;
+    const double b[3] = {std::sin(w), std::cos(w), 1.0};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) m[r][c] += b[r] * b[c];
+      m[r][3] += b[r] * x[i];
+    }
+  }
+  for (int p = 0; p < 3; ++p) {
+    for (int r = p + 1; r < 3; ++r) {
+      const double f = m[r][p] / m[p][p];
+      for (int c = p; c < 4; ++c) m[r][c] -= f * m[p][c];
+    }
+  }
+  double k[3];
+  for (int r = 2; r >= 0; --r) {
+    double s = m[r][3];
+    for (int c = r + 1; c < 3; ++c) s -= m[r][c] * k[c];
+    k[r] = s / m[r][r];
+  }
+  double sig = 0.0, noise = 0.0;
+  for (size_t i = begin; i < end; ++i) {
+    const double w = 2.0 * kPi * hz * static_cast<double>(i) / rate;
+    const double fit = k[0] * std::sin(w) + k[1] * std::cos(w) + k[2];
+    sig += fit * fit;
+    noise += (x[i] - fit) * (x[i] - fit);
+  }
+  return 10.0 * std::log10(sig / noise);
+}
+
+// 64 looping voices at factors spread over 1.0 .. 2.0, 44.1 kHz samples mixed to 48 kHz.
+void BM_Mix64PitchedVoices(benchmark::State& state) {
+  resourceDir();
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  audio->useOfflineBackend(kRate);
+  const bool spread = state.range(0) == 0;  // 0: factors 1.0 .. 2.0; 1: every voice at 1.5
+  for (int i = 0; i < 64; ++i) {
+    audio->playEffect("pluck44.wav", true, spread ? 1.0f + i / 63.0f : 1.5f, (i % 9 - 4) / 4.0f, 0.05f);
+  }
+  std::vector<float> buffer(2 * 256);
+  for (auto _ : state) {
+    audio->renderOffline(buffer.data(), 256);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  const double bufferSeconds = 256.0 / kRate;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["buffer_us"] =
+      benchmark::Counter(n * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["realtime_x"] = benchmark::Counter(n * bufferSeconds, benchmark::Counter::kIsRate);
+  state.counters["core_pct"] =
+      benchmark::Counter(n * bufferSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  audio->shutdown();
+}
+BENCHMARK(BM_Mix64PitchedVoices)->Arg(0)->Arg(1)->ArgName("same_factor")->Unit(benchmark::kMicrosecond);
+
+struct FirstSound {
+  std::atomic<bool> armed{false};
+  std::atomic<long long> at{0};  // steady_clock nanoseconds of the first non-zero buffer after arming
+};
+
+void observe(const float* out, int frames, void* user) {
+  auto* probe = static_cast<FirstSound*>(user);
+  if (!probe->armed.load(std::memory_order_acquire)) return;
+  for (int i = 0; i < 2 * frames; ++i) {
+    if (out[i] != 0.0f) {
+      probe->at.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_release);
+      probe->armed.store(false, std::memory_order_release);
+      return;
+    }
+  }
+}
+
+// playEffect on this thread -> first non-zero sample mixed in the device callback (SDL disk driver
+// unless SDL_AUDIODRIVER says otherwise; it paces callbacks like a device of the same buffer).
+void BM_PlayToFirstSoundLatency(benchmark::State& state) {
+  resourceDir();
+  if (!std::getenv("SDL_AUDIODRIVER")) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  }
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  static FirstSound probe;
+  audio->setRenderObserver(observe, &probe);
+  if (!audio->openDeviceBackend(256)) {
+    state.SkipWithError("no audio device");
+    return;
+  }
+  double worst = 0.0, total = 0.0;
+  long count = 0;
+  for (auto _ : state) {
+    probe.at = 0;
+    probe.armed = true;
+    const auto start = std::chrono::steady_clock::now();
+    const int id = audio->playEffect("tone48.wav", true, 1.0f, 0.0f, 0.5f);
+    while (probe.at.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    const double seconds = (probe.at.load() - start.time_since_epoch().count()) * 1e-9;
+    state.SetIterationTime(seconds);
+    worst = std::max(worst, seconds);
+    total += seconds;
+    ++count;
+    audio->stopEffect(id);
+    // random phase against the device clock for the next start
+    std::this_thread::sleep_for(std::chrono::microseconds(7000 + 1300 * (count % 7)));
+  }
+  state.counters["mean_ms"] = 1e3 * total / std::max(1L, count);
+  state.counters["max_ms"] = 1e3 * worst;
+  state.counters["buffer_ms"] = 1e3 * 256.0 / kRate;
+  audio->shutdown();
+  audio->setRenderObserver(nullptr, nullptr);
+}
+BENCHMARK(BM_PlayToFirstSoundLatency)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// Our resampler: one voice of a 1 kHz tone at factor 1.12246; SNR and frames per second.
+void BM_OurResamplerOneVoice(benchmark::State& state) {
+  resourceDir();
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  audio->useOfflineBackend(kRate);
+  std::vector<float> out(2 * kRate);
+  audio->playEffect("tone48.wav", false, static_cast<float>(kShift), -1.0f, 1.0f);
+  audio->renderOffline(out.data(), kRate);
+  std::vector<float> left(kRate);
+  for (int i = 0; i < kRate; ++i) left[i] = out[2 * i];
+  const double snr = sineSnrDb(left, kRate, 1000.0 * kShift, kRate / 10, kRate * 9 / 10);
+  audio->stopAllEffects();
+  std::vector<float> buffer(2 * 256);
+  audio->playEffect("tone48.wav", true, static_cast<float>(kShift), 0.0f, 1.0f);
+  for (auto _ : state) {
+    audio->renderOffline(buffer.data(), 256);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 256);
+  state.counters["snr_db"] = snr;
+  audio->shutdown();
+}
+BENCHMARK(BM_OurResamplerOneVoice);
+
+#ifdef GZ_HAVE_SOXR
+// libsoxr at the same ratio (input frames per output frame = 1.12246), streaming in 256-frame outputs.
+void BM_SoxrResamplerOneVoice(benchmark::State& state) {
+  const auto recipe = static_cast<unsigned long>(state.range(0));
+  const auto in = sine(kRate, 1000.0, 3 * kRate, 0.5);
+  soxr_quality_spec_t quality = soxr_quality_spec(recipe, 0);
+  soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  soxr_error_t error = nullptr;
+  // one-shot quality run
+  std::vector<float> out(kRate * 2);
+  size_t used = 0, made = 0;
+  soxr_t s = soxr_create(kShift, 1.0, 1, &error, &io, &quality, nullptr);
+  soxr_process(s, in.data(), in.size(), &used, out.data(), kRate, &made);
+  soxr_delete(s);
+  std::vector<float> got(out.begin(), out.begin() + static_cast<long>(made));
+  const double snr = sineSnrDb(got, kRate, 1000.0 * kShift, made / 5, made * 9 / 10);
+
+  s = soxr_create(kShift, 1.0, 1, &error, &io, &quality, nullptr);
+  size_t pos = 0;
+  std::vector<float> buffer(256);
+  for (auto _ : state) {
+    size_t need = static_cast<size_t>(256 * kShift) + 1;
+    if (pos + need > in.size()) pos = 0;
+    size_t consumed = 0, produced = 0;
+    soxr_process(s, in.data() + pos, need, &consumed, buffer.data(), 256, &produced);
+    pos += consumed;
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  soxr_delete(s);
+  state.SetItemsProcessed(state.iterations() * 256);
+  state.counters["snr_db"] = snr;
+}
+BENCHMARK(BM_SoxrResamplerOneVoice)->Arg(SOXR_HQ)->Arg(SOXR_VHQ)->ArgName("recipe");
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
