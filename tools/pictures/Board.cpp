@@ -163,6 +163,7 @@ void drawSoundboard(Canvas& c, const Skin& s, unsigned seed, const Texts& texts)
     cairo_pattern_add_color_stop_rgb(rest, 0.25, s.rest.r, s.rest.g, s.rest.b);
     cairo_pattern_add_color_stop_rgb(rest, 1, s.rest.r * 0.7, s.rest.g * 0.7, s.rest.b * 0.7);
     cairo_set_source(cr, rest);
+    cairo_pattern_destroy(rest);
     cairo_rectangle(cr, restX, 28, 16, H - 56);
     cairo_fill(cr);
     c.verticalGradient(0, 1, s.trim, s.trim);

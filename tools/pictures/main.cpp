@@ -3,6 +3,7 @@
 #include "Generators.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,9 +31,7 @@ bool fontFamilyInstalled(const char* family) {
     return found;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int generate(int argc, char** argv) {
     using namespace pictures;
     namespace fs = std::filesystem;
     if (argc != 4) {
@@ -88,4 +87,16 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("pictures: %zu pictures in %.2f s\n", set.all().size(), seconds);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = generate(argc, argv);
+    // Every cairo object is gone now: release the font and cairo caches so that leak checkers
+    // (the sanitizer build runs this generator too) see a clean exit.
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+    return status;
 }
