@@ -51,15 +51,15 @@ void paintInstrument(Canvas& c, const Palette& p) {
         return u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * cc + t * t * t * d;
     };
     for (int k = 0; k < 13; ++k) {
-        double off = 8 + k * 3.3;
-        double y0 = 70 - 30 + off, y1 = 30 - 30 + off, y2 = 24 - 30 + off, y3 = 46 - 30 + off;
+        double off = 6 + k * 2.2;
+        double y0 = 68 + off, y1 = 30 + off, y2 = 24 + off, y3 = 46 + off;
         c.setColour(p["silk"].withAlpha(0.9));
         cairo_set_line_width(cr, 1.3 - k * 0.05);
-        cairo_move_to(cr, 60, y0);
-        cairo_curve_to(cr, 230, y1, 560, y2, W - 60, y3);
+        cairo_move_to(cr, 40, y0);
+        cairo_curve_to(cr, 210, y1, 560, y2, W - 40, y3);
         cairo_stroke(cr);
         double t = 0.22 + k * 0.035;
-        double bx = bez(60, 230, 560, W - 60, t), by = bez(y0, y1, y2, y3, t);
+        double bx = bez(40, 210, 560, W - 40, t), by = bez(y0, y1, y2, y3, t);
         c.fillRoundedRect(bx - 2.5, by - 3, 5, 6, 1.5, p["bridge.ivory"]);
     }
 }
