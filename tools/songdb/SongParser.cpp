@@ -243,6 +243,7 @@ class Parser {
       while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
       if (i >= s.size()) throw Fail{lineNo, "chord '[' not closed on its line"};
       if (s[i] == ']') break;
+      if (s[i] == '|') throw Fail{lineNo, "chord '[' not closed before the bar line"};
       const char c = s[i];
       if (c != '#' && c != 'b' && !(c >= '0' && c <= '9'))
         throw Fail{lineNo, "unknown symbol '" + symbolAt(s, i) + "' in a chord"};
