@@ -35,7 +35,8 @@ class Harness {
   // clock), removes the temporary directory and stops capturing the log. Called by the destructor.
   void shutdown();
 
-  // Runs the scene (runWithScene, or replaceScene when one runs) and steps one frame so it enters.
+  // Runs the scene (runWithScene, or replaceScene when one runs) and steps one frame of dt 0 so it
+  // enters without time passing.
   void runScene(Scene* scene);
   // `frames` main-loop steps of dt seconds each.
   void step(float dt = 1.0f / 60, int frames = 1);

@@ -1,0 +1,142 @@
+// Action manager: a flat list of (action, target) entries stepped in order. Removal during a step
+// only marks entries; the list is compacted when no update is running.
+#include "engine/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/Action.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+namespace engine {
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+  if (!action || !target) {
+    log("ActionManager", "addAction refused: %s is null", action ? "the target" : "the action");
+    return;
+  }
+  for (const Entry& e : entries_) {
+    if (!e.removed && e.action == action) {
+      log("ActionManager", "addAction refused: the action is already running");
+      return;
+    }
+  }
+  action->retain();
+  entries_.push_back(Entry{action, target, paused, false});
+  action->startWithTarget(target);
+}
+
+void ActionManager::markRemoved(Entry& entry) {
+  if (entry.removed) return;
+  entry.removed = true;
+  needsCompaction_ = true;
+}
+
+void ActionManager::removeAction(Action* action) {
+  if (!action) return;
+  for (Entry& e : entries_) {
+    if (!e.removed && e.action == action) {
+      markRemoved(e);
+      break;
+    }
+  }
+  compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+  for (Entry& e : entries_) {
+    if (!e.removed && e.target == target && e.action->getTag() == tag) {
+      markRemoved(e);
+      break;
+    }
+  }
+  compact();
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+  for (Entry& e : entries_) {
+    if (!e.removed && e.target == target && e.action->getTag() == tag) markRemoved(e);
+  }
+  compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+  for (Entry& e : entries_) {
+    if (e.target == target) markRemoved(e);
+  }
+  compact();
+}
+
+void ActionManager::removeAllActions() {
+  for (Entry& e : entries_) markRemoved(e);
+  compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+  for (const Entry& e : entries_) {
+    if (!e.removed && e.target == target && e.action->getTag() == tag) return e.action;
+  }
+  return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                           [&](const Entry& e) { return !e.removed && e.target == target; }));
+}
+
+size_t ActionManager::getNumberOfRunningActions() const {
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
+}
+
+void ActionManager::pauseTarget(Node* target) {
+  for (Entry& e : entries_) {
+    if (e.target == target) e.paused = true;
+  }
+}
+
+void ActionManager::resumeTarget(Node* target) {
+  for (Entry& e : entries_) {
+    if (e.target == target) e.paused = false;
+  }
+}
+
+void ActionManager::update(float dt) {
+  ++updating_;
+  const size_t count = entries_.size();
+  for (size_t i = 0; i < count; ++i) {
+    // Index access each time: a step may append entries and move the vector.
+    if (entries_[i].removed || entries_[i].paused) continue;
+    Action* action = entries_[i].action;
+    Node* target = entries_[i].target;
+    // A step may remove the node (RemoveSelf, a callback) or stop this very action.
+    action->retain();
+    target->retain();
+    action->step(dt);
+    if (!entries_[i].removed && action->isDone()) {
+      markRemoved(entries_[i]);
+    }
+    target->release();
+    action->release();
+  }
+  --updating_;
+  compact();
+}
+
+void ActionManager::compact() {
+  if (updating_ > 0 || !needsCompaction_) return;
+  needsCompaction_ = false;
+  // Stop and release outside the list: stopping may run code that touches the manager again.
+  std::vector<Action*> finished;
+  auto keep = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; });
+  for (auto it = keep; it != entries_.end(); ++it) finished.push_back(it->action);
+  entries_.erase(keep, entries_.end());
+  for (Action* action : finished) {
+    action->stop();
+    action->release();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// The view: back end ownership, design resolution, window-to-design conversion, the factory.
+#include "engine/View.h"
+
+#include "engine/NullRenderBackend.h"
+
+namespace engine {
+namespace {
+
+View::Factory& factory() {
+  static View::Factory f;
+  return f;
+}
+
+GLContextAttrs& contextAttrs() {
+  static GLContextAttrs attrs;
+  return attrs;
+}
+
+}  // namespace
+
+View* View::create(const std::string& name) {
+  View* view = factory() ? factory()(name) : new View(name, std::make_unique<NullRenderBackend>());
+  if (view) view->autorelease();
+  return view;
+}
+
+void View::setFactory(Factory f) { factory() = std::move(f); }
+
+void View::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }
+GLContextAttrs View::getGLContextAttrs() { return contextAttrs(); }
+
+View::View(const std::string& name, std::unique_ptr<RenderBackend> backend)
+    : name_(name), backend_(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()) {}
+
+View::~View() = default;
+
+void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+  if (width <= 0 || height <= 0) return;
+  designSize_ = Size(width, height);
+  policy_ = policy;
+}
+
+void View::setFrameSize(float width, float height) { frameSize_ = Size(width, height); }
+
+Size View::getFrameSize() const {
+  if (frameSize_.width > 0 && frameSize_.height > 0) return frameSize_;
+  const Size backendSize = backend_->getWindowPixelSize();
+  if (backendSize.width > 0 && backendSize.height > 0) return backendSize;
+  return designSize_;
+}
+
+Vec2 View::windowToDesign(const Vec2& windowPixel) const {
+  const Size frame = getFrameSize();
+  return Vec2(windowPixel.x * designSize_.width / frame.width, windowPixel.y * designSize_.height / frame.height);
+}
+
+Vec2 View::designToWindow(const Vec2& designPoint) const {
+  const Size frame = getFrameSize();
+  return Vec2(designPoint.x * frame.width / designSize_.width, designPoint.y * frame.height / designSize_.height);
+}
+
+}  // namespace engine

@@ -1,0 +1,326 @@
+// Event dispatcher: orders listeners by priority and by the draw order of their nodes, keeps the
+// touches that are down, and delivers claims and swallows. Listeners and their nodes are retained
+// around every callback, so a callback may remove its own node, its listener or others.
+#include "engine/EventDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/Director.h"
+#include "engine/EventListener.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Touch.h"
+
+namespace engine {
+namespace {
+
+const char* phaseName(TouchPhase phase) {
+  switch (phase) {
+    case TouchPhase::Began: return "began";
+    case TouchPhase::Moved: return "moved";
+    case TouchPhase::Ended: return "ended";
+    case TouchPhase::Cancelled: return "cancelled";
+  }
+  return "?";
+}
+
+// Draw rank of every visible node in the running scene that has a listener (higher = drawn later).
+void rankNodes(const Node* node, const std::unordered_set<const Node*>& wanted,
+               std::unordered_map<const Node*, int>& rank, int& counter) {
+  if (!node->isVisible()) return;
+  const std::vector<Node*>& children = node->getChildren();
+  size_t i = 0;
+  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankNodes(children[i], wanted, rank, counter);
+  if (wanted.count(node)) rank[node] = counter;
+  ++counter;
+  for (; i < children.size(); ++i) rankNodes(children[i], wanted, rank, counter);
+}
+
+// Calls `f` with the listener and its node retained.
+template <typename F>
+void guarded(EventListener* listener, F&& f) {
+  Node* node = listener->getAssociatedNode();
+  if (node) node->retain();
+  f();
+  if (node) node->release();
+}
+
+}  // namespace
+
+EventDispatcher::~EventDispatcher() {
+  for (EventListener* l : listeners_) {
+    l->registered_ = false;
+    l->release();
+  }
+  for (auto& entry : touches_) entry.second->release();
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+  if (!listener || !node) {
+    log("EventDispatcher", "listener refused: %s is null", listener ? "the node" : "the listener");
+    return;
+  }
+  if (listener->registered_) {
+    log("EventDispatcher", "listener refused: it is already registered");
+    return;
+  }
+  listener->retain();
+  listener->node_ = node;
+  listener->fixedPriority_ = 0;
+  listener->serial_ = nextSerial_++;
+  listener->registered_ = true;
+  listeners_.push_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+  if (!listener) {
+    log("EventDispatcher", "listener refused: the listener is null");
+    return;
+  }
+  if (priority == 0) {
+    log("EventDispatcher", "listener refused: fixed priority 0 is reserved for the scene graph");
+    return;
+  }
+  if (listener->registered_) {
+    log("EventDispatcher", "listener refused: it is already registered");
+    return;
+  }
+  listener->retain();
+  listener->node_ = nullptr;
+  listener->fixedPriority_ = priority;
+  listener->serial_ = nextSerial_++;
+  listener->registered_ = true;
+  listeners_.push_back(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+  if (!listener || !listener->registered_) return;
+  listener->registered_ = false;
+  if (listener->getType() == EventListener::Type::TouchOneByOne) {
+    static_cast<EventListenerTouchOneByOne*>(listener)->claimed_.clear();
+  }
+  needsCompaction_ = true;
+  compact();
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node) {
+  if (!node) return;
+  for (EventListener* l : listeners_) {
+    if (l->registered_ && l->node_ == node) {
+      l->registered_ = false;
+      needsCompaction_ = true;
+    }
+  }
+  compact();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+  for (EventListener* l : listeners_) l->registered_ = false;
+  needsCompaction_ = !listeners_.empty();
+  compact();
+}
+
+size_t EventDispatcher::listenerCount() const {
+  return static_cast<size_t>(
+      std::count_if(listeners_.begin(), listeners_.end(), [](const EventListener* l) { return l->registered_; }));
+}
+
+void EventDispatcher::compact() {
+  if (dispatching_ > 0 || !needsCompaction_) return;
+  needsCompaction_ = false;
+  std::vector<EventListener*> gone;
+  auto keep = std::stable_partition(listeners_.begin(), listeners_.end(),
+                                    [](const EventListener* l) { return l->registered_; });
+  gone.assign(keep, listeners_.end());
+  listeners_.erase(keep, listeners_.end());
+  for (EventListener* l : gone) {
+    l->node_ = nullptr;
+    l->release();
+  }
+}
+
+// Listeners of `type` that can receive now, in delivery order, each retained (caller releases).
+// requireVisible: scene-graph listeners only when their node is drawn (a new touch); otherwise
+// their node only has to be in the running scene.
+static std::vector<EventListener*> orderedFor(const std::vector<EventListener*>& all, EventListener::Type type,
+                                              bool requireVisible) {
+  std::vector<EventListener*> fixedLow, sceneGraph, fixedHigh;
+  std::unordered_set<const Node*> wanted;
+  for (EventListener* l : all) {
+    if (!l->isRegistered() || !l->isEnabled() || l->getType() != type || !l->checkAvailable()) continue;
+    if (l->getAssociatedNode()) {
+      if (!l->getAssociatedNode()->isRunning()) continue;
+      sceneGraph.push_back(l);
+      wanted.insert(l->getAssociatedNode());
+    } else if (l->getFixedPriority() < 0) {
+      fixedLow.push_back(l);
+    } else {
+      fixedHigh.push_back(l);
+    }
+  }
+  if (!sceneGraph.empty()) {
+    std::unordered_map<const Node*, int> rank;
+    int counter = 0;
+    if (Scene* scene = Director::getInstance()->getRunningScene()) rankNodes(scene, wanted, rank, counter);
+    if (requireVisible) {
+      sceneGraph.erase(std::remove_if(sceneGraph.begin(), sceneGraph.end(),
+                                      [&](EventListener* l) { return !rank.count(l->getAssociatedNode()); }),
+                       sceneGraph.end());
+    }
+    std::stable_sort(sceneGraph.begin(), sceneGraph.end(), [&](EventListener* a, EventListener* b) {
+      auto ra = rank.find(a->getAssociatedNode());
+      auto rb = rank.find(b->getAssociatedNode());
+      const int va = ra == rank.end() ? -1 : ra->second;
+      const int vb = rb == rank.end() ? -1 : rb->second;
+      return va > vb;  // drawn on top first
+    });
+  }
+  auto byPriority = [](EventListener* a, EventListener* b) { return a->getFixedPriority() < b->getFixedPriority(); };
+  std::stable_sort(fixedLow.begin(), fixedLow.end(), byPriority);
+  std::stable_sort(fixedHigh.begin(), fixedHigh.end(), byPriority);
+  std::vector<EventListener*> ordered;
+  ordered.reserve(fixedLow.size() + sceneGraph.size() + fixedHigh.size());
+  ordered.insert(ordered.end(), fixedLow.begin(), fixedLow.end());
+  ordered.insert(ordered.end(), sceneGraph.begin(), sceneGraph.end());
+  ordered.insert(ordered.end(), fixedHigh.begin(), fixedHigh.end());
+  for (EventListener* l : ordered) l->retain();
+  return ordered;
+}
+
+std::vector<EventListener*> EventDispatcher::orderedListeners(int typeMask) const {
+  return orderedFor(listeners_, static_cast<EventListener::Type>(typeMask), false);
+}
+
+void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchPoint>& points) {
+  const Size win = Director::getInstance()->getWinSize();
+  std::vector<Touch*> touches;
+  for (const TouchPoint& p : points) {
+    auto it = touches_.find(p.id);
+    if (phase == TouchPhase::Began) {
+      if (it != touches_.end()) {
+        log("EventDispatcher", "touch %d began while already down; skipped", p.id);
+        continue;
+      }
+      Touch* touch = new Touch(p.id, p.position, win.height);
+      touches_.emplace(p.id, touch);
+      touches.push_back(touch);
+    } else {
+      if (it == touches_.end()) {
+        log("EventDispatcher", "touch %d %s but it is not down; skipped", p.id, phaseName(phase));
+        continue;
+      }
+      it->second->moveTo(p.position);
+      touches.push_back(it->second);
+    }
+  }
+  if (touches.empty()) return;
+  for (Touch* t : touches) t->retain();
+
+  if (enabled_) {
+    ++dispatching_;
+    EventTouch event(phase);
+    event.setTouches(touches);
+    std::vector<Touch*> remaining = touches;
+
+    std::vector<EventListener*> oneByOne =
+        orderedFor(listeners_, EventListener::Type::TouchOneByOne, phase == TouchPhase::Began);
+    for (Touch* touch : touches) {
+      for (EventListener* base : oneByOne) {
+        if (event.isStopped()) break;
+        auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        if (!l->isRegistered()) continue;
+        bool took = false;
+        if (phase == TouchPhase::Began) {
+          guarded(l, [&] { took = l->onTouchBegan(touch, &event); });
+          if (took && l->isRegistered()) l->claimed_.push_back(touch);
+        } else {
+          auto it = std::find(l->claimed_.begin(), l->claimed_.end(), touch);
+          if (it == l->claimed_.end()) continue;
+          took = true;
+          if (phase != TouchPhase::Moved) l->claimed_.erase(it);
+          const auto handler = phase == TouchPhase::Moved   ? l->onTouchMoved
+                                : phase == TouchPhase::Ended ? l->onTouchEnded
+                                                             : l->onTouchCancelled;
+          if (handler) guarded(l, [&] { handler(touch, &event); });
+        }
+        if (took && l->isSwallowTouches()) {
+          remaining.erase(std::remove(remaining.begin(), remaining.end(), touch), remaining.end());
+          break;
+        }
+      }
+    }
+    for (EventListener* l : oneByOne) l->release();
+
+    if (!remaining.empty() && !event.isStopped()) {
+      std::vector<EventListener*> allAtOnce =
+          orderedFor(listeners_, EventListener::Type::TouchAllAtOnce, phase == TouchPhase::Began);
+      for (EventListener* base : allAtOnce) {
+        if (event.isStopped()) break;
+        auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
+        if (!l->isRegistered()) continue;
+        const auto handler = phase == TouchPhase::Began   ? l->onTouchesBegan
+                              : phase == TouchPhase::Moved ? l->onTouchesMoved
+                              : phase == TouchPhase::Ended ? l->onTouchesEnded
+                                                           : l->onTouchesCancelled;
+        if (handler) guarded(l, [&] { handler(remaining, &event); });
+      }
+      for (EventListener* l : allAtOnce) l->release();
+    }
+    --dispatching_;
+  }
+
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+    for (Touch* touch : touches) {
+      for (EventListener* l : listeners_) {
+        if (l->getType() != EventListener::Type::TouchOneByOne) continue;
+        auto& claimed = static_cast<EventListenerTouchOneByOne*>(l)->claimed_;
+        claimed.erase(std::remove(claimed.begin(), claimed.end(), touch), claimed.end());
+      }
+      auto it = touches_.find(touch->getID());
+      if (it != touches_.end() && it->second == touch) {
+        touches_.erase(it);
+        touch->release();
+      }
+    }
+  }
+  for (Touch* t : touches) t->release();
+  compact();
+}
+
+void EventDispatcher::cancelAllTouches() {
+  std::vector<TouchPoint> points;
+  for (const auto& entry : touches_) points.push_back(TouchPoint{entry.first, entry.second->getLocationInView()});
+  if (!points.empty()) dispatchTouches(TouchPhase::Cancelled, points);
+}
+
+static void dispatchKey(const std::vector<EventListener*>& all, KeyCode code, bool pressed, int& dispatching) {
+  ++dispatching;
+  EventKeyboard event(code, pressed);
+  std::vector<EventListener*> ordered = orderedFor(all, EventListener::Type::Keyboard, false);
+  for (EventListener* base : ordered) {
+    if (event.isStopped()) break;
+    auto* l = static_cast<EventListenerKeyboard*>(base);
+    if (!l->isRegistered()) continue;
+    const auto handler = pressed ? l->onKeyPressed : l->onKeyReleased;
+    if (handler) guarded(l, [&] { handler(code, &event); });
+  }
+  for (EventListener* l : ordered) l->release();
+  --dispatching;
+}
+
+void EventDispatcher::dispatchKeyPressed(KeyCode code) {
+  if (!enabled_) return;
+  dispatchKey(listeners_, code, true, dispatching_);
+  compact();
+}
+
+void EventDispatcher::dispatchKeyReleased(KeyCode code) {
+  if (!enabled_) return;
+  dispatchKey(listeners_, code, false, dispatching_);
+  compact();
+}
+
+}  // namespace engine

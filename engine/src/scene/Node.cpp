@@ -1,0 +1,369 @@
+// Scene-graph node: child ordering, transforms, opacity cascade, life cycle, and the links to
+// the Director's scheduler and action manager.
+#include "engine/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Action.h"
+#include "engine/ActionManager.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Log.h"
+#include "engine/Touch.h"
+
+namespace engine {
+namespace {
+
+unsigned long nextOrderOfArrival = 1;
+const char* const kUpdateKey = "__engine_update";
+
+std::vector<Node*> retainedCopy(const std::vector<Node*>& children) {
+  std::vector<Node*> copy = children;
+  for (Node* child : copy) child->retain();
+  return copy;
+}
+
+void releaseAll(const std::vector<Node*>& nodes) {
+  for (Node* node : nodes) node->release();
+}
+
+}  // namespace
+
+Node::Node() = default;
+
+Node* Node::create() { return createAndInit<Node>(); }
+
+bool Node::init() { return true; }
+
+Node::~Node() {
+  Director* director = Director::getInstance();
+  director->getActionManager()->removeAllActionsFromTarget(this);
+  director->getScheduler()->unscheduleAllForTarget(this);
+  director->getEventDispatcher()->removeEventListenersForTarget(this);
+  for (Node* child : children_) {
+    child->parent_ = nullptr;
+    child->release();
+  }
+}
+
+// --- children
+
+void Node::addChild(Node* child) {
+  if (!child) {
+    log("Node", "addChild refused: the child is null");
+    return;
+  }
+  addChild(child, child->localZOrder_, child->tag_);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+  if (!child) {
+    log("Node", "addChild refused: the child is null");
+    return;
+  }
+  addChild(child, localZOrder, child->tag_);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+  if (!child) {
+    log("Node", "addChild refused: the child is null");
+    return;
+  }
+  if (child->parent_) {
+    log("Node", "addChild refused: the child (tag %d) already has a parent", child->tag_);
+    return;
+  }
+  if (child == this) {
+    log("Node", "addChild refused: a node cannot be its own child");
+    return;
+  }
+  child->retain();
+  child->parent_ = this;
+  child->localZOrder_ = localZOrder;
+  child->tag_ = tag;
+  child->orderOfArrival_ = nextOrderOfArrival++;
+  children_.push_back(child);
+  childrenDirty_ = true;
+  if (running_) {
+    child->onEnter();
+    child->onEnterTransitionDidFinish();
+  }
+}
+
+void Node::detachChild(Node* child, size_t index, bool cleanup) {
+  // Keep the child alive through its exit handlers, which may remove further nodes.
+  child->retain();
+  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+  child->release();  // the parent's reference
+  if (child->running_) child->onExit();
+  if (cleanup) child->cleanup();
+  child->parent_ = nullptr;
+  child->release();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+  if (!child) return;
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end()) return;
+  detachChild(child, static_cast<size_t>(it - children_.begin()), cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+  Node* child = getChildByTag(tag);
+  if (!child) {
+    log("Node", "removeChildByTag: no child with tag %d", tag);
+    return;
+  }
+  removeChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+  while (!children_.empty()) detachChild(children_.back(), children_.size() - 1, cleanup);
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+  if (parent_) parent_->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+  sortAllChildren();
+  for (Node* child : children_) {
+    if (child->tag_ == tag) return child;
+  }
+  return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+  sortAllChildren();
+  for (Node* child : children_) {
+    if (child->name_ == name) return child;
+  }
+  return nullptr;
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+  sortAllChildren();
+  return children_;
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+  if (!child || child->parent_ != this) return;
+  child->localZOrder_ = localZOrder;
+  child->orderOfArrival_ = nextOrderOfArrival++;
+  childrenDirty_ = true;
+}
+
+void Node::setLocalZOrder(int z) {
+  if (parent_) {
+    parent_->reorderChild(this, z);
+  } else {
+    localZOrder_ = z;
+  }
+}
+
+void Node::sortAllChildren() const {
+  if (!childrenDirty_) return;
+  std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+    if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
+    return a->orderOfArrival_ < b->orderOfArrival_;
+  });
+  childrenDirty_ = false;
+}
+
+// --- properties
+
+void Node::setPosition(const Vec2& position) { position_ = position; }
+void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
+Vec2 Node::getAnchorPointInPoints() const {
+  return Vec2(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorForPosition_ = ignore; }
+void Node::setContentSize(const Size& size) { contentSize_ = size; }
+void Node::setScale(float scale) { scaleX_ = scaleY_ = scale; }
+void Node::setScale(float scaleX, float scaleY) {
+  scaleX_ = scaleX;
+  scaleY_ = scaleY;
+}
+void Node::setScaleX(float scaleX) { scaleX_ = scaleX; }
+void Node::setScaleY(float scaleY) { scaleY_ = scaleY; }
+void Node::setRotation(float degrees) { rotation_ = degrees; }
+
+uint8_t Node::getDisplayedOpacity() const {
+  if (parent_ && parent_->cascadeOpacity_) {
+    return static_cast<uint8_t>(opacity_ * parent_->getDisplayedOpacity() / 255);
+  }
+  return opacity_;
+}
+
+// --- geometry
+
+AffineTransform Node::getNodeToParentTransform() const {
+  const Vec2 anchorPoints = getAnchorPointInPoints();
+  float x = position_.x;
+  float y = position_.y;
+  if (ignoreAnchorForPosition_) {
+    x += anchorPoints.x;
+    y += anchorPoints.y;
+  }
+  float cosR = 1, sinR = 0;
+  if (rotation_ != 0) {
+    const double radians = rotation_ * M_PI / 180.0;
+    cosR = static_cast<float>(std::cos(radians));
+    sinR = static_cast<float>(std::sin(radians));
+  }
+  AffineTransform t;
+  t.a = cosR * scaleX_;
+  t.b = -sinR * scaleX_;
+  t.c = sinR * scaleY_;
+  t.d = cosR * scaleY_;
+  t.tx = x - (t.a * anchorPoints.x + t.c * anchorPoints.y);
+  t.ty = y - (t.b * anchorPoints.x + t.d * anchorPoints.y);
+  return t;
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+  AffineTransform t = getNodeToParentTransform();
+  for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform().concat(t);
+  return t;
+}
+
+AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverted(); }
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+  return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+  return touch ? convertToNodeSpace(touch->getLocation()) : Vec2();
+}
+
+Rect Node::getBoundingBox() const {
+  const AffineTransform t = getNodeToParentTransform();
+  const Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(contentSize_.width, 0)),
+                           t.apply(Vec2(0, contentSize_.height)),
+                           t.apply(Vec2(contentSize_.width, contentSize_.height))};
+  float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+  for (const Vec2& c : corners) {
+    minX = std::min(minX, c.x);
+    maxX = std::max(maxX, c.x);
+    minY = std::min(minY, c.y);
+    maxY = std::max(maxY, c.y);
+  }
+  return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// --- actions
+
+Action* Node::runAction(Action* action) {
+  if (!action) {
+    log("Node", "runAction refused: the action is null");
+    return nullptr;
+  }
+  Director::getInstance()->getActionManager()->addAction(action, this, !running_);
+  return action;
+}
+
+void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
+void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag) {
+  Director::getInstance()->getActionManager()->removeAllActionsByTag(tag, this);
+}
+void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+Action* Node::getActionByTag(int tag) const {
+  return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+}
+size_t Node::getNumberOfRunningActions() const {
+  return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+}
+
+// --- scheduled callbacks
+
+void Node::schedule(const SchedulerCallback& callback, const std::string& key, float interval) {
+  schedule(callback, key, interval, Scheduler::REPEAT_FOREVER, 0);
+}
+
+void Node::schedule(const SchedulerCallback& callback, const std::string& key, float interval, unsigned repeat,
+                    float delay) {
+  Director::getInstance()->getScheduler()->schedule(callback, this, interval, repeat, delay, !running_, key);
+}
+
+void Node::scheduleOnce(const SchedulerCallback& callback, const std::string& key, float delay) {
+  schedule(callback, key, 0, 0, delay);
+}
+
+void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(key, this); }
+void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+bool Node::isScheduled(const std::string& key) const {
+  return Director::getInstance()->getScheduler()->isScheduled(key, const_cast<Node*>(this));
+}
+
+void Node::scheduleUpdate() {
+  schedule([this](float dt) { update(dt); }, kUpdateKey, 0);
+}
+
+void Node::unscheduleUpdate() { unschedule(kUpdateKey); }
+
+// --- life cycle
+
+void Node::onEnter() {
+  running_ = true;
+  Director* director = Director::getInstance();
+  director->getScheduler()->resumeTarget(this);
+  director->getActionManager()->resumeTarget(this);
+  const std::vector<Node*> children = retainedCopy(children_);
+  for (Node* child : children) {
+    if (child->parent_ == this && !child->running_) child->onEnter();
+  }
+  releaseAll(children);
+}
+
+void Node::onEnterTransitionDidFinish() {
+  const std::vector<Node*> children = retainedCopy(children_);
+  for (Node* child : children) {
+    if (child->parent_ == this) child->onEnterTransitionDidFinish();
+  }
+  releaseAll(children);
+}
+
+void Node::onExit() {
+  running_ = false;
+  Director* director = Director::getInstance();
+  director->getScheduler()->pauseTarget(this);
+  director->getActionManager()->pauseTarget(this);
+  const std::vector<Node*> children = retainedCopy(children_);
+  for (Node* child : children) {
+    if (child->parent_ == this && child->running_) child->onExit();
+  }
+  releaseAll(children);
+}
+
+void Node::cleanup() {
+  stopAllActions();
+  unscheduleAllCallbacks();
+  const std::vector<Node*> children = retainedCopy(children_);
+  for (Node* child : children) child->cleanup();
+  releaseAll(children);
+}
+
+// --- drawing
+
+void Node::visit(RenderBackend* renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) {
+  if (!visible_) return;
+  const AffineTransform transform = parentTransform.concat(getNodeToParentTransform());
+  const uint8_t displayed = static_cast<uint8_t>(opacity_ * parentOpacity / 255);
+  const uint8_t passed = cascadeOpacity_ ? displayed : 255;
+  sortAllChildren();
+  size_t i = 0;
+  for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, transform, passed);
+  draw(renderer, transform, displayed);
+  for (; i < children_.size(); ++i) children_[i]->visit(renderer, transform, passed);
+}
+
+void Node::draw(RenderBackend*, const AffineTransform&, uint8_t) {}
+
+}  // namespace engine
