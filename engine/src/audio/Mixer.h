@@ -103,7 +103,7 @@ class Mixer {
   void* observerUser_ = nullptr;
   alignas(32) float mixLeft_[kChunkFrames];
   alignas(32) float mixRight_[kChunkFrames];
-  alignas(32) float scratch_[2][256];  // windows that cross a sample's or ring's edge
+  alignas(32) float scratch_[4][256];  // windows that cross a sample's or ring's edge: [channel * 2 + frame]
 };
 
 }  // namespace audio

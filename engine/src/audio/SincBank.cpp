@@ -29,7 +29,7 @@ double besselI0(double x) {
 std::unique_ptr<SincKernel> buildSincKernel(double maxStep) {
   auto kernel = std::make_unique<SincKernel>();
   const double stretch = std::max(1.0, maxStep);
-  int taps = static_cast<int>(std::ceil(kTapsAtStepOne * stretch / 16.0)) * 16;  // the dot product takes blocks in pairs
+  int taps = static_cast<int>(std::ceil(kTapsAtStepOne * stretch / 8.0)) * 8;
   taps = std::min(taps, SincBank::kMaxTaps);
   kernel->taps = taps;
   kernel->blocks = taps / 8;

@@ -14,7 +14,7 @@ typedef float Float8 __attribute__((vector_size(32)));
 // Kernel for steps up to `maxStep` input frames per output frame; cutoff at 0.5 / max(1, maxStep).
 struct SincKernel {
   static constexpr int kPhases = 256;  // fractional positions tabled; coefficients are interpolated between them
-  int taps = 0;                        // multiple of 16; the window spans input frames [i - taps/2 + 1, i + taps/2]
+  int taps = 0;                        // multiple of 8; the window spans input frames [i - taps/2 + 1, i + taps/2]
   int blocks = 0;                      // taps / 8
   double maxStep = 1.0;
   // Phases 0 .. kPhases, `blocks` coefficient vectors each; an output between two phases is the

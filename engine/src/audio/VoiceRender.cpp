@@ -26,32 +26,51 @@ constexpr float kSubPhaseScale = 1.0f / static_cast<float>(1u << (kFracBits - kP
 
 typedef float Float4 __attribute__((vector_size(16)));
 
-// Dot products of x with two adjacent phase rows, blended by `sub`; two accumulators per row keep
-// the dependency chains short. `blocks` is even (kernels have a multiple of 16 taps).
+// Dot products of x with two adjacent phase rows, blended by `sub` (the same as blending the rows).
 __attribute__((always_inline)) inline float dot(const float* x, const Float8* row, const Float8* next, float sub,
                                                 int blocks) {
-  Float8 a0{}, a1{}, b0{}, b1{};
-  for (int k = 0; k < blocks; k += 2) {
+  Float8 a{}, b{};
+  for (int k = 0; k < blocks; ++k) {
     // unaligned loads throughout: the allocator does not promise 32-byte alignment everywhere
-    Float8 v0, v1, r0, r1, n0, n1;
-    std::memcpy(&v0, x + 8 * k, sizeof v0);
-    std::memcpy(&v1, x + 8 * k + 8, sizeof v1);
-    std::memcpy(&r0, row + k, sizeof r0);
-    std::memcpy(&r1, row + k + 1, sizeof r1);
-    std::memcpy(&n0, next + k, sizeof n0);
-    std::memcpy(&n1, next + k + 1, sizeof n1);
-    a0 += v0 * r0;
-    a1 += v1 * r1;
-    b0 += v0 * n0;
-    b1 += v1 * n1;
+    Float8 v, r, q;
+    std::memcpy(&v, x + 8 * k, sizeof v);
+    std::memcpy(&r, row + k, sizeof r);
+    std::memcpy(&q, next + k, sizeof q);
+    a += v * r;
+    b += v * q;
   }
-  const Float8 a = a0 + a1;
-  const Float8 d = (b0 + b1) - a;
-  const Float8 acc = a + Float8{} + sub * d;
-  const Float4 lo = {acc[0], acc[1], acc[2], acc[3]};
-  const Float4 hi = {acc[4], acc[5], acc[6], acc[7]};
-  const Float4 q = lo + hi;
-  return (q[0] + q[2]) + (q[1] + q[3]);
+  const Float8 acc = a + (Float8{} + sub) * (b - a);
+  const Float4 h = Float4{acc[0], acc[1], acc[2], acc[3]} + Float4{acc[4], acc[5], acc[6], acc[7]};
+  return (h[0] + h[2]) + (h[1] + h[3]);
+}
+
+// Two output frames at once (independent chains the CPU overlaps): x and y are their windows.
+__attribute__((always_inline)) inline void dot2(const float* x, const Float8* xRow, float xSub, const float* y,
+                                                const Float8* yRow, float ySub, int blocks, float* outX,
+                                                float* outY) {
+  const Float8* xNext = xRow + blocks;
+  const Float8* yNext = yRow + blocks;
+  Float8 xa{}, xb{}, ya{}, yb{};
+  for (int k = 0; k < blocks; ++k) {
+    Float8 vx, vy, rx, nx, ry, ny;
+    std::memcpy(&vx, x + 8 * k, sizeof vx);
+    std::memcpy(&vy, y + 8 * k, sizeof vy);
+    std::memcpy(&rx, xRow + k, sizeof rx);
+    std::memcpy(&nx, xNext + k, sizeof nx);
+    std::memcpy(&ry, yRow + k, sizeof ry);
+    std::memcpy(&ny, yNext + k, sizeof ny);
+    xa += vx * rx;
+    xb += vx * nx;
+    ya += vy * ry;
+    yb += vy * ny;
+  }
+  const Float8 ax = xa + (Float8{} + xSub) * (xb - xa);
+  const Float8 ay = ya + (Float8{} + ySub) * (yb - ya);
+  const Float4 px = Float4{ax[0], ax[1], ax[2], ax[3]} + Float4{ax[4], ax[5], ax[6], ax[7]};
+  const Float4 py = Float4{ay[0], ay[1], ay[2], ay[3]} + Float4{ay[4], ay[5], ay[6], ay[7]};
+  const Float4 h = Float4{px[0], px[2], py[0], py[2]} + Float4{px[1], px[3], py[1], py[3]};
+  *outX = h[0] + h[1];
+  *outY = h[2] + h[3];
 }
 
 // Input frames [first, first + taps) of one channel: in place when inside the sample, else copied
@@ -83,51 +102,78 @@ __attribute__((always_inline)) inline const float* ringWindow(const float* ring,
   return scratch;
 }
 
-}  // namespace
-
-GZ_AUDIO_CLONES
-bool renderVoice(Mixer::Voice& voice, float* __restrict left, float* __restrict right, int frames,
-                 float (*scratch)[256]) {
+// kBlocks > 0 fixes the kernel length at compile time (fully unrolled loops); 0 reads it from the kernel.
+template <int kBlocks>
+__attribute__((always_inline)) inline bool renderVoiceWith(Mixer::Voice& voice, float* __restrict left,
+                                                           float* __restrict right, int frames,
+                                                           float (*scratch)[256]) {
   // Voice state lives in locals: the mix buffers are floats too, so the compiler would otherwise
   // reload every field after each store.
   const Sample& sample = *voice.sample;
   const SincKernel& kernel = *voice.kernel;
-  const int taps = kernel.taps, blocks = kernel.blocks;
+  const int blocks = kBlocks > 0 ? kBlocks : kernel.blocks;
+  const int taps = 8 * blocks;
   const long long length = sample.frames;
   const uint64_t loopLength = static_cast<uint64_t>(length) << kFracBits;
   const bool stereo = sample.channels == 2, loop = voice.loop;
-  const float* data0 = sample.data[0].data();
-  const float* data1 = stereo ? sample.data[1].data() : nullptr;
+  const float* data[2] = {sample.data[0].data(), stereo ? sample.data[1].data() : nullptr};
   const float gainLeft = voice.gainLeft, gainRight = voice.gainRight, fadeStep = voice.fadeStep;
   const uint64_t step = voice.step;
   uint64_t position = voice.position;
   float fade = voice.fade;
   bool wrapped = voice.wrapped, ended = false;
-  for (int n = 0; n < frames; ++n) {
-    if (loop && position >= loopLength) {
-      position %= loopLength;
+
+  // One output frame's read position: its window start, phase row and blend; false past a one-shot's end.
+  struct Tap {
+    long long first;
+    const Float8* row;
+    float sub;
+  };
+  auto locate = [&](uint64_t& at, Tap& tap) {
+    if (loop && at >= loopLength) {
+      at %= loopLength;
       wrapped = true;
     }
-    const long long whole = static_cast<long long>(position >> kFracBits);
-    const long long first = whole - taps / 2 + 1;
-    if (!loop && first >= length) {
+    tap.first = static_cast<long long>(at >> kFracBits) - taps / 2 + 1;
+    if (!loop && tap.first >= length) return false;
+    const uint32_t frac = static_cast<uint32_t>(at);
+    tap.row = kernel.row(static_cast<int>(frac >> (kFracBits - kPhaseBits)));
+    tap.sub = static_cast<float>(frac & ((1u << (kFracBits - kPhaseBits)) - 1)) * kSubPhaseScale;
+    return true;
+  };
+
+  int n = 0;
+  while (n < frames) {
+    Tap a{}, b{};
+    if (!locate(position, a)) {
       ended = true;
       break;
     }
-    const uint32_t frac = static_cast<uint32_t>(position);
-    const Float8* row = kernel.row(static_cast<int>(frac >> (kFracBits - kPhaseBits)));
-    const float sub = static_cast<float>(frac & ((1u << (kFracBits - kPhaseBits)) - 1)) * kSubPhaseScale;
-    const float* x0 = sampleWindow(data0, length, first, taps, loop, wrapped, scratch[0]);
-    const float s0 = dot(x0, row, row + blocks, sub, blocks) * fade;
-    if (stereo) {
-      const float* x1 = sampleWindow(data1, length, first, taps, loop, wrapped, scratch[1]);
-      left[n] += s0 * gainLeft;
-      right[n] += dot(x1, row, row + blocks, sub, blocks) * fade * gainRight;
-    } else {
-      left[n] += s0 * gainLeft;
-      right[n] += s0 * gainRight;
+    uint64_t next = position + step;
+    const bool pair = n + 1 < frames && fadeStep == 0.0f && locate(next, b);
+    const int channels = stereo ? 2 : 1;
+    float outA[2], outB[2];
+    for (int c = 0; c < channels; ++c) {
+      const float* xa = sampleWindow(data[c], length, a.first, taps, loop, wrapped, scratch[2 * c]);
+      if (pair) {
+        const float* xb = sampleWindow(data[c], length, b.first, taps, loop, wrapped, scratch[2 * c + 1]);
+        dot2(xa, a.row, a.sub, xb, b.row, b.sub, blocks, &outA[c], &outB[c]);
+      } else {
+        outA[c] = dot(xa, a.row, a.row + blocks, a.sub, blocks);
+      }
+    }
+    const int cr = stereo ? 1 : 0;  // the channel that feeds the right side
+    left[n] += outA[0] * fade * gainLeft;
+    right[n] += outA[cr] * fade * gainRight;
+    if (pair) {
+      left[n + 1] += outB[0] * gainLeft;
+      right[n + 1] += outB[cr] * gainRight;
+      position = next + step;
+      n += 2;
+      continue;
     }
     position += step;
+    ++n;
     if (fadeStep > 0.0f) {
       fade -= fadeStep;
       if (fade <= 0.0f) {
@@ -140,6 +186,20 @@ bool renderVoice(Mixer::Voice& voice, float* __restrict left, float* __restrict 
   voice.fade = fade;
   voice.wrapped = wrapped;
   return ended;
+}
+
+}  // namespace
+
+GZ_AUDIO_CLONES
+bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, float (*scratch)[256]) {
+  switch (voice.kernel->blocks) {  // the lengths of steps up to 2
+    case 4: return renderVoiceWith<4>(voice, left, right, frames, scratch);
+    case 5: return renderVoiceWith<5>(voice, left, right, frames, scratch);
+    case 6: return renderVoiceWith<6>(voice, left, right, frames, scratch);
+    case 7: return renderVoiceWith<7>(voice, left, right, frames, scratch);
+    case 8: return renderVoiceWith<8>(voice, left, right, frames, scratch);
+    default: return renderVoiceWith<0>(voice, left, right, frames, scratch);
+  }
 }
 
 GZ_AUDIO_CLONES
