@@ -37,7 +37,7 @@ app_pid=$!
 # Sleeps until $1 seconds after the program started.
 wait_until() {
   local t
-  t=$(awk -v now="$(date +%s.%N)" -v s="$start" -v at="$1" 'BEGIN { d = at - (now - s); printf "%.3f", d > 0 ? d : 0 }')
+  t=$(awk -v now="$(date +%s.%N)" -v s="$start" -v at="$1" 'BEGIN { d = at - (now - s); printf "%.3f", (d > 0 ? d : 0) }')
   sleep "$t"
 }
 
