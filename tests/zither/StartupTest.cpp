@@ -22,8 +22,9 @@ bool runsOpeningScene(engine::Scene* scene) {
 }  // namespace
 
 TEST_F(HarnessTest, EntryPointLogsAndLaunchSetsUpTheAppThenOpensTheInstrument) {
+  harness->clearLog();
   zither_app_init(nullptr);
-  EXPECT_GE(harness->logLines().size(), 1u);
+  ASSERT_EQ(harness->logLines().size(), 1u);
   EXPECT_EQ(harness->logLines().front().tag, "main");
   auto* app = dynamic_cast<AppDelegate*>(engine::Application::getInstance());
   ASSERT_NE(app, nullptr);

@@ -132,6 +132,7 @@ TEST_F(ZitherTest, ReturnToTheScreenAppliesSkinKeyAndTimbre) {
   zither->setXianWithTag(131 + 15, true);
   zither->xianPressed[4] = true;
   engine::Node* oldString = rightPart(15);
+  oldString->retain();  // kept alive so that a rebuilt string cannot reuse its address
 
   engine::Director::getInstance()->pushScene(engine::Scene::create());
   harness->step();
@@ -150,6 +151,8 @@ TEST_F(ZitherTest, ReturnToTheScreenAppliesSkinKeyAndTimbre) {
   engine::Node* newString = rightPart(15);
   ASSERT_NE(newString, nullptr);
   EXPECT_NE(newString, oldString);
+  EXPECT_EQ(oldString->getParent(), nullptr);
+  oldString->release();
   EXPECT_EQ(newString->getNumberOfRunningActions(), 0u);
   EXPECT_EQ(newString->getPositionY(), restY(15));
   EXPECT_EQ(newString->getColor(), engine::Color3B(255, 255, 255));

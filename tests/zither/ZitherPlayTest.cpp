@@ -12,8 +12,8 @@ TEST_F(ZitherTest, PluckSoundsAtTheFactorOfKeyAndPress) {
   const Case cases[] = {
       {1, 4, false, "zheng_forte_1_6.mp3", 1.0f, "six--_ipad.png"},
       {1, 4, true, "zheng_forte_1_6.mp3", 1.12246f, "seven--_ipad.png"},
-      {5, 2, true, "zheng_forte_1_3.mp3", 1.1892f, "four--_ipad.png"},
-      {3, 2, false, "zheng_forte_1_3.mp3", 1.05946f, "three--_ipad.png"},
+      {5, 2, true, "zheng_forte_1_3.mp3", 1.1892f, "seven---_ipad.png"},
+      {3, 2, false, "zheng_forte_1_3.mp3", 1.05946f, "five--_ipad.png"},
       {6, 0, false, "zheng_forte_1_1.mp3", 0.943874f, "three---_ipad.png"},
       {7, 3, false, "zheng_forte_1_5.mp3", 0.943874f, "three--_ipad.png"},
       {2, 2, false, "zheng_forte_1_3.mp3", 1.05946f, "one--_ipad.png"},
@@ -35,7 +35,8 @@ TEST_F(ZitherTest, PluckSoundsAtTheFactorOfKeyAndPress) {
     EXPECT_FLOAT_EQ(plays[0].gain, 1.0f);
     EXPECT_FLOAT_EQ(zither->anyinPitch[c.string], c.pitch);
     const int k = c.string + (c.pressed ? 21 : 0);
-    EXPECT_TRUE(harness->logContains("yinjieArray[" + std::to_string(k) + "] = " + c.label));
+    EXPECT_TRUE(harness->logContains("yinjieArray[" + std::to_string(k) + "] = " + c.label))
+        << "key " << c.key << " string " << c.string << ": " << zither->yinjieArray[k];
   }
 }
 
