@@ -1,0 +1,237 @@
+// Node tree: draw and touch order by z then insertion, tags, refused children, cleanup on removal,
+// nodes that remove themselves or their parent from callbacks, opacity cascade, coordinates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ActionManager.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Layer.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/testing/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+// A full-screen node that records when it is drawn.
+class Recorder : public Node {
+ public:
+  static Recorder* create(std::string name, std::vector<std::string>* drawn) {
+    auto* r = new Recorder();
+    r->name_ = std::move(name);
+    r->drawn_ = drawn;
+    r->setContentSize(Size(1136, 640));
+    r->autorelease();
+    return r;
+  }
+  void draw(RenderBackend*, const AffineTransform&, uint8_t) override { drawn_->push_back(name_); }
+
+ private:
+  std::vector<std::string>* drawn_ = nullptr;
+};
+
+class SceneGraphTest : public ::testing::Test {
+ protected:
+  engine::testing::Harness harness;
+  Scene* scene = nullptr;
+  void SetUp() override {
+    scene = Scene::create();
+    harness.runScene(scene);
+  }
+  // A listener on `node` that records the touch and does not claim it.
+  void listen(Node* node, std::vector<std::string>* order) {
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [node, order](Touch*, Event*) {
+      order->push_back(node->getName());
+      return false;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+  }
+};
+
+TEST_F(SceneGraphTest, ChildrenDrawAndReceiveTouchesInZOrderThenInsertionOrder) {
+  std::vector<std::string> drawn, touched;
+  Recorder* parent = Recorder::create("parent", &drawn);
+  scene->addChild(parent);
+  struct Child {
+    const char* name;
+    int z;
+  } children[] = {{"a", 1}, {"b", -1}, {"c", 1}, {"d", 0}, {"e", -1}};
+  for (const Child& c : children) {
+    Recorder* r = Recorder::create(c.name, &drawn);
+    r->setName(c.name);
+    parent->addChild(r, c.z);
+    listen(r, &touched);
+  }
+  harness.step(kFrame);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"b", "e", "parent", "d", "a", "c"}));
+  harness.tap(500, 300);
+  EXPECT_EQ(touched, (std::vector<std::string>{"c", "a", "d", "e", "b"}));
+
+  // Reordering moves a child behind the others of its new z.
+  parent->getChildByName("a")->setLocalZOrder(-1);
+  drawn.clear();
+  harness.step(kFrame);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"b", "e", "a", "parent", "d", "c"}));
+}
+
+TEST_F(SceneGraphTest, TagsNullChildrenAndChildrenWithAParent) {
+  Node* first = Node::create();
+  Node* second = Node::create();
+  scene->addChild(first, 0, 42);
+  scene->addChild(second, 0, 42);
+  EXPECT_EQ(scene->getChildByTag(42), first);
+  EXPECT_EQ(scene->getChildByTag(43), nullptr);
+
+  scene->addChild(nullptr);
+  scene->addChild(nullptr, 3, 4);
+  Node* other = Node::create();
+  other->addChild(first);  // already a child of the scene
+  EXPECT_EQ(harness.logCount("addChild refused"), 3u);
+  EXPECT_EQ(first->getParent(), scene);
+  EXPECT_EQ(scene->getChildrenCount(), 2u);
+
+  scene->removeChildByTag(42);
+  EXPECT_EQ(scene->getChildByTag(42), second);
+}
+
+TEST_F(SceneGraphTest, RemovingWithCleanupStopsActionsAndCallbacksOfTheWholeSubtree) {
+  Node* parent = Node::create();
+  Node* child = Node::create();
+  parent->addChild(child);
+  scene->addChild(parent);
+  int ticks = 0;
+  child->runAction(RepeatForever::create(MoveBy::create(1, Vec2(1, 0))));
+  child->schedule([&](float) { ++ticks; }, "tick");
+  parent->runAction(MoveBy::create(5, Vec2(5, 0)));
+  harness.step(kFrame, 2);
+  ASSERT_EQ(ticks, 2);
+  child->retain();
+  parent->retain();
+  scene->removeChild(parent, true);
+  EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(parent->getNumberOfRunningActions(), 0u);
+  EXPECT_FALSE(child->isScheduled("tick"));
+  EXPECT_FALSE(child->isRunning());
+  harness.step(kFrame, 2);
+  EXPECT_EQ(ticks, 2);
+  parent->release();
+  child->release();
+}
+
+TEST_F(SceneGraphTest, ANodeRemovingItselfOrItsParentMidActionIsSafe) {
+  Node* parent = Node::create();
+  Node* spark = Node::create();
+  Node* doomed = Node::create();
+  Node* child = Node::create();
+  scene->addChild(parent);
+  parent->addChild(spark);
+  scene->addChild(doomed);
+  doomed->addChild(child);
+  bool after = false;
+  spark->runAction(Sequence::create(MoveBy::create(0.1f, Vec2(5, 0)), RemoveSelf::create(),
+                                    CallFunc::create([&] { after = true; })));
+  child->runAction(Sequence::create(DelayTime::create(0.05f), CallFuncN::create([](Node* n) {
+                                      n->getParent()->removeFromParentAndCleanup(true);  // frees the parent
+                                      n->setPosition(1, 1);                             // node itself still alive
+                                    })));
+  harness.step(kFrame, 10);
+  EXPECT_EQ(parent->getChildrenCount(), 0u);
+  EXPECT_TRUE(after) << "the sequence finishes its step";
+  EXPECT_EQ(scene->getChildrenCount(), 1u);
+  EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(SceneGraphTest, AListenerThatRemovesItsOwnNodeMidDispatchIsSafe) {
+  std::vector<std::string> order;
+  Node* top = Node::create();
+  top->setName("top");
+  Node* below = Node::create();
+  below->setName("below");
+  scene->addChild(below, 0);
+  scene->addChild(top, 1);
+  auto* l = EventListenerTouchOneByOne::create();
+  l->onTouchBegan = [top, &order](Touch*, Event*) {
+    order.push_back("top");
+    top->removeFromParentAndCleanup(true);
+    top->setName("gone");  // still alive until the dispatch ends
+    return false;
+  };
+  Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, top);
+  listen(below, &order);
+  harness.tap(10, 10);
+  harness.step(kFrame);
+  harness.tap(10, 10);
+  EXPECT_EQ(order, (std::vector<std::string>{"top", "below", "below"}));
+  EXPECT_EQ(Director::getInstance()->getEventDispatcher()->listenerCount(), 1u);
+}
+
+TEST_F(SceneGraphTest, CascadingParentsMultiplyOpacityDown) {
+  struct Case {
+    bool cascade;
+    uint8_t parentOpacity, childOpacity, expected;
+  } cases[] = {{true, 128, 128, 64}, {true, 255, 77, 77}, {true, 0, 255, 0}, {false, 128, 128, 128}};
+  for (const Case& c : cases) {
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(c.cascade);
+    Node* child = Node::create();
+    Node* grandChild = Node::create();
+    parent->addChild(child);
+    child->addChild(grandChild);
+    child->setCascadeOpacityEnabled(true);
+    parent->setOpacity(c.parentOpacity);
+    child->setOpacity(c.childOpacity);
+    EXPECT_EQ(child->getDisplayedOpacity(), c.expected);
+    EXPECT_EQ(grandChild->getDisplayedOpacity(), c.expected);
+  }
+  EXPECT_TRUE(Sprite::create()->isCascadeOpacityEnabled());
+  EXPECT_FALSE(Layer::create()->isCascadeOpacityEnabled());
+}
+
+TEST_F(SceneGraphTest, CoordinatesFollowAnchorScaleRotationAndParents) {
+  Node* parent = Node::create();
+  parent->setPosition(100, 50);
+  parent->setScale(2);
+  Node* child = Node::create();
+  child->setContentSize(Size(40, 20));
+  child->setAnchorPoint(Vec2(0.5f, 0.5f));
+  child->setPosition(10, 10);
+  parent->addChild(child);
+  scene->addChild(parent);
+  // Child's centre is at parent (10, 10) -> world (120, 70); its corner (0, 0) at world (80, 50).
+  const Vec2 corner = child->convertToWorldSpace(Vec2(0, 0));
+  EXPECT_NEAR(corner.x, 80, 1e-4);
+  EXPECT_NEAR(corner.y, 50, 1e-4);
+  const Vec2 local = child->convertToNodeSpace(Vec2(120, 70));
+  EXPECT_NEAR(local.x, 20, 1e-4);
+  EXPECT_NEAR(local.y, 10, 1e-4);
+  const Rect box = child->getBoundingBox();
+  EXPECT_NEAR(box.origin.x, -10, 1e-4);
+  EXPECT_NEAR(box.size.width, 40, 1e-4);
+
+  child->setRotation(90);  // clockwise: the width now runs down
+  const Rect turned = child->getBoundingBox();
+  EXPECT_NEAR(turned.size.width, 20, 1e-3);
+  EXPECT_NEAR(turned.size.height, 40, 1e-3);
+  const Vec2 right = child->convertToWorldSpace(Vec2(40, 10));  // the right edge's middle
+  EXPECT_NEAR(right.x, 120, 1e-3);
+  EXPECT_NEAR(right.y, 70 - 40, 1e-3);
+
+  // A layer is placed by its corner but scales about its centre.
+  Layer* layer = Layer::create();
+  layer->setScale(0.5f);
+  const Vec2 origin = layer->convertToWorldSpace(Vec2(0, 0));
+  EXPECT_NEAR(origin.x, 1136 / 4.0f, 1e-3);
+  EXPECT_NEAR(origin.y, 640 / 4.0f, 1e-3);
+}
+
+}  // namespace
