@@ -27,6 +27,17 @@
 
 namespace {
 
+// SDL falls back to its invisible "offscreen" or "dummy" video drivers when no display answers; only
+// a user who asked for one of them by SDL_VIDEODRIVER gets it.
+bool onlyInvisibleDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return true;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return !asked || name != asked;
+}
+
 bool isDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -79,6 +90,11 @@ int main(int argc, char** argv) {
   if (!options.headless) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       printNoDisplayHelp(program, SDL_GetError());
+      return 1;
+    }
+    if (onlyInvisibleDisplay()) {
+      printNoDisplayHelp(program, "no X11 or Wayland display; DISPLAY and WAYLAND_DISPLAY name none that answers");
+      SDL_Quit();
       return 1;
     }
     engine::SdlWindowSettings window;
