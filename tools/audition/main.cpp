@@ -39,15 +39,15 @@ bool parseNumber(const std::string& text, double* out) {
 }
 
 // "file@time[:pitch[:pan[:gain]]]"
-bool parsePlay(const std::string& spec, Play* play) {
-  const size_t at = spec.rfind('@');
+bool parsePlay(const std::string& text, Play* play) {
+  const size_t at = text.rfind('@');
   if (at == std::string::npos || at == 0) return false;
-  play->file = spec.substr(0, at);
+  play->file = text.substr(0, at);
   std::vector<std::string> fields;
   size_t start = at + 1;
   for (;;) {
-    const size_t colon = spec.find(':', start);
-    fields.push_back(spec.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+    const size_t colon = text.find(':', start);
+    fields.push_back(text.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
     if (colon == std::string::npos) break;
     start = colon + 1;
   }
