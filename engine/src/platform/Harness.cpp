@@ -71,6 +71,11 @@ void Harness::shutdown() {
   booted_ = false;
   resetEngineState();
   backend_ = nullptr;
+  // Back to the default look-up (the current directory), so no search path points into the
+  // temporary directory removed below.
+  char cwd[4096];
+  FileUtils::getInstance()->setResourceRoot(::getcwd(cwd, sizeof cwd) ? cwd : ".");
+  FileUtils::getInstance()->setSearchPaths({""});
   if (!writablePath_.empty()) ::nftw(writablePath_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
   setLogSink(nullptr);
 }

@@ -32,7 +32,8 @@ class Harness {
   Harness& operator=(const Harness&) = delete;
 
   // Resets the engine's singletons (Director, UserDefault, notifications, autorelease pool, fake
-  // clock), removes the temporary directory and stops capturing the log. Called by the destructor.
+  // clock), puts FileUtils back to the current directory as root and only search path, removes the
+  // temporary directory and stops capturing the log. Called by the destructor.
   void shutdown();
 
   // Runs the scene (runWithScene, or replaceScene when one runs) and steps one frame of dt 0 so it
