@@ -53,13 +53,13 @@ class SdlBackendTest : public ::testing::Test {
     return {r, g, b, a};
   }
 
-  // A 4 x 2 picture: left half red, right half blue, top row opaque, bottom row too (all opaque).
+  // A 40 x 20 opaque picture: left half red, right half blue.
   std::string writeTwoColourPicture() {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 4; ++x)
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x)
         static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
-            x < 2 ? SDL_MapRGBA(s->format, 255, 0, 0, 255) : SDL_MapRGBA(s->format, 0, 0, 255, 255);
+            x < 20 ? SDL_MapRGBA(s->format, 255, 0, 0, 255) : SDL_MapRGBA(s->format, 0, 0, 255, 255);
     const std::string path = dir_ + "/two.png";
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
@@ -94,9 +94,9 @@ TEST_F(SdlBackendTest, RectIsPlacedWithYUpAndExactFitStretch) {
 TEST_F(SdlBackendTest, TextureOrientationTintOpacityAndBlend) {
   ImageInfo info;
   ASSERT_TRUE(backend_->loadTexture(writeTwoColourPicture(), &info));
-  EXPECT_EQ(info.width, 4);
-  EXPECT_EQ(info.height, 2);
-  const Rect whole(0, 0, 4, 2);
+  EXPECT_EQ(info.width, 40);
+  EXPECT_EQ(info.height, 20);
+  const Rect whole(0, 0, 40, 20);
   const Size quad(40, 20);
 
   begin();
@@ -110,9 +110,16 @@ TEST_F(SdlBackendTest, TextureOrientationTintOpacityAndBlend) {
   expectNear(pixel(30, 50), {0, 0, 255, 255}, "rotated: left half blue");
   expectNear(pixel(90, 50), {255, 0, 0, 255}, "rotated: right half red");
 
+  // A quarter turn (counter-clockwise) goes through the triangle path: left half at the bottom.
+  begin();
+  backend_->drawTexture(info.handle, whole, quad, {0, 1, -1, 0, 40, 30}, Color4F(1, 1, 1, 1), BlendMode::Alpha);
+  expectNear(pixel(60, 60), {255, 0, 0, 255}, "quarter turn: red below");
+  expectNear(pixel(60, 40), {0, 0, 255, 255}, "quarter turn: blue above");
+  expectNear(pixel(30, 60), {0, 0, 0, 255}, "quarter turn: nothing left of it");
+
   // Source sub-rectangle: only the right half of the picture, stretched over the quad.
   begin();
-  backend_->drawTexture(info.handle, Rect(2, 0, 2, 2), quad, translate(10, 40), Color4F(1, 1, 1, 1),
+  backend_->drawTexture(info.handle, Rect(20, 0, 20, 20), quad, translate(10, 40), Color4F(1, 1, 1, 1),
                         BlendMode::Alpha);
   expectNear(pixel(30, 50), {0, 0, 255, 255}, "sub-rectangle");
 

@@ -130,7 +130,13 @@ class SdlRenderBackend final : public RenderBackend {
     auto it = textures_.find(texture);
     if (it == textures_.end() || tint.a <= 0.0f) return;
     const TextureEntry& entry = it->second;
-    SDL_Vertex v[4];
+    SDL_SetTextureBlendMode(entry.texture, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    if (nodeToDesign.b == 0 && nodeToDesign.c == 0) {
+      // Axis-aligned (scaled, maybe mirrored): a plain copy, much faster than triangles in software.
+      drawAxisAligned(entry, sourcePixels, quadSize, nodeToDesign, tint);
+      return;
+    }
+    SDL_Vertex v[5];
     if (!placeQuad(quadSize, nodeToDesign, tint, v)) return;
     const float u0 = sourcePixels.getMinX() / static_cast<float>(entry.width);
     const float u1 = sourcePixels.getMaxX() / static_cast<float>(entry.width);
@@ -140,9 +146,15 @@ class SdlRenderBackend final : public RenderBackend {
     v[1].tex_coord = {u1, vBottom};
     v[2].tex_coord = {u1, vTop};
     v[3].tex_coord = {u0, vTop};
-    SDL_SetTextureBlendMode(entry.texture, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, entry.texture, v, 4, kIndices, 6);
+    // A fan of four triangles about the centre: SDL's software renderer turns a two-triangle
+    // quad that lands axis-aligned (a quarter turn) into a plain copy and loses the turn.
+    v[4] = v[0];
+    v[4].position = {(v[0].position.x + v[2].position.x) / 2, (v[0].position.y + v[2].position.y) / 2};
+    v[4].tex_coord = {(u0 + u1) / 2, (vTop + vBottom) / 2};
+    SDL_SetTextureColorMod(entry.texture, 255, 255, 255);  // the vertex colours carry the tint
+    SDL_SetTextureAlphaMod(entry.texture, 255);
+    static const int kIndices[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+    SDL_RenderGeometry(renderer_, entry.texture, v, 5, kIndices, 12);
   }
 
   void drawRect(const Size& size, const AffineTransform& nodeToDesign, const Color4F& color) override {
@@ -182,6 +194,28 @@ class SdlRenderBackend final : public RenderBackend {
       maxY = std::max(maxY, v[i].position.y);
     }
     return maxX > 0 && maxY > 0 && minX < outputWidth_ && minY < outputHeight_;
+  }
+
+  void drawAxisAligned(const TextureEntry& entry, const Rect& sourcePixels, const Size& quadSize,
+                       const AffineTransform& t, const Color4F& tint) {
+    const float x0 = t.tx * scaleX_;
+    const float x1 = (t.a * quadSize.width + t.tx) * scaleX_;
+    const float y0 = (designSize_.height - t.ty) * scaleY_;  // the quad's bottom edge, in pixels
+    const float y1 = (designSize_.height - (t.d * quadSize.height + t.ty)) * scaleY_;
+    const SDL_FRect dst = {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+    if (dst.w <= 0 || dst.h <= 0 || dst.x >= outputWidth_ || dst.y >= outputHeight_ || dst.x + dst.w <= 0 ||
+        dst.y + dst.h <= 0)
+      return;
+    const SDL_Rect src = {static_cast<int>(std::lround(sourcePixels.getMinX())),
+                          static_cast<int>(std::lround(sourcePixels.getMinY())),
+                          static_cast<int>(std::lround(sourcePixels.size.width)),
+                          static_cast<int>(std::lround(sourcePixels.size.height))};
+    int flip = SDL_FLIP_NONE;
+    if (x1 < x0) flip |= SDL_FLIP_HORIZONTAL;
+    if (y1 > y0) flip |= SDL_FLIP_VERTICAL;  // y up in design space: a positive d keeps the picture upright
+    SDL_SetTextureColorMod(entry.texture, toByte(tint.r), toByte(tint.g), toByte(tint.b));
+    SDL_SetTextureAlphaMod(entry.texture, toByte(tint.a));
+    SDL_RenderCopyExF(renderer_, entry.texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
 
   bool addTexture(SDL_Surface* surface, int logicalWidth, int logicalHeight, ImageInfo* out) {
