@@ -86,6 +86,7 @@ void ZitherScene_iPhone::startGame() {
 void ZitherScene_iPhone::addElement() {
   addZither();
   changeUI();
+  initMenu();
 }
 
 engine::Node* ZitherScene_iPhone::getBoard() const { return getChildByTag(kBoardTag); }

@@ -16,8 +16,12 @@
 #include "engine/Event.h"
 
 namespace engine {
+class Scene;
 class Touch;
 }  // namespace engine
+
+// Phase of a touch event as the gesture recognisers see it.
+enum TouchState { TouchBegan = 1, TouchMoved = 2, TouchEnded = 3 };
 
 class ZitherScene_iPhone : public engine::Layer {
  public:
@@ -106,6 +110,39 @@ class ZitherScene_iPhone : public engine::Layer {
   void resetTips();
   void texiaoAction(const engine::Vec2& p);
 
+  // --- touch gestures (touches are the engine's, borrowed for the call)
+  static constexpr float huazhiThreshold = 5.0f;  // design units of x per move that start a tremolo
+  void anxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state);
+  void xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state);
+  void huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state);
+  bool isHuazhiWithTouch(const engine::Touch* touch) const;
+  void howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state);
+  void XianLunAction(const std::vector<engine::Touch*>& touches);
+  // A pluck from the computer keyboard, through the same gates as a touch; `pressed` sounds the
+  // string pressed for this one pluck.
+  void pluckFromKey(int i, bool pressed);
+
+  // --- menus and navigation
+  static constexpr int kRecordToggleTag = 21;         // in the side menu
+  static constexpr int kMoreButtonTag = 11;           // in the side menu
+  static constexpr int kPlatformButtonTag = 1;        // in the side menu
+  static constexpr int kRecordBackgroundTag = 901;    // board child, also its z-order
+  static constexpr int kRecordClockTag = 911;         // board child, also its z-order
+  static constexpr int kMoreMenuBackgroundTag = 1101; // board child, also its z-order
+  static constexpr int kMoreMenuTag = 1011;           // child of the pop-up background
+  static constexpr int kSongListButtonTag = 101;      // in the pop-up menu
+  static constexpr int kHelpButtonTag = 201;          // in the pop-up menu
+  void initMenu();
+  void showMoreMenu(engine::Ref* sender);
+  void hideMoreMenu(engine::Ref* sender);
+  bool isMoreMenuShow() const;
+  void platformTouched(engine::Ref* sender);
+  void songListTouched(engine::Ref* sender);
+  void helpTouched(engine::Ref* sender);
+  void recordToggleTouched(engine::Ref* sender);
+  void interruptRecord();
+  void interruptEndTeach();
+
   // --- members (main thread only)
   float recordSeconds = 0;                   // seconds since the recording began
   std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
@@ -135,4 +172,19 @@ class ZitherScene_iPhone : public engine::Layer {
   void enableSideMenu();
   bool validXian(int i) const { return i >= 0 && i < kXianCount; }
   engine::Node* rightPartOf(int i) const;
+  // gestures
+  bool isDemonstrating() const;
+  void endTouchesOnStrings(const std::vector<engine::Touch*>& touches);
+  bool lastTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) const;
+  void releaseEveryFinger();
+  void stopUntouchedTremolos();
+  void dragScrollThumb(const engine::Vec2& viewPoint);
+  void releaseXian(int k);
+  void highlightXian(int k, float x, bool grey);
+  void addCrossingMark(const engine::Vec2& at);
+  // menus
+  engine::Node* sideMenuItem(int tag) const;
+  void setSideButtonsEnabled(bool enabled);
+  void leaveForScene(engine::Ref* sender, engine::Scene* target, const char* what);
+  void quitFromBackKey();
 };

@@ -1,6 +1,5 @@
 // Input wiring of the instrument scene: one multi-touch listener on the layer and one keyboard
-// listener. The gesture recognisers and the back-key rule are not built yet: events arrive and
-// change nothing until they are.
+// listener. The handlers are in ZitherScene_iPhone_Gestures.cpp and ZitherScene_iPhone_Menus.cpp.
 #include "ZitherScene_iPhone.h"
 
 #include "engine/Director.h"
@@ -20,11 +19,6 @@ void ZitherScene_iPhone::registerInput() {
   keys->onKeyReleased = [this](engine::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
   dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
 }
-
-void ZitherScene_iPhone::onTouchesBegan(const std::vector<engine::Touch*>&, engine::Event*) {}
-void ZitherScene_iPhone::onTouchesMoved(const std::vector<engine::Touch*>&, engine::Event*) {}
-void ZitherScene_iPhone::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
-void ZitherScene_iPhone::onKeyReleased(engine::KeyCode, engine::Event*) {}
 
 void ZitherScene_iPhone::enableSideMenu() {
   engine::Node* board = getBoard();

@@ -1,0 +1,305 @@
+// Touch gestures of the instrument: the three multi-touch handlers with their gates, and the
+// recognisers of press, resting finger, tremolo, finger tracking, crossing marks, glissando and scrolling.
+#include "ZitherScene_iPhone.h"
+
+#include <cmath>
+#include <random>
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+
+namespace {
+
+const char* const kTag = "zither";
+constexpr int kCrossingMarkZ = 1499;
+constexpr float kCrossingMarkScale = 0.3f;
+
+bool isXian(int i) { return i >= 0 && i < kXianCount; }
+
+// Jitter of the tremolo marks; any uniform source serves.
+std::minstd_rand& markRandom() {
+  static std::minstd_rand random(std::random_device{}());
+  return random;
+}
+
+}  // namespace
+
+bool ZitherScene_iPhone::isDemonstrating() const { return teaching && teachingMode == 0; }
+
+// --- handlers
+
+void ZitherScene_iPhone::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {
+  if (isMoreMenuShow()) {
+    moreMenuTouch = 1;
+    return;
+  }
+  if (isDemonstrating()) return;
+  if (engine::Node* thumb = getChildByTag(kScrollThumbTag)) {
+    const engine::Rect thumbArea(0, 0, thumb->getContentSize().width, thumb->getContentSize().height);
+    for (engine::Touch* touch : touches) {
+      const engine::Vec2 p = thumb->convertTouchToNodeSpace(touch);
+      engine::log(kTag, "touch location : (%f, %f)", p.x, p.y);
+      if (thumbArea.containsPoint(p)) {
+        scrollButton = thumb;
+        engine::log(kTag, "***scroll button");
+      }
+    }
+  }
+  if (scrollButton == nullptr) {
+    anxianWithEvent(touches, TouchBegan);
+    if (isSkill) howManyXianIsOn(touches, TouchBegan);
+  }
+}
+
+void ZitherScene_iPhone::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
+  if (isMoreMenuShow() || isDemonstrating()) return;
+  if (scrollButton == nullptr) {
+    if (isSkill) {
+      howManyXianIsOn(touches, TouchMoved);
+      stopUntouchedTremolos();
+    }
+    anxianWithEvent(touches, TouchMoved);
+    if (isSkill) {
+      xuanxianWithEvent(touches, TouchMoved);
+      huazhiWithEvent(touches, TouchMoved);
+    }
+  }
+  for (engine::Touch* touch : touches) {
+    const int k = whichXianToTap(touch->getLocationInView());
+    const int m = whichXianToTap(touch->getPreviousLocationInView());
+    if (scrollButton == nullptr && isXian(k) && isXian(m)) {
+      // The strings the finger has left, in the order it crossed them; not the one it reached.
+      if (m < k) {
+        for (int j = m; j < k; ++j)
+          if (!lunzhiOn[j]) startXianActionWithIndex(j);
+      } else if (k < m) {
+        for (int j = k + 1; j <= m; ++j)
+          if (!lunzhiOn[j]) startXianActionWithIndex(j);
+      }
+    }
+    if (scrollButton != nullptr) dragScrollThumb(touch->getLocationInView());
+  }
+  if (isSkill && scrollButton == nullptr) XianLunAction(touches);
+}
+
+void ZitherScene_iPhone::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) {
+  if (isMoreMenuShow()) {
+    if (moreMenuTouch == 1) {
+      moreMenuTouch = 0;
+      hideMoreMenu(nullptr);
+    }
+  } else if (!isDemonstrating()) {
+    endTouchesOnStrings(touches);
+  }
+  // The demonstration holds its own presses; everything else is let go with the last finger.
+  if (!isDemonstrating() && lastTouchesEnded(touches, event)) releaseEveryFinger();
+}
+
+void ZitherScene_iPhone::endTouchesOnStrings(const std::vector<engine::Touch*>& touches) {
+  if (scrollButton == nullptr) {
+    anxianWithEvent(touches, TouchEnded);
+    if (isSkill) {
+      xuanxianWithEvent(touches, TouchEnded);
+      huazhiWithEvent(touches, TouchEnded);
+    }
+  }
+  for (engine::Touch* touch : touches) {
+    const int pos = whichXianToTap(touch->getLocationInView());
+    if (isXian(pos) && scrollButton == nullptr) {
+      if (xianBending[pos]) {
+        stopXianActiongWithIndex(pos);
+      } else if (!lunzhiOn[pos]) {
+        startXianActionWithIndex(pos);
+      }
+    }
+    if (scrollButton != nullptr) {
+      dragScrollThumb(touch->getLocationInView());
+      scrollButton = nullptr;
+    }
+  }
+  if (isSkill) {
+    howManyXianIsOn(touches, TouchEnded);
+    stopUntouchedTremolos();
+    XianLunAction(touches);
+  }
+}
+
+bool ZitherScene_iPhone::lastTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) const {
+  // The dispatcher still counts the ending touches (those a menu took included) while this runs.
+  size_t ending = touches.size();
+  if (auto* touchEvent = dynamic_cast<engine::EventTouch*>(event)) ending = touchEvent->getTouches().size();
+  return engine::Director::getInstance()->getEventDispatcher()->activeTouchCount() <= ending;
+}
+
+// With no finger left on the screen nothing may stay held: a lift reported off the string a finger
+// was rolling or resting on would otherwise leave its tremolo looping and its flags set for good.
+void ZitherScene_iPhone::releaseEveryFinger() {
+  for (int i = 0; i < kXianCount; ++i) {
+    xianTouched[i] = false;
+    xuanxianOn[i] = false;
+    xianBending[i] = false;  // no resting finger is left to damp it: the next lift plucks again
+    stopLunZhiWithIndex(i);
+    lunzhiOn[i] = false;
+    stopYinjieLun(i);
+    if (xianPressed[i]) releaseXian(i);
+    setXianWithTag(kLeftPartTagBase + i, false);
+    setXianWithTag(kRightPartTagBase + i, false);
+  }
+}
+
+void ZitherScene_iPhone::stopUntouchedTremolos() {
+  for (int i = 0; i < kXianCount; ++i) {
+    if (xianTouched[i]) continue;
+    stopLunZhiWithIndex(i);
+    lunzhiOn[i] = false;
+    stopYinjieLun(i);
+  }
+}
+
+void ZitherScene_iPhone::dragScrollThumb(const engine::Vec2& viewPoint) {
+  if (scrollButton == nullptr) return;
+  const float winHeight = engine::Director::getInstance()->getWinSize().height;
+  scrollButton->setPosition(scrollButton->getPositionX(), winHeight - viewPoint.y);
+  moveScreen(scrollButton->getPosition());
+  if (scrollButton->getPositionY() < kScrollThumbMargin) {
+    scrollButton->setPositionY(kScrollThumbMargin);
+    moveScreen(scrollButton->getPosition());
+  }
+  if (scrollButton->getPositionY() > winHeight - kScrollThumbMargin) {
+    scrollButton->setPositionY(winHeight - kScrollThumbMargin);
+    moveScreen(scrollButton->getPosition());
+  }
+}
+
+// --- recognisers
+
+void ZitherScene_iPhone::releaseXian(int k) {
+  anyinPitch[k] = semitoneFactor(yin_int[k]);
+  xianPressed[k] = false;
+  setXianWithTag(kLeftPartTagBase + k, false);
+  setSparkWithIndex(k, false, 0);
+}
+
+void ZitherScene_iPhone::highlightXian(int k, float x, bool grey) {
+  const bool rightPart = currentFrame().xOf(xianGeometry[k].bridge) <= x;
+  setXianWithTag((rightPart ? kRightPartTagBase : kLeftPartTagBase) + k, grey);
+}
+
+void ZitherScene_iPhone::anxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state) {
+  for (engine::Touch* touch : touches) {
+    const engine::Vec2 cur = touch->getLocationInView();
+    const engine::Vec2 prev = touch->getPreviousLocationInView();
+    const int onCur = whichXianIsOn(cur);
+    const int inCur = whichXianContainPoint(cur);
+    if (state == TouchMoved) {
+      const int onPrev = whichXianIsOn(prev);
+      const int inPrev = whichXianContainPoint(prev);
+      if (onCur != onPrev && isXian(onPrev)) releaseXian(onPrev);
+      if (inCur != inPrev && isXian(inPrev)) highlightXian(inPrev, cur.x, false);
+    }
+    if (state == TouchEnded) {
+      if (isXian(onCur)) releaseXian(onCur);
+      if (isXian(inCur)) highlightXian(inCur, cur.x, false);
+    }
+    if (state == TouchBegan || state == TouchMoved) {
+      if (isXian(onCur) && xianEnabled[onCur]) {
+        xianPressed[onCur] = true;
+        anyinPitch[onCur] = semitoneFactor(anyin_int[onCur]);
+        setSparkWithIndex(onCur, true, cur.x);
+      }
+      if (isXian(inCur) && xianEnabled[inCur]) highlightXian(inCur, cur.x, true);
+    }
+  }
+}
+
+void ZitherScene_iPhone::xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state) {
+  for (engine::Touch* touch : touches) {
+    const int k = whichXianToTap(touch->getLocationInView());
+    if (state == TouchEnded) {
+      if (isXian(k)) xuanxianOn[k] = false;
+    } else if (state == TouchMoved) {
+      const int m = whichXianToTap(touch->getPreviousLocationInView());
+      if (k != m && isXian(m)) xuanxianOn[m] = false;
+      if (isXian(k) && xianEnabled[k]) xuanxianOn[k] = true;
+    }
+  }
+}
+
+void ZitherScene_iPhone::huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state) {
+  if (state != TouchMoved) return;
+  for (engine::Touch* touch : touches) {
+    if (isHuazhiWithTouch(touch)) lunzhiWithIndex(whichXianToTap(touch->getLocationInView()));
+  }
+}
+
+bool ZitherScene_iPhone::isHuazhiWithTouch(const engine::Touch* touch) const {
+  const engine::Vec2 cur = touch->getLocationInView();
+  const engine::Vec2 prev = touch->getPreviousLocationInView();
+  const int k = whichXianToTap(cur);
+  if (!isXian(k) || k != whichXianToTap(prev)) return false;
+  return std::fabs(cur.x - prev.x) > huazhiThreshold || lunzhiOn[k];
+}
+
+void ZitherScene_iPhone::howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state) {
+  for (engine::Touch* touch : touches) {
+    const int k = whichXianToTap(touch->getLocationInView());
+    const int m = whichXianToTap(touch->getPreviousLocationInView());
+    if (state == TouchMoved && k != m && isXian(m)) xianTouched[m] = false;
+    if (state == TouchEnded && isXian(k)) xianTouched[k] = false;
+    if ((state == TouchBegan || state == TouchMoved) && isXian(k)) xianTouched[k] = true;
+  }
+}
+
+void ZitherScene_iPhone::XianLunAction(const std::vector<engine::Touch*>& touches) {
+  const float winHeight = engine::Director::getInstance()->getWinSize().height;
+  for (engine::Touch* touch : touches) {
+    const engine::Vec2 cur = touch->getLocationInView();
+    const int k = whichXianToTap(cur);
+    if (!isXian(k)) continue;
+    if (lunzhiOn[k]) {
+      // On a rolling string the mark follows the finger, a few units up or down at random.
+      const int d = std::uniform_int_distribution<int>(0, 4)(markRandom());
+      const int s = std::uniform_int_distribution<int>(0, 1)(markRandom()) == 0 ? 1 : -1;
+      const int j = static_cast<int>(winHeight - cur.y + static_cast<float>(d * s));
+      addCrossingMark(engine::Vec2(cur.x, static_cast<float>(j)));
+    } else if (k != whichXianToTap(touch->getPreviousLocationInView())) {
+      const ZitherFrame frame = currentFrame();
+      addCrossingMark(engine::Vec2(cur.x, frame.boardHeight() - xianY[k] * uiScale + frame.boardY));
+    }
+  }
+}
+
+void ZitherScene_iPhone::addCrossingMark(const engine::Vec2& at) {
+  engine::Sprite* mark = engine::Sprite::create("yan_ipad.png");
+  if (mark == nullptr) return;
+  mark->setScale(kCrossingMarkScale);
+  mark->setPosition(at);
+  addChild(mark, kCrossingMarkZ);
+  mark->runAction(engine::Sequence::create(
+      engine::DelayTime::create(0.4f), engine::FadeOut::create(0.7f),
+      engine::CallFuncN::create([this](engine::Node* node) { removeSprite(node); })));
+}
+
+// --- computer keyboard
+
+void ZitherScene_iPhone::pluckFromKey(int i, bool pressed) {
+  if (!isXian(i) || isDemonstrating()) return;
+  if (isMoreMenuShow()) {
+    hideMoreMenu(nullptr);  // like a tap on the strings: the pop-up closes, nothing sounds
+    return;
+  }
+  if (!pressed || xianPressed[i] || !xianEnabled[i]) {
+    startXianActionWithIndex(i);
+    return;
+  }
+  // Pressed for this one pluck, as a finger on the left part would press it.
+  xianPressed[i] = true;
+  anyinPitch[i] = semitoneFactor(anyin_int[i]);
+  startXianActionWithIndex(i);
+  xianPressed[i] = false;
+  anyinPitch[i] = semitoneFactor(yin_int[i]);
+}
