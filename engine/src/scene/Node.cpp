@@ -109,13 +109,9 @@ void Node::removeChild(Node* child, bool cleanup) {
   detachChild(child, static_cast<size_t>(it - children_.begin()), cleanup);
 }
 
+// Removing an absent tag is a normal "remove if present" and stays quiet.
 void Node::removeChildByTag(int tag, bool cleanup) {
-  Node* child = getChildByTag(tag);
-  if (!child) {
-    log("Node", "removeChildByTag: no child with tag %d", tag);
-    return;
-  }
-  removeChild(child, cleanup);
+  if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
