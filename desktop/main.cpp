@@ -11,6 +11,7 @@
 #include "AppEntry.h"
 #include "DesktopHostBridge.h"
 #include "FrameLoop.h"
+#include "KeyboardPlay.h"
 #include "Options.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   switch (desktop::parseOptions(std::vector<std::string>(argv + 1, argv + argc), defaults, &options, &error)) {
     case desktop::ParseResult::Help:
       std::fputs(desktop::usageText(program).c_str(), stdout);
+      std::fputs(desktop::keyboardLayoutText().c_str(), stdout);
       return 0;
     case desktop::ParseResult::Error:
       std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), desktop::usageText(program).c_str());
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
     window.height = options.windowHeight;
     window.title = "Guzheng";
     engine::SdlView::installFactory(window);
+    desktop::installKeyboardPlay();
   }
 
   engine::AudioEngine::getInstance()->openDeviceBackend();

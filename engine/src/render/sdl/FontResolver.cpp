@@ -5,6 +5,8 @@
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
+#include <cstdlib>
+
 #include "engine/Log.h"
 
 namespace engine {
@@ -21,8 +23,19 @@ constexpr StyleSuffix kSuffixes[] = {
     {"BoldItalic", true, true},      {"BoldOblique", true, true},    {"Regular", false, false},
 };
 
+// Fontconfig keeps its configuration for the process; it is released at exit so leak checkers
+// see a clean end. Nothing else in the engine uses fontconfig.
+void releaseFontconfigAtExit() {
+  static const bool registered = [] {
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  (void)registered;
+}
+
 // Matches a pattern; when `requiredFamily` is given, the answer counts only if it is that family.
 FontFace matchPattern(FcPattern* pattern, const char* requiredFamily) {
+  releaseFontconfigAtExit();
   FontFace face;
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
