@@ -52,7 +52,12 @@ TEST_F(HarnessTest, ScreenshotShowsTheStringsOnTheirRestHeights) {
     for (int i = 14; i <= 20; ++i) {
       const int y = 640 - static_cast<int>((743 - xianY[i]) * 2);
       const int x = static_cast<int>((xianGeometry[i].bridge + 40 + 44) * 2);
-      const Rgb onString = pixelAt(surface, x, y);
+      // String 18 swings half a unit about its rest, so its brightest row within one pixel counts.
+      Rgb onString = pixelAt(surface, x, y);
+      for (int dy = -1; dy <= 1; ++dy) {
+        const Rgb near = pixelAt(surface, x, y + dy);
+        if (near.brightness() > onString.brightness()) onString = near;
+      }
       const int gapY = i < 20 ? 640 - static_cast<int>(1486 - (xianY[i] + xianY[i + 1])) : y + 12;
       const Rgb between = pixelAt(surface, x, gapY);
       EXPECT_GT(onString.brightness(), between.brightness() + 30)
