@@ -255,10 +255,13 @@ void ZitherScene_iPhone::howManyXianIsOn(const std::vector<engine::Touch*>& touc
 }
 
 void ZitherScene_iPhone::XianLunAction(const std::vector<engine::Touch*>& touches) {
-  const float winHeight = engine::Director::getInstance()->getWinSize().height;
+  // One layout for the whole event: the marks added below do not move the board, and looking the
+  // board up again after each one would re-sort the layer's children every time.
+  const ZitherFrame frame = currentFrame();
+  const float winHeight = frame.winHeight;
   for (engine::Touch* touch : touches) {
     const engine::Vec2 cur = touch->getLocationInView();
-    const int k = whichXianToTap(cur);
+    const int k = xianToTapAt(frame, cur);
     if (!isXian(k)) continue;
     if (lunzhiOn[k]) {
       // On a rolling string the mark follows the finger, a few units up or down at random.
@@ -266,8 +269,7 @@ void ZitherScene_iPhone::XianLunAction(const std::vector<engine::Touch*>& touche
       const int s = std::uniform_int_distribution<int>(0, 1)(markRandom()) == 0 ? 1 : -1;
       const int j = static_cast<int>(winHeight - cur.y + static_cast<float>(d * s));
       addCrossingMark(engine::Vec2(cur.x, static_cast<float>(j)));
-    } else if (k != whichXianToTap(touch->getPreviousLocationInView())) {
-      const ZitherFrame frame = currentFrame();
+    } else if (k != xianToTapAt(frame, touch->getPreviousLocationInView())) {
       addCrossingMark(engine::Vec2(cur.x, frame.boardHeight() - xianY[k] * uiScale + frame.boardY));
     }
   }
