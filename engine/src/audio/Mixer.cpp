@@ -166,7 +166,7 @@ void Mixer::renderChunk(float* out, int frames) {
   for (Voice& v : voices_) {
     if (v.state == Voice::State::Done) reportVoice(v);
     if (v.state != Voice::State::Active) continue;
-    if (audio::renderVoice(v, mixLeft_, mixRight_, frames, scratch_)) reportVoice(v);
+    if (audio::renderVoice(v, mixLeft_, mixRight_, frames, scratch_, voiceChannels_)) reportVoice(v);
   }
   renderMusic(frames);
   limit(out, frames);

@@ -103,7 +103,8 @@ class Mixer {
   void* observerUser_ = nullptr;
   alignas(32) float mixLeft_[kChunkFrames];
   alignas(32) float mixRight_[kChunkFrames];
-  alignas(32) float scratch_[4][256];  // windows that cross a sample's or ring's edge: [channel * 2 + frame]
+  alignas(32) float voiceChannels_[2][kChunkFrames];  // one voice resampled, before gain and pan
+  alignas(32) float scratch_[2][256];  // windows that cross a sample's or ring's edge, per channel
 };
 
 }  // namespace audio

@@ -2,7 +2,7 @@
 // Between two tabled phases the outputs of both are blended linearly.
 #include "audio/VoiceRender.h"
 
-
+#include <algorithm>
 #include <cstring>
 
 #include "audio/MusicStream.h"
@@ -26,12 +26,29 @@ constexpr float kSubPhaseScale = 1.0f / static_cast<float>(1u << (kFracBits - kP
 
 typedef float Float4 __attribute__((vector_size(16)));
 
+// Phase row and blend towards the next row of one read position.
+struct Phase {
+  const Float8* row;
+  float sub;
+};
+
+inline Phase phaseOf(const SincKernel& kernel, uint64_t position) {
+  const uint32_t frac = static_cast<uint32_t>(position);
+  return {kernel.row(static_cast<int>(frac >> (kFracBits - kPhaseBits))),
+          static_cast<float>(frac & ((1u << (kFracBits - kPhaseBits)) - 1)) * kSubPhaseScale};
+}
+
 // Dot products of x with two adjacent phase rows, blended by `sub` (the same as blending the rows).
-__attribute__((always_inline)) inline float dot(const float* x, const Float8* row, const Float8* next, float sub,
-                                                int blocks) {
+// kBlocks > 0 fixes the kernel length at compile time so the loop unrolls; 0 uses `blocks`.
+template <int kBlocks>
+__attribute__((always_inline)) inline float dot(const float* x, Phase phase, int blocks) {
+  const int count = kBlocks > 0 ? kBlocks : blocks;
+  const Float8* row = phase.row;
+  const Float8* next = row + count;
   Float8 a{}, b{};
-  for (int k = 0; k < blocks; ++k) {
-    // unaligned loads throughout: the allocator does not promise 32-byte alignment everywhere
+#pragma GCC unroll 16
+  for (int k = 0; k < count; ++k) {
+    // unaligned loads throughout: the sample's window starts anywhere
     Float8 v, r, q;
     std::memcpy(&v, x + 8 * k, sizeof v);
     std::memcpy(&r, row + k, sizeof r);
@@ -39,54 +56,24 @@ __attribute__((always_inline)) inline float dot(const float* x, const Float8* ro
     a += v * r;
     b += v * q;
   }
-  const Float8 acc = a + (Float8{} + sub) * (b - a);
+  const Float8 acc = a + (Float8{} + phase.sub) * (b - a);
   const Float4 h = Float4{acc[0], acc[1], acc[2], acc[3]} + Float4{acc[4], acc[5], acc[6], acc[7]};
   return (h[0] + h[2]) + (h[1] + h[3]);
 }
 
-// Two output frames at once (independent chains the CPU overlaps): x and y are their windows.
-__attribute__((always_inline)) inline void dot2(const float* x, const Float8* xRow, float xSub, const float* y,
-                                                const Float8* yRow, float ySub, int blocks, float* outX,
-                                                float* outY) {
-  const Float8* xNext = xRow + blocks;
-  const Float8* yNext = yRow + blocks;
-  Float8 xa{}, xb{}, ya{}, yb{};
-  for (int k = 0; k < blocks; ++k) {
-    Float8 vx, vy, rx, nx, ry, ny;
-    std::memcpy(&vx, x + 8 * k, sizeof vx);
-    std::memcpy(&vy, y + 8 * k, sizeof vy);
-    std::memcpy(&rx, xRow + k, sizeof rx);
-    std::memcpy(&nx, xNext + k, sizeof nx);
-    std::memcpy(&ry, yRow + k, sizeof ry);
-    std::memcpy(&ny, yNext + k, sizeof ny);
-    xa += vx * rx;
-    xb += vx * nx;
-    ya += vy * ry;
-    yb += vy * ny;
-  }
-  const Float8 ax = xa + (Float8{} + xSub) * (xb - xa);
-  const Float8 ay = ya + (Float8{} + ySub) * (yb - ya);
-  const Float4 px = Float4{ax[0], ax[1], ax[2], ax[3]} + Float4{ax[4], ax[5], ax[6], ax[7]};
-  const Float4 py = Float4{ay[0], ay[1], ay[2], ay[3]} + Float4{ay[4], ay[5], ay[6], ay[7]};
-  const Float4 h = Float4{px[0], px[2], py[0], py[2]} + Float4{px[1], px[3], py[1], py[3]};
-  *outX = h[0] + h[1];
-  *outY = h[2] + h[3];
-}
-
-// Input frames [first, first + taps) of one channel: in place when inside the sample, else copied
-// into scratch with zeros outside it (one-shots, and before a loop's first pass) or wrapped (loops).
-__attribute__((always_inline)) inline const float* sampleWindow(const float* data, long long frames, long long first,
-                                                                int taps, bool loop, bool wrapped, float* scratch) {
-  if (first >= 0 && first + taps <= frames) return data + first;
+// Input frames [first, first + taps) of one channel copied into `window`, zeros outside the sample
+// (one-shots, and before a loop's first pass) or wrapped around it (loops).
+const float* edgeWindow(const float* data, long long frames, long long first, int taps, bool loop, bool wrapped,
+                        float* window) {
   for (int j = 0; j < taps; ++j) {
     long long i = first + j;
     if (loop && (i >= frames || (i < 0 && wrapped))) {
       i %= frames;
       if (i < 0) i += frames;
     }
-    scratch[j] = (i >= 0 && i < frames) ? data[i] : 0.0f;
+    window[j] = (i >= 0 && i < frames) ? data[i] : 0.0f;
   }
-  return scratch;
+  return window;
 }
 
 // Same over the music ring; indices before 0 and from the stream's end on read as silence.
@@ -102,103 +89,158 @@ __attribute__((always_inline)) inline const float* ringWindow(const float* ring,
   return scratch;
 }
 
-// kBlocks > 0 fixes the kernel length at compile time (fully unrolled loops); 0 reads it from the kernel.
+// Where a voice reads: its position and whether a loop has wrapped.
+struct Cursor {
+  uint64_t position;
+  bool wrapped;
+};
+
+// Four output frames at once: their windows x[i] and phases p[i]. The four dot products run side
+// by side (independent chains the CPU overlaps) and are summed across lanes together.
+template <int kBlocks>
+__attribute__((always_inline)) inline Float4 dot4(const float* const x[4], const Phase p[4], int blocks) {
+  const int count = kBlocks > 0 ? kBlocks : blocks;
+  Float8 a[4] = {}, b[4] = {};
+#pragma GCC unroll 16
+  for (int k = 0; k < count; ++k) {
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      Float8 v, r, q;
+      std::memcpy(&v, x[i] + 8 * k, sizeof v);
+      std::memcpy(&r, p[i].row + k, sizeof r);
+      std::memcpy(&q, p[i].row + count + k, sizeof q);
+      a[i] += v * r;
+      b[i] += v * q;
+    }
+  }
+  Float4 h[4];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    const Float8 acc = a[i] + (Float8{} + p[i].sub) * (b[i] - a[i]);
+    h[i] = Float4{acc[0], acc[1], acc[2], acc[3]} + Float4{acc[4], acc[5], acc[6], acc[7]};
+  }
+  // pairwise sums across lanes: lane i of the result is the total of h[i]
+  const Float4 h01 = Float4{h[0][0], h[0][2], h[1][0], h[1][2]} + Float4{h[0][1], h[0][3], h[1][1], h[1][3]};
+  const Float4 h23 = Float4{h[2][0], h[2][2], h[3][0], h[3][2]} + Float4{h[2][1], h[2][3], h[3][1], h[3][3]};
+  return Float4{h01[0], h01[2], h23[0], h23[2]} + Float4{h01[1], h01[3], h23[1], h23[3]};
+}
+
+// One channel of a voice resampled into out[0, frames) from `cursor` on, which it advances.
+// Returns the frames made: fewer than asked once a one-shot's window has passed its end.
+template <int kBlocks>
+__attribute__((always_inline)) inline int resampleChannel(const float* data, long long length, bool loop,
+                                                          const SincKernel& kernel, uint64_t step, Cursor& cursor,
+                                                          float* __restrict out, int frames, float* window) {
+  const int blocks = kBlocks > 0 ? kBlocks : kernel.blocks;
+  const int taps = 8 * blocks;
+  const long long lastInside = length - taps;  // the last window start that needs no edge handling
+  const uint64_t loopLength = static_cast<uint64_t>(length) << kFracBits;
+  // positions from here up to this one (exclusive) have windows that end inside the sample
+  const uint64_t insideEnd = lastInside >= 0 ? static_cast<uint64_t>(lastInside + taps / 2) << kFracBits : 0;
+  const uint64_t runEnd = loop ? std::min(insideEnd, loopLength) : insideEnd;
+  const Float8* rows = kernel.rows.data();
+  auto windowStart = [&](uint64_t at) { return static_cast<long long>(at >> kFracBits) - taps / 2 + 1; };
+  auto phaseAt = [&](uint64_t at) {
+    const uint32_t frac = static_cast<uint32_t>(at);
+    return Phase{rows + static_cast<size_t>(frac >> (kFracBits - kPhaseBits)) * blocks,
+                 static_cast<float>(frac & ((1u << (kFracBits - kPhaseBits)) - 1)) * kSubPhaseScale};
+  };
+  uint64_t position = cursor.position;
+  bool wrapped = cursor.wrapped;
+  int n = 0;
+  while (n < frames) {
+    // the run of frames whose windows lie inside the sample with no loop seam among them: no checks
+    int run = 0;
+    if (position < runEnd && windowStart(position) >= 0) {
+      run = static_cast<int>(std::min<uint64_t>((runEnd - 1 - position) / step + 1, frames - n));
+    }
+    for (; run >= 4; run -= 4, n += 4) {
+      const float* x[4];
+      Phase p[4];
+      for (int i = 0; i < 4; ++i) {
+        x[i] = data + windowStart(position);
+        p[i] = phaseAt(position);
+        position += step;
+      }
+      const Float4 y = dot4<kBlocks>(x, p, blocks);
+      std::memcpy(out + n, &y, sizeof y);
+    }
+    for (; run > 0; --run, ++n) {
+      out[n] = dot<kBlocks>(data + windowStart(position), phaseAt(position), blocks);
+      position += step;
+    }
+    if (n == frames) break;
+    // one frame at an edge: a loop's seam, the sample's start or end
+    if (loop && position >= loopLength) {
+      position %= loopLength;
+      wrapped = true;
+    }
+    const long long first = windowStart(position);
+    if (!loop && first >= length) break;
+    const float* x = first >= 0 && first <= lastInside ? data + first
+                                                         : edgeWindow(data, length, first, taps, loop, wrapped, window);
+    out[n] = dot<kBlocks>(x, phaseAt(position), blocks);
+    position += step;
+    ++n;
+  }
+  cursor = {position, wrapped};
+  return n;
+}
+
+// Resamples each channel of the voice into `channels`, then adds them into the mix with gain,
+// pan and any stop fade applied once per frame.
 template <int kBlocks>
 __attribute__((always_inline)) inline bool renderVoiceWith(Mixer::Voice& voice, float* __restrict left,
                                                            float* __restrict right, int frames,
-                                                           float (*scratch)[256]) {
-  // Voice state lives in locals: the mix buffers are floats too, so the compiler would otherwise
-  // reload every field after each store.
+                                                           float (*scratch)[256], float (*channels)[Mixer::kChunkFrames]) {
   const Sample& sample = *voice.sample;
   const SincKernel& kernel = *voice.kernel;
-  const int blocks = kBlocks > 0 ? kBlocks : kernel.blocks;
-  const int taps = 8 * blocks;
-  const long long length = sample.frames;
-  const uint64_t loopLength = static_cast<uint64_t>(length) << kFracBits;
-  const bool stereo = sample.channels == 2, loop = voice.loop;
-  const float* data[2] = {sample.data[0].data(), stereo ? sample.data[1].data() : nullptr};
-  const float gainLeft = voice.gainLeft, gainRight = voice.gainRight, fadeStep = voice.fadeStep;
-  const uint64_t step = voice.step;
-  uint64_t position = voice.position;
-  float fade = voice.fade;
-  bool wrapped = voice.wrapped, ended = false;
-
-  // One output frame's read position: its window start, phase row and blend; false past a one-shot's end.
-  struct Tap {
-    long long first;
-    const Float8* row;
-    float sub;
-  };
-  auto locate = [&](uint64_t& at, Tap& tap) {
-    if (loop && at >= loopLength) {
-      at %= loopLength;
-      wrapped = true;
-    }
-    tap.first = static_cast<long long>(at >> kFracBits) - taps / 2 + 1;
-    if (!loop && tap.first >= length) return false;
-    const uint32_t frac = static_cast<uint32_t>(at);
-    tap.row = kernel.row(static_cast<int>(frac >> (kFracBits - kPhaseBits)));
-    tap.sub = static_cast<float>(frac & ((1u << (kFracBits - kPhaseBits)) - 1)) * kSubPhaseScale;
-    return true;
-  };
-
-  int n = 0;
-  while (n < frames) {
-    Tap a{}, b{};
-    if (!locate(position, a)) {
-      ended = true;
-      break;
-    }
-    uint64_t next = position + step;
-    const bool pair = n + 1 < frames && fadeStep == 0.0f && locate(next, b);
-    const int channels = stereo ? 2 : 1;
-    float outA[2], outB[2];
-    for (int c = 0; c < channels; ++c) {
-      const float* xa = sampleWindow(data[c], length, a.first, taps, loop, wrapped, scratch[2 * c]);
-      if (pair) {
-        const float* xb = sampleWindow(data[c], length, b.first, taps, loop, wrapped, scratch[2 * c + 1]);
-        dot2(xa, a.row, a.sub, xb, b.row, b.sub, blocks, &outA[c], &outB[c]);
-      } else {
-        outA[c] = dot(xa, a.row, a.row + blocks, a.sub, blocks);
-      }
-    }
-    const int cr = stereo ? 1 : 0;  // the channel that feeds the right side
-    left[n] += outA[0] * fade * gainLeft;
-    right[n] += outA[cr] * fade * gainRight;
-    if (pair) {
-      left[n + 1] += outB[0] * gainLeft;
-      right[n + 1] += outB[cr] * gainRight;
-      position = next + step;
-      n += 2;
-      continue;
-    }
-    position += step;
-    ++n;
-    if (fadeStep > 0.0f) {
-      fade -= fadeStep;
-      if (fade <= 0.0f) {
-        ended = true;
-        break;
-      }
-    }
+  const bool stereo = sample.channels == 2;
+  const Cursor start{voice.position, voice.wrapped};
+  Cursor cursor = start;
+  const int made = resampleChannel<kBlocks>(sample.data[0].data(), sample.frames, voice.loop, kernel, voice.step,
+                                            cursor, channels[0], frames, scratch[0]);
+  if (stereo) {
+    Cursor second = start;
+    resampleChannel<kBlocks>(sample.data[1].data(), sample.frames, voice.loop, kernel, voice.step, second,
+                             channels[1], made, scratch[1]);
   }
-  voice.position = position;
+  voice.position = cursor.position;
+  voice.wrapped = cursor.wrapped;
+
+  const float* __restrict l = channels[0];
+  const float* __restrict r = channels[stereo ? 1 : 0];
+  const float gainLeft = voice.gainLeft, gainRight = voice.gainRight, fadeStep = voice.fadeStep;
+  if (fadeStep == 0.0f) {
+    for (int n = 0; n < made; ++n) {
+      left[n] += l[n] * gainLeft;
+      right[n] += r[n] * gainRight;
+    }
+    return made < frames;
+  }
+  float fade = voice.fade;
+  for (int n = 0; n < made; ++n) {
+    left[n] += l[n] * fade * gainLeft;
+    right[n] += r[n] * fade * gainRight;
+    fade -= fadeStep;
+    if (fade <= 0.0f) return true;
+  }
   voice.fade = fade;
-  voice.wrapped = wrapped;
-  return ended;
+  return made < frames;
 }
 
 }  // namespace
 
 GZ_AUDIO_CLONES
-bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, float (*scratch)[256]) {
+bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, float (*scratch)[256],
+                 float (*channels)[Mixer::kChunkFrames]) {
   switch (voice.kernel->blocks) {  // the lengths of steps up to 2
-    case 4: return renderVoiceWith<4>(voice, left, right, frames, scratch);
-    case 5: return renderVoiceWith<5>(voice, left, right, frames, scratch);
-    case 6: return renderVoiceWith<6>(voice, left, right, frames, scratch);
-    case 7: return renderVoiceWith<7>(voice, left, right, frames, scratch);
-    case 8: return renderVoiceWith<8>(voice, left, right, frames, scratch);
-    default: return renderVoiceWith<0>(voice, left, right, frames, scratch);
+    case 4: return renderVoiceWith<4>(voice, left, right, frames, scratch, channels);
+    case 5: return renderVoiceWith<5>(voice, left, right, frames, scratch, channels);
+    case 6: return renderVoiceWith<6>(voice, left, right, frames, scratch, channels);
+    case 7: return renderVoiceWith<7>(voice, left, right, frames, scratch, channels);
+    case 8: return renderVoiceWith<8>(voice, left, right, frames, scratch, channels);
+    default: return renderVoiceWith<0>(voice, left, right, frames, scratch, channels);
   }
 }
 
@@ -219,14 +261,11 @@ bool renderMusic(Mixer::Music& music, float* left, float* right, int frames, flo
       break;
     }
     if (end < 0 && first + taps > written) break;  // decoder behind: wait rather than read stale frames
-    const uint32_t frac = static_cast<uint32_t>(music.position);
-    const Float8* row = kernel.row(static_cast<int>(frac >> (kFracBits - kPhaseBits)));
-    const float sub = static_cast<float>(frac & ((1u << (kFracBits - kPhaseBits)) - 1)) * kSubPhaseScale;
+    const Phase phase = phaseOf(kernel, music.position);
     const float* x0 = ringWindow(stream.ring(0), first, taps, end, scratch[0]);
-    const float s0 = dot(x0, row, row + blocks, sub, blocks) * music.fade;
+    const float s0 = dot<0>(x0, phase, blocks) * music.fade;
     left[n] += s0;
-    right[n] += stereo ? dot(ringWindow(stream.ring(1), first, taps, end, scratch[1]), row, row + blocks, sub, blocks) *
-                             music.fade
+    right[n] += stereo ? dot<0>(ringWindow(stream.ring(1), first, taps, end, scratch[1]), phase, blocks) * music.fade
                        : s0;
     music.position += music.step;
     if (music.fadeStep > 0.0f) {

@@ -8,7 +8,9 @@ namespace engine {
 namespace audio {
 
 // Adds `frames` frames of the voice into left/right and advances it. True when the voice has ended.
-bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, float (*scratch)[256]);
+// `channels` holds the voice's resampled channels before gain and pan.
+bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, float (*scratch)[256],
+                 float (*channels)[Mixer::kChunkFrames]);
 // Same for the music stream. True when the stream has ended or its stop fade is over.
 bool renderMusic(Mixer::Music& music, float* left, float* right, int frames, float (*scratch)[256]);
 
