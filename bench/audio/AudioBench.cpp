@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -31,6 +32,18 @@ std::vector<float> sine(int rate, double hz, long long frames, double amplitude)
   return x;
 }
 
+// A mono tone file of amplitude 0.5 in `dir`.
+void writeToneIn(const std::string& dir, const std::string& name, int rate, double hz, double seconds) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open((dir + "/" + name).c_str(), SFM_WRITE, &info);
+  const auto x = sine(rate, hz, static_cast<long long>(seconds * rate), 0.5);
+  sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size()));
+  sf_close(f);
+}
+
 // Resource root with the benchmark's tones, made once.
 const std::string& resourceDir() {
   static const std::string dir = [] {
@@ -38,22 +51,16 @@ const std::string& resourceDir() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->createDirectory(d);
     files->setResourceRoot(d);
-    auto write = [&](const std::string& name, int rate, double hz, double seconds) {
-      SF_INFO info{};
-      info.samplerate = rate;
-      info.channels = 1;
-      info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-      SNDFILE* f = sf_open((d + "/" + name).c_str(), SFM_WRITE, &info);
-      const auto x = sine(rate, hz, static_cast<long long>(seconds * rate), 0.5);
-      sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size()));
-      sf_close(f);
-    };
-    write("pluck44.wav", 44100, 293.66, 3.0);
-    write("tone48.wav", kRate, 1000.0, 2.0);
+    writeToneIn(d, "pluck44.wav", 44100, 293.66, 3.0);
+    writeToneIn(d, "tone48.wav", kRate, 1000.0, 2.0);
     engine::setLogSink([](const std::string&, const std::string&) {}, false);
     return d;
   }();
   return dir;
+}
+
+void writeTone(const std::string& name, int rate, double hz, double seconds) {
+  writeToneIn(resourceDir(), name, rate, hz, seconds);
 }
 
 // Signal-to-residual (dB) of a least-squares sine of known frequency plus offset.
@@ -112,7 +119,13 @@ void BM_Mix64PitchedVoices(benchmark::State& state) {
       benchmark::Counter(n * bufferSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   audio->shutdown();
 }
-BENCHMARK(BM_Mix64PitchedVoices)->Arg(0)->Arg(1)->ArgName("same_factor")->Unit(benchmark::kMicrosecond);
+// With --benchmark_repetitions the "min" row is the least disturbed by other load on the machine.
+BENCHMARK(BM_Mix64PitchedVoices)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("same_factor")
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 struct FirstSound {
   std::atomic<bool> armed{false};
@@ -171,20 +184,25 @@ void BM_PlayToFirstSoundLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayToFirstSoundLatency)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
-// Our resampler: one voice of a 1 kHz tone at factor 1.12246; SNR and frames per second.
+// Our resampler: one voice of a tone (1 kHz unless the argument says otherwise) at factor 1.12246;
+// SNR and frames per second.
 void BM_OurResamplerOneVoice(benchmark::State& state) {
   resourceDir();
+  const double hz = static_cast<double>(state.range(0));
+  const std::string file = "tone48_" + std::to_string(state.range(0)) + ".wav";
+  writeTone(file, kRate, hz, 2.0);
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   audio->useOfflineBackend(kRate);
   std::vector<float> out(2 * kRate);
-  audio->playEffect("tone48.wav", false, static_cast<float>(kShift), -1.0f, 1.0f);
+  audio->playEffect(file, false, static_cast<float>(kShift), -1.0f, 1.0f);
   audio->renderOffline(out.data(), kRate);
   std::vector<float> left(kRate);
   for (int i = 0; i < kRate; ++i) left[i] = out[2 * i];
-  const double snr = sineSnrDb(left, kRate, 1000.0 * kShift, kRate / 10, kRate * 9 / 10);
+  // the fit uses the factor as the engine receives it (a float), so rounding of 1.12246 is not counted as noise
+  const double snr = sineSnrDb(left, kRate, hz * static_cast<float>(kShift), kRate / 10, kRate * 9 / 10);
   audio->stopAllEffects();
   std::vector<float> buffer(2 * 256);
-  audio->playEffect("tone48.wav", true, static_cast<float>(kShift), 0.0f, 1.0f);
+  audio->playEffect(file, true, static_cast<float>(kShift), 0.0f, 1.0f);
   for (auto _ : state) {
     audio->renderOffline(buffer.data(), 256);
     benchmark::DoNotOptimize(buffer.data());
@@ -193,13 +211,14 @@ void BM_OurResamplerOneVoice(benchmark::State& state) {
   state.counters["snr_db"] = snr;
   audio->shutdown();
 }
-BENCHMARK(BM_OurResamplerOneVoice);
+BENCHMARK(BM_OurResamplerOneVoice)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(15000)->ArgName("hz");
 
 #ifdef GZ_HAVE_SOXR
 // libsoxr at the same ratio (input frames per output frame = 1.12246), streaming in 256-frame outputs.
 void BM_SoxrResamplerOneVoice(benchmark::State& state) {
   const auto recipe = static_cast<unsigned long>(state.range(0));
-  const auto in = sine(kRate, 1000.0, 3 * kRate, 0.5);
+  const double hz = static_cast<double>(state.range(1));
+  const auto in = sine(kRate, hz, 3 * kRate, 0.5);
   soxr_quality_spec_t quality = soxr_quality_spec(recipe, 0);
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   soxr_error_t error = nullptr;
@@ -210,7 +229,7 @@ void BM_SoxrResamplerOneVoice(benchmark::State& state) {
   soxr_process(s, in.data(), in.size(), &used, out.data(), kRate, &made);
   soxr_delete(s);
   std::vector<float> got(out.begin(), out.begin() + static_cast<long>(made));
-  const double snr = sineSnrDb(got, kRate, 1000.0 * kShift, made / 5, made * 9 / 10);
+  const double snr = sineSnrDb(got, kRate, hz * kShift, made / 5, made * 9 / 10);
 
   s = soxr_create(kShift, 1.0, 1, &error, &io, &quality, nullptr);
   size_t pos = 0;
@@ -227,7 +246,9 @@ void BM_SoxrResamplerOneVoice(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 256);
   state.counters["snr_db"] = snr;
 }
-BENCHMARK(BM_SoxrResamplerOneVoice)->Arg(SOXR_HQ)->Arg(SOXR_VHQ)->ArgName("recipe");
+BENCHMARK(BM_SoxrResamplerOneVoice)
+    ->ArgsProduct({{SOXR_HQ, SOXR_VHQ}, {1000, 10000}})
+    ->ArgNames({"recipe", "hz"});
 #endif
 
 }  // namespace
