@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -45,9 +47,14 @@ class ActionManager {
     bool removed;
   };
   std::vector<Entry> entries_;
+  // Live (not removed) entries by target and by action, so that the per-node calls made for every
+  // node entering, leaving or being cleaned up cost nothing for nodes without actions.
+  std::unordered_map<const Node*, size_t> liveByTarget_;
+  std::unordered_set<const Action*> liveActions_;
   int updating_ = 0;
   bool needsCompaction_ = false;
   void markRemoved(Entry& entry);
+  bool hasLiveActions(const Node* target) const { return liveByTarget_.count(target) != 0; }
   void compact();
 };
 

@@ -84,6 +84,8 @@ class Node : public Ref {
   const std::string& getName() const { return name_; }
   void setLocalZOrder(int z);
   int getLocalZOrder() const { return localZOrder_; }
+  // Insertion stamp that orders children of equal z (later = drawn later).
+  unsigned long getOrderOfArrival() const { return orderOfArrival_; }
 
   // Colour tints the node's own picture (white = none). Opacity 0..255.
   virtual void setColor(const Color3B& color) { color_ = color; }

@@ -17,14 +17,14 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     log("ActionManager", "addAction refused: %s is null", action ? "the target" : "the action");
     return;
   }
-  for (const Entry& e : entries_) {
-    if (!e.removed && e.action == action) {
-      log("ActionManager", "addAction refused: the action is already running");
-      return;
-    }
+  if (liveActions_.count(action)) {
+    log("ActionManager", "addAction refused: the action is already running");
+    return;
   }
   action->retain();
   entries_.push_back(Entry{action, target, paused, false});
+  liveActions_.insert(action);
+  ++liveByTarget_[target];
   action->startWithTarget(target);
 }
 
@@ -32,6 +32,9 @@ void ActionManager::markRemoved(Entry& entry) {
   if (entry.removed) return;
   entry.removed = true;
   needsCompaction_ = true;
+  liveActions_.erase(entry.action);
+  auto it = liveByTarget_.find(entry.target);
+  if (it != liveByTarget_.end() && --it->second == 0) liveByTarget_.erase(it);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -46,6 +49,7 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
+  if (!hasLiveActions(target)) return;
   for (Entry& e : entries_) {
     if (!e.removed && e.target == target && e.action->getTag() == tag) {
       markRemoved(e);
@@ -56,6 +60,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+  if (!hasLiveActions(target)) return;
   for (Entry& e : entries_) {
     if (!e.removed && e.target == target && e.action->getTag() == tag) markRemoved(e);
   }
@@ -63,6 +68,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
+  if (!hasLiveActions(target)) return;
   for (Entry& e : entries_) {
     if (e.target == target) markRemoved(e);
   }
@@ -75,6 +81,7 @@ void ActionManager::removeAllActions() {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+  if (!hasLiveActions(target)) return nullptr;
   for (const Entry& e : entries_) {
     if (!e.removed && e.target == target && e.action->getTag() == tag) return e.action;
   }
@@ -82,8 +89,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                           [&](const Entry& e) { return !e.removed && e.target == target; }));
+  auto it = liveByTarget_.find(target);
+  return it == liveByTarget_.end() ? 0 : it->second;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {
@@ -92,12 +99,14 @@ size_t ActionManager::getNumberOfRunningActions() const {
 }
 
 void ActionManager::pauseTarget(Node* target) {
+  if (!hasLiveActions(target)) return;
   for (Entry& e : entries_) {
     if (e.target == target) e.paused = true;
   }
 }
 
 void ActionManager::resumeTarget(Node* target) {
+  if (!hasLiveActions(target)) return;
   for (Entry& e : entries_) {
     if (e.target == target) e.paused = false;
   }

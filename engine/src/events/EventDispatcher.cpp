@@ -4,8 +4,6 @@
 #include "engine/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "engine/Director.h"
 #include "engine/EventListener.h"
@@ -27,16 +25,29 @@ const char* phaseName(TouchPhase phase) {
   return "?";
 }
 
-// Draw rank of every visible node in the running scene that has a listener (higher = drawn later).
-void rankNodes(const Node* node, const std::unordered_set<const Node*>& wanted,
-               std::unordered_map<const Node*, int>& rank, int& counter) {
-  if (!node->isVisible()) return;
-  const std::vector<Node*>& children = node->getChildren();
+// The chain from the running scene down to `node`, or empty when the node is not in that scene
+// or (with requireVisible) when it or an ancestor is hidden.
+std::vector<const Node*> pathFromScene(const Node* node, const Node* scene, bool requireVisible) {
+  std::vector<const Node*> path;
+  for (const Node* n = node; n; n = n->getParent()) {
+    if (requireVisible && !n->isVisible()) return {};
+    path.push_back(n);
+  }
+  if (path.back() != scene) return {};
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// True when the node at the end of path `a` is drawn after the one at the end of path `b`. Children
+// with negative z are drawn before their parent, the others after it; siblings by (z, arrival).
+bool drawnLater(const std::vector<const Node*>& a, const std::vector<const Node*>& b) {
   size_t i = 0;
-  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankNodes(children[i], wanted, rank, counter);
-  if (wanted.count(node)) rank[node] = counter;
-  ++counter;
-  for (; i < children.size(); ++i) rankNodes(children[i], wanted, rank, counter);
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return false;         // the same node
+  if (i == a.size()) return b[i]->getLocalZOrder() < 0;     // a is an ancestor of b
+  if (i == b.size()) return a[i]->getLocalZOrder() >= 0;    // b is an ancestor of a
+  if (a[i]->getLocalZOrder() != b[i]->getLocalZOrder()) return a[i]->getLocalZOrder() > b[i]->getLocalZOrder();
+  return a[i]->getOrderOfArrival() > b[i]->getOrderOfArrival();
 }
 
 // Calls `f` with the listener and its node retained.
@@ -148,13 +159,11 @@ void EventDispatcher::compact() {
 static std::vector<EventListener*> orderedFor(const std::vector<EventListener*>& all, EventListener::Type type,
                                               bool requireVisible) {
   std::vector<EventListener*> fixedLow, sceneGraph, fixedHigh;
-  std::unordered_set<const Node*> wanted;
   for (EventListener* l : all) {
     if (!l->isRegistered() || !l->isEnabled() || l->getType() != type || !l->checkAvailable()) continue;
     if (l->getAssociatedNode()) {
       if (!l->getAssociatedNode()->isRunning()) continue;
       sceneGraph.push_back(l);
-      wanted.insert(l->getAssociatedNode());
     } else if (l->getFixedPriority() < 0) {
       fixedLow.push_back(l);
     } else {
@@ -162,21 +171,23 @@ static std::vector<EventListener*> orderedFor(const std::vector<EventListener*>&
     }
   }
   if (!sceneGraph.empty()) {
-    std::unordered_map<const Node*, int> rank;
-    int counter = 0;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) rankNodes(scene, wanted, rank, counter);
-    if (requireVisible) {
-      sceneGraph.erase(std::remove_if(sceneGraph.begin(), sceneGraph.end(),
-                                      [&](EventListener* l) { return !rank.count(l->getAssociatedNode()); }),
-                       sceneGraph.end());
+    // Each listener's node path from the running scene; walking up is cheaper than ranking the
+    // whole tree, which grows with every label and mark on screen.
+    const Node* scene = Director::getInstance()->getRunningScene();
+    std::vector<std::pair<EventListener*, std::vector<const Node*>>> placed;
+    placed.reserve(sceneGraph.size());
+    for (EventListener* l : sceneGraph) {
+      std::vector<const Node*> path = pathFromScene(l->getAssociatedNode(), scene, requireVisible);
+      if (path.empty() && requireVisible) continue;
+      placed.emplace_back(l, std::move(path));
     }
-    std::stable_sort(sceneGraph.begin(), sceneGraph.end(), [&](EventListener* a, EventListener* b) {
-      auto ra = rank.find(a->getAssociatedNode());
-      auto rb = rank.find(b->getAssociatedNode());
-      const int va = ra == rank.end() ? -1 : ra->second;
-      const int vb = rb == rank.end() ? -1 : rb->second;
-      return va > vb;  // drawn on top first
+    // Drawn on top first; nodes outside the running scene go last.
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+      if (a.second.empty() || b.second.empty()) return !a.second.empty() && b.second.empty();
+      return drawnLater(a.second, b.second);
     });
+    sceneGraph.clear();
+    for (auto& entry : placed) sceneGraph.push_back(entry.first);
   }
   auto byPriority = [](EventListener* a, EventListener* b) { return a->getFixedPriority() < b->getFixedPriority(); };
   std::stable_sort(fixedLow.begin(), fixedLow.end(), byPriority);

@@ -83,8 +83,14 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
   child->localZOrder_ = localZOrder;
   child->tag_ = tag;
   child->orderOfArrival_ = nextOrderOfArrival++;
-  children_.push_back(child);
-  childrenDirty_ = true;
+  if (childrenDirty_) {
+    children_.push_back(child);
+  } else {
+    // Already in order: the newest child goes after every sibling of lower or equal z.
+    auto at = std::upper_bound(children_.begin(), children_.end(), localZOrder,
+                               [](int z, const Node* sibling) { return z < sibling->localZOrder_; });
+    children_.insert(at, child);
+  }
   if (running_) {
     child->onEnter();
     child->onEnterTransitionDidFinish();
