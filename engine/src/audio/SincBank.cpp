@@ -56,16 +56,10 @@ std::unique_ptr<SincKernel> buildSincKernel(double maxStep) {
     for (int j = 0; j < taps; ++j) table[static_cast<size_t>(p) * taps + j] /= sum;
   }
 
-  kernel->rows.assign(static_cast<size_t>(phases) * 2 * kernel->blocks, Float8{});
-  for (int p = 0; p < phases; ++p) {
-    Float8* row = kernel->rows.data() + static_cast<size_t>(p) * 2 * kernel->blocks;
-    Float8* difference = row + kernel->blocks;
-    for (int j = 0; j < taps; ++j) {
-      const float c = static_cast<float>(table[static_cast<size_t>(p) * taps + j]);
-      const float next = static_cast<float>(table[static_cast<size_t>(p + 1) * taps + j]);
-      row[j / 8][j % 8] = c;
-      difference[j / 8][j % 8] = next - c;
-    }
+  kernel->rows.assign(static_cast<size_t>(phases + 1) * kernel->blocks, Float8{});
+  for (int p = 0; p <= phases; ++p) {
+    Float8* row = kernel->rows.data() + static_cast<size_t>(p) * kernel->blocks;
+    for (int j = 0; j < taps; ++j) row[j / 8][j % 8] = static_cast<float>(table[static_cast<size_t>(p) * taps + j]);
   }
   return kernel;
 }

@@ -1,5 +1,5 @@
 // Windowed-sinc interpolation of samples and of the music ring at a fixed step per voice.
-// Between two tabled phases the coefficients are blended linearly.
+// Between two tabled phases the outputs of both are blended linearly.
 #include "audio/VoiceRender.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ namespace audio {
 namespace {
 
 constexpr int kFracBits = 32;
-constexpr int kPhaseBits = 8;  // SincKernel::kPhases == 256
+constexpr int kPhaseBits = 7;  // SincKernel::kPhases == 128
 static_assert(SincKernel::kPhases == (1 << kPhaseBits), "phase bits match the kernel");
 constexpr float kSubPhaseScale = 1.0f / static_cast<float>(1u << (kFracBits - kPhaseBits));
 
@@ -38,21 +38,25 @@ inline Phase phaseOf(const SincKernel& kernel, uint64_t position) {
           static_cast<float>(frac & ((1u << (kFracBits - kPhaseBits)) - 1)) * kSubPhaseScale};
 }
 
-// Window x times the blended coefficients. kBlocks > 0 fixes the kernel length at compile time so
-// the loop unrolls; 0 uses `blocks`.
+// Dot products of x with two adjacent phase rows, blended by `sub` (the same as blending the rows).
+// kBlocks > 0 fixes the kernel length at compile time so the loop unrolls; 0 uses `blocks`.
 template <int kBlocks>
 __attribute__((always_inline)) inline float dot(const float* x, Phase phase, int blocks) {
   const int count = kBlocks > 0 ? kBlocks : blocks;
-  const Float8 sub = Float8{} + phase.sub;
-  Float8 acc{};
+  const Float8* row = phase.row;
+  const Float8* next = row + count;
+  Float8 a{}, b{};
 #pragma GCC unroll 16
   for (int k = 0; k < count; ++k) {
-    Float8 v, c, d;  // unaligned loads: the window starts anywhere
+    // unaligned loads throughout: the sample's window starts anywhere
+    Float8 v, r, q;
     std::memcpy(&v, x + 8 * k, sizeof v);
-    std::memcpy(&c, phase.row + k, sizeof c);
-    std::memcpy(&d, phase.row + count + k, sizeof d);
-    acc += v * (c + sub * d);
+    std::memcpy(&r, row + k, sizeof r);
+    std::memcpy(&q, next + k, sizeof q);
+    a += v * r;
+    b += v * q;
   }
+  const Float8 acc = a + (Float8{} + phase.sub) * (b - a);
   const Float4 h = Float4{acc[0], acc[1], acc[2], acc[3]} + Float4{acc[4], acc[5], acc[6], acc[7]};
   return (h[0] + h[2]) + (h[1] + h[3]);
 }
@@ -96,23 +100,25 @@ struct Cursor {
 template <int kBlocks>
 __attribute__((always_inline)) inline Float4 dot4(const float* const x[4], const Phase p[4], int blocks) {
   const int count = kBlocks > 0 ? kBlocks : blocks;
-  Float8 acc[4] = {}, sub[4];
-  for (int i = 0; i < 4; ++i) sub[i] = Float8{} + p[i].sub;
+  Float8 a[4] = {}, b[4] = {};
 #pragma GCC unroll 16
   for (int k = 0; k < count; ++k) {
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-      Float8 v, c, d;
+      Float8 v, r, q;
       std::memcpy(&v, x[i] + 8 * k, sizeof v);
-      std::memcpy(&c, p[i].row + k, sizeof c);
-      std::memcpy(&d, p[i].row + count + k, sizeof d);
-      acc[i] += v * (c + sub[i] * d);
+      std::memcpy(&r, p[i].row + k, sizeof r);
+      std::memcpy(&q, p[i].row + count + k, sizeof q);
+      a[i] += v * r;
+      b[i] += v * q;
     }
   }
   Float4 h[4];
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) h[i] = Float4{acc[i][0], acc[i][1], acc[i][2], acc[i][3]} +
-                                     Float4{acc[i][4], acc[i][5], acc[i][6], acc[i][7]};
+  for (int i = 0; i < 4; ++i) {
+    const Float8 acc = a[i] + (Float8{} + p[i].sub) * (b[i] - a[i]);
+    h[i] = Float4{acc[0], acc[1], acc[2], acc[3]} + Float4{acc[4], acc[5], acc[6], acc[7]};
+  }
   // pairwise sums across lanes: lane i of the result is the total of h[i]
   const Float4 h01 = Float4{h[0][0], h[0][2], h[1][0], h[1][2]} + Float4{h[0][1], h[0][3], h[1][1], h[1][3]};
   const Float4 h23 = Float4{h[2][0], h[2][2], h[3][0], h[3][2]} + Float4{h[2][1], h[2][3], h[3][1], h[3][3]};
@@ -136,7 +142,7 @@ __attribute__((always_inline)) inline int resampleChannel(const float* data, lon
   auto windowStart = [&](uint64_t at) { return static_cast<long long>(at >> kFracBits) - taps / 2 + 1; };
   auto phaseAt = [&](uint64_t at) {
     const uint32_t frac = static_cast<uint32_t>(at);
-    return Phase{rows + static_cast<size_t>(frac >> (kFracBits - kPhaseBits)) * 2 * blocks,
+    return Phase{rows + static_cast<size_t>(frac >> (kFracBits - kPhaseBits)) * blocks,
                  static_cast<float>(frac & ((1u << (kFracBits - kPhaseBits)) - 1)) * kSubPhaseScale};
   };
   uint64_t position = cursor.position;
