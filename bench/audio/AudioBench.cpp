@@ -213,6 +213,41 @@ void BM_OurResamplerOneVoice(benchmark::State& state) {
 }
 BENCHMARK(BM_OurResamplerOneVoice)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(15000)->ArgName("hz");
 
+// What is left of a tone shifted above the device's Nyquist frequency (level relative to the tone,
+// dB), and the cost of one voice at that factor. Arguments: tone Hz in a 48 kHz file, factor x 100.
+void BM_OurResamplerAliasing(benchmark::State& state) {
+  resourceDir();
+  const double hz = static_cast<double>(state.range(0));
+  const float pitch = static_cast<float>(state.range(1)) / 100.0f;
+  const std::string file = "alias_" + std::to_string(state.range(0)) + "_" + std::to_string(state.range(1)) + ".wav";
+  writeTone(file, kRate, hz, 0.5 * pitch);
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  audio->useOfflineBackend(kRate);
+  const int frames = kRate * 4 / 10;
+  std::vector<float> out(2 * frames);
+  audio->playEffect(file, false, pitch, -1.0f, 1.0f);
+  audio->renderOffline(out.data(), frames);
+  double sum = 0.0;
+  const int begin = kRate / 20, end = kRate * 35 / 100;
+  for (int i = begin; i < end; ++i) sum += static_cast<double>(out[2 * i]) * out[2 * i];
+  const double level = 20.0 * std::log10(std::sqrt(sum / (end - begin)) / (0.5 / std::sqrt(2.0)) + 1e-30);
+  audio->stopAllEffects();
+  std::vector<float> buffer(2 * 256);
+  audio->playEffect(file, true, pitch, 0.0f, 1.0f);
+  for (auto _ : state) {
+    audio->renderOffline(buffer.data(), 256);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 256);
+  state.counters["alias_db"] = level;
+  audio->shutdown();
+}
+BENCHMARK(BM_OurResamplerAliasing)
+    ->Args({20000, 150})
+    ->Args({15000, 200})
+    ->Args({8000, 400})
+    ->ArgNames({"hz", "factor_x100"});
+
 #ifdef GZ_HAVE_SOXR
 // libsoxr at the same ratio (input frames per output frame = 1.12246), streaming in 256-frame outputs.
 void BM_SoxrResamplerOneVoice(benchmark::State& state) {
