@@ -102,6 +102,24 @@ INSTANTIATE_TEST_SUITE_P(Levels, PanGainTest,
                                            LevelCase{0.0f, 0.5f, 0.5 * std::sqrt(0.5), 0.5 * std::sqrt(0.5)},
                                            LevelCase{-1.0f, 0.5f, 0.5, 0.0}));
 
+TEST_F(AudioTest, StereoSampleKeepsEachChannelOnItsSideThroughTheResampler) {
+  // the file's left channel holds 500 Hz, its right 1000 Hz; both must come out clean and unmixed
+  ASSERT_TRUE(writeTone(path("st.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 500.0, 22050, 0.5, 2));
+  for (float pitch : {1.0f, 1.12246f}) {
+    SCOPED_TRACE(pitch);
+    ASSERT_GT(audio().playEffect("st.wav", false, pitch, 0.0f, 1.0f), 0);
+    const Signal s = render(0.6);
+    const size_t ends = static_cast<size_t>(0.5 / pitch * kRate);  // the one-shot's last output frame
+    double left = 0.0, right = 0.0;
+    EXPECT_GT(sineSnrDb(s.left, kRate, 500.0 * pitch, 2400, ends - 2400, &left), 90.0);
+    EXPECT_GT(sineSnrDb(s.right, kRate, 1000.0 * pitch, 2400, ends - 2400, &right), 90.0);
+    EXPECT_NEAR(left, 0.5, 1e-3);  // stereo files play at unity on both sides at the centre
+    EXPECT_NEAR(right, 0.5, 1e-3);
+    EXPECT_LT(peak(s.left, ends + 64, s.left.size()), 1e-7);
+    EXPECT_LT(peak(s.right, ends + 64, s.right.size()), 1e-7);
+  }
+}
+
 TEST_F(AudioTest, LoopPlaysSeamlesslyUntilStopped) {
   // 4800 frames hold exactly 48 cycles, so a seamless loop is one unbroken sine.
   tone("loop.wav", 480.0, 0.1, 0.5);
