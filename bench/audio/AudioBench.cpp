@@ -1,6 +1,8 @@
 // Benchmarks of the audio engine: 64 pitched voices per 256-frame buffer, the time from playEffect
 // to the first sounding sample in the device callback, and our resampler beside libsoxr.
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -53,6 +55,8 @@ const std::string& resourceDir() {
     files->setResourceRoot(d);
     writeToneIn(d, "pluck44.wav", 44100, 293.66, 3.0);
     writeToneIn(d, "tone48.wav", kRate, 1000.0, 2.0);
+    // The tones are decoded at first use; the folder goes when the run ends.
+    std::atexit([] { std::filesystem::remove_all("/tmp/gz_audio_bench_" + std::to_string(::getpid())); });
     engine::setLogSink([](const std::string&, const std::string&) {}, false);
     return d;
   }();
