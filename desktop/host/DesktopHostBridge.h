@@ -47,8 +47,13 @@ class DesktopHostBridge : public HostBridge {
   std::string lastWavPath_;  // the file the last startRecord named; "" before any
 };
 
-// Makes a desktop host whose toasts are drawn by the overlay above the running scene, sets it as
-// the app's host bridge and returns it (it lives for the rest of the process).
+// The key and timbre the instrument plays in now, from the shared performance state, for the
+// publish manifest; a value out of range gives empty text (unknown).
+PublishInfo sharedStatePublishInfo();
+
+// Makes a desktop host whose toasts are drawn by the overlay above the running scene and whose
+// manifests name the current key and timbre, sets it as the app's host bridge and returns it (it
+// lives for the rest of the process).
 DesktopHostBridge* installDesktopHost();
 
 }  // namespace desktop

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "AppShared.h"
 #include "DesktopHostBridge.h"
 #include "Platform/PFPageTransControl.h"
 #include "Platform/RecordAudioManager.h"
@@ -226,6 +227,26 @@ TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
       desktop::publishRecording(writable, writable + "gone.wav", writable + "gone.xml", 3, {}, when);
   EXPECT_TRUE(nothing.folder.empty());
   EXPECT_EQ(desktop::describePublish(nothing), "发布失败：找不到 gone.wav、gone.xml");
+}
+
+TEST(PublishInfo, NamesTheKeyAndTimbreThePlayerHasChosen) {
+  struct Case {
+    int biandiao, sound;
+    const char* key;
+    const char* timbre;
+  };
+  const Case cases[] = {{1, 0, "D", "zheng_forte"}, {5, 1, "Bb", "zitherA"}, {7, 0, "E", "zheng_forte"},
+                        {0, 2, "", ""},            {8, -1, "", ""}};
+  const int savedKey = biandiao, savedSound = sound;
+  for (const Case& c : cases) {
+    biandiao = c.biandiao;
+    sound = c.sound;
+    const desktop::PublishInfo info = desktop::sharedStatePublishInfo();
+    EXPECT_EQ(info.key, c.key) << c.biandiao;
+    EXPECT_EQ(info.timbre, c.timbre) << c.sound;
+  }
+  biandiao = savedKey;
+  sound = savedSound;
 }
 
 TEST_F(DesktopHostTest, ToastsAndTheVideoNoticeReachTheOverlay) {
