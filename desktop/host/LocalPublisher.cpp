@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "WritablePath.h"
 #include "engine/Log.h"
 
 namespace desktop {
@@ -84,8 +85,17 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
                                std::time_t now) {
   PublishResult result;
   std::error_code error;
-  const bool haveAudio = !audioPath.empty() && fs::is_regular_file(audioPath, error);
-  const bool haveScore = !scorePath.empty() && fs::is_regular_file(scorePath, error);
+  // Files are moved, so only the app's own files (inside the writable directory) are taken.
+  const auto inside = [&](const std::string& path) {
+    const std::string full = pathInsideRoot(writableRoot, path);
+    if (full.empty() && !path.empty()) {
+      engine::log(kTag, "publish: \"%s\" is not inside the writable directory", path.c_str());
+    }
+    return full;
+  };
+  const std::string audio = inside(audioPath), score = inside(scorePath);
+  const bool haveAudio = !audio.empty() && fs::is_regular_file(audio, error);
+  const bool haveScore = !score.empty() && fs::is_regular_file(score, error);
   if (!haveAudio) result.missing.push_back(audioPath);
   if (!haveScore) result.missing.push_back(scorePath);
   if (!haveAudio && !haveScore) {
@@ -109,12 +119,12 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
 
   std::string audioName, scoreName;
   if (haveAudio) {
-    audioName = moveInto(audioPath, folder);
+    audioName = moveInto(audio, folder);
     if (audioName.empty()) result.missing.insert(result.missing.begin(), audioPath);
     else result.moved.push_back(audioName);
   }
   if (haveScore) {
-    scoreName = moveInto(scorePath, folder);
+    scoreName = moveInto(score, folder);
     if (scoreName.empty()) result.missing.push_back(scorePath);
     else result.moved.push_back(scoreName);
   }

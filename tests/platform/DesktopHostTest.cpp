@@ -227,6 +227,17 @@ TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
       desktop::publishRecording(writable, writable + "gone.wav", writable + "gone.xml", 3, {}, when);
   EXPECT_TRUE(nothing.folder.empty());
   EXPECT_EQ(desktop::describePublish(nothing), "发布失败：找不到 gone.wav、gone.xml");
+
+  // Publishing moves files, so a file outside the writable directory is left where it is.
+  const fs::path outside = fs::path(writable).parent_path().parent_path() / "gz-publish-outside.wav";
+  std::ofstream(outside) << "not the app's";
+  std::ofstream(writable + "take.wav") << "audio";
+  const desktop::PublishResult refused =
+      desktop::publishRecording(writable, writable + "take.wav", writable + "../gz-publish-outside.wav", 3, {}, when);
+  EXPECT_EQ(refused.moved, std::vector<std::string>{"take.wav"});
+  EXPECT_EQ(refused.missing, std::vector<std::string>{writable + "../gz-publish-outside.wav"});
+  EXPECT_EQ(readFile(outside), "not the app's");
+  fs::remove(outside);
 }
 
 TEST(PublishInfo, NamesTheKeyAndTimbreThePlayerHasChosen) {
