@@ -17,6 +17,7 @@ namespace {
 const char* const kTag = "zither";
 constexpr int kCrossingMarkZ = 1499;
 constexpr float kCrossingMarkScale = 0.3f;
+const char* const kReleaseWhenNoTouchKey = "releaseWhenNoTouch";
 
 bool isXian(int i) { return i >= 0 && i < kXianCount; }
 
@@ -96,7 +97,21 @@ void ZitherScene_iPhone::onTouchesEnded(const std::vector<engine::Touch*>& touch
     endTouchesOnStrings(touches);
   }
   // The demonstration holds its own presses; everything else is let go with the last finger.
-  if (!isDemonstrating() && lastTouchesEnded(touches, event)) releaseEveryFinger();
+  if (isDemonstrating()) return;
+  if (lastTouchesEnded(touches, event)) {
+    unschedule(kReleaseWhenNoTouchKey);
+    releaseEveryFinger();
+    return;
+  }
+  // The fingers still down may end on a menu button, whose touch never reaches these handlers:
+  // watch for the moment no touch is left, so a string they leave held is let go then.
+  schedule(
+      [this](float) {
+        if (engine::Director::getInstance()->getEventDispatcher()->activeTouchCount() != 0) return;
+        if (!isDemonstrating()) releaseEveryFinger();
+        unschedule(kReleaseWhenNoTouchKey);  // last: it ends this callback
+      },
+      kReleaseWhenNoTouchKey);
 }
 
 void ZitherScene_iPhone::endTouchesOnStrings(const std::vector<engine::Touch*>& touches) {

@@ -214,3 +214,20 @@ TEST_F(MenuTest, StopButtonEndsALessonAndRecordToggleSwitches) {
   EXPECT_EQ(toggle->getSelectedIndex(), 0u);
   EXPECT_FALSE(zither->isRecording);
 }
+
+TEST_F(MenuTest, TremoloLeftByAnOffStringLiftStopsWhenTheLastFingerLiftsOnAButton) {
+  began({{0, onRight(15)}});
+  moved({{0, onRight(15, 10)}});
+  ASSERT_TRUE(zither->lunzhiOn[15]);
+  const engine::Vec2 onMore = viewPointOf(sideItem(11));
+  began({{7, onMore}});
+  ended({{0, {1100, viewYOf(15)}}});  // beyond the right end: no recogniser sees string 15 again
+  EXPECT_TRUE(zither->lunzhiOn[15]) << "a finger is still on the more button";
+  ended({{7, onMore}});  // taken by the button: the string handlers do not see it
+  ASSERT_TRUE(zither->isMoreMenuShow());
+  harness->step(1.0f / 60);
+  EXPECT_FALSE(zither->lunzhiOn[15]);
+  EXPECT_FALSE(zither->xianTouched[15]);
+  ASSERT_EQ(callsOf(Kind::StopEffect).size(), 1u);
+  EXPECT_EQ(callsOf(Kind::StopEffect)[0].id, loops()[0].id);
+}
