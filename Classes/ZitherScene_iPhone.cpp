@@ -134,6 +134,7 @@ void ZitherScene_iPhone::changeUI() {
   removeChildByTag(kScrollStripTag, true);
   removeChildByTag(kScrollThumbTag, true);
   removeChildByTag(kScrollThumbTag + 1, true);
+  scrollButton = nullptr;  // a drag left on the old thumb must not reach the removed node
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const Skin& skin = zitherTypes == 1 ? kRedSkin : kModernSkin;

@@ -309,6 +309,7 @@ void ZitherScene_iPhone::pluckFromKey(int i, bool pressed) {
     hideMoreMenu(nullptr);  // like a tap on the strings: the pop-up closes, nothing sounds
     return;
   }
+  if (lunzhiOn[i]) return;  // a rolling string is not plucked, as a lift on it would not
   if (!pressed || xianPressed[i] || !xianEnabled[i]) {
     startXianActionWithIndex(i);
     return;

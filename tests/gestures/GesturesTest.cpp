@@ -253,3 +253,29 @@ TEST_F(GestureTest, KeyPlucksSoundOpenOrPressedForThatPluckOnly) {
   zither->pluckFromKey(4, false);
   EXPECT_EQ(callsOf(Kind::PlayEffect).size(), 3u) << "the demonstration plays alone";
 }
+
+TEST_F(GestureTest, KeyPluckOfARollingStringLeavesItsTremoloAlone) {
+  began({{0, onRight(15)}});
+  moved({{0, onRight(15, 6)}});
+  ASSERT_TRUE(zither->lunzhiOn[15]);
+  audio()->clearCallRecord();
+  zither->pluckFromKey(15, false);
+  EXPECT_TRUE(callsOf(Kind::PlayEffect).empty()) << "a lift on a rolling string plucks nothing either";
+  zither->pluckFromKey(14, false);
+  EXPECT_EQ(pluckedStrings(), std::vector<int>{14});
+}
+
+TEST_F(GestureTest, ThumbRebuiltUnderADragIsNotUsedByTheDrag) {
+  began({{0, {1136 - 20, 640 - 52}}});
+  ASSERT_NE(zither->scrollButton, nullptr);
+  engine::Director::getInstance()->pushScene(engine::Scene::create());
+  harness->step();
+  zitherTypes = 0;  // a skin chosen while the instrument was covered
+  ispush = true;
+  engine::Director::getInstance()->popScene();
+  harness->step();
+  EXPECT_EQ(zither->scrollButton, nullptr);
+  moved({{0, {1136 - 20, 300}}});  // must not reach the removed thumb (checked under ASan)
+  ended({{0, {1136 - 20, 300}}});
+  EXPECT_FLOAT_EQ(zither->getChildByTag(ZitherScene_iPhone::kScrollThumbTag)->getPositionY(), 52);
+}
