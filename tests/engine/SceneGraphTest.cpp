@@ -104,6 +104,27 @@ TEST_F(SceneGraphTest, TagsNullChildrenAndChildrenWithAParent) {
   EXPECT_EQ(scene->getChildByTag(42), second);
 }
 
+TEST_F(SceneGraphTest, TagLookUpFollowsRetaggingAndReordering) {
+  Node* a = Node::create();
+  Node* b = Node::create();
+  Node* c = Node::create();
+  scene->addChild(a, 1, 5);
+  scene->addChild(b, 2, 6);
+  scene->addChild(c, 0, 7);
+  b->setTag(5);  // retagged while a child; a (z 1) still comes first
+  EXPECT_EQ(scene->getChildByTag(5), a);
+  EXPECT_EQ(scene->getChildByTag(6), nullptr);
+  a->setLocalZOrder(3);  // now b (z 2) comes first in draw order
+  EXPECT_EQ(scene->getChildByTag(5), b);
+  c->setTag(5);
+  EXPECT_EQ(scene->getChildByTag(5), c);
+  scene->removeChild(c);
+  c->setTag(8);  // a node without a parent keeps its own tag only
+  EXPECT_EQ(c->getTag(), 8);
+  EXPECT_EQ(scene->getChildByTag(5), b);
+  EXPECT_EQ(scene->getChildByTag(7), nullptr);
+}
+
 TEST_F(SceneGraphTest, RemovingWithCleanupStopsActionsAndCallbacksOfTheWholeSubtree) {
   Node* parent = Node::create();
   Node* child = Node::create();

@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class ActionManager;
 class Node;
 
 // Time differences below this (seconds) count as equal, so frame sums that round a hair short
@@ -38,6 +39,10 @@ class Action : public Ref {
   Node* target_ = nullptr;
   Node* originalTarget_ = nullptr;
   int tag_ = INVALID_TAG;
+
+ private:
+  friend class ActionManager;
+  const ActionManager* runningIn_ = nullptr;  // the manager this action is live in, if any
 };
 
 // An action with a known length in seconds (0 for instant ones).

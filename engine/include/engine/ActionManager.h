@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -47,10 +46,12 @@ class ActionManager {
     bool removed;
   };
   std::vector<Entry> entries_;
-  // Live (not removed) entries by target and by action, so that the per-node calls made for every
-  // node entering, leaving or being cleaned up cost nothing for nodes without actions.
+  // Live (not removed) entries by target, so that the per-node calls made for every node entering,
+  // leaving or being cleaned up cost nothing for nodes without actions. Each live action also
+  // points back to this manager, which refuses a second start without a search.
   std::unordered_map<const Node*, size_t> liveByTarget_;
-  std::unordered_set<const Action*> liveActions_;
+  // Capacity kept between compactions; handed to each compaction's own list.
+  std::vector<Action*> finishedSpare_;
   int updating_ = 0;
   bool needsCompaction_ = false;
   void markRemoved(Entry& entry);

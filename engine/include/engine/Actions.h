@@ -105,6 +105,7 @@ class Sequence : public ActionInterval {
   template <typename... Actions>
   static Sequence* create(Actions... actions) {
     std::vector<FiniteTimeAction*> list;
+    list.reserve(sizeof...(Actions));
     (detail::appendAction(list, actions), ...);
     return createWithVector(list);
   }
@@ -117,9 +118,12 @@ class Sequence : public ActionInterval {
   void update(float t) override;
 
  private:
-  std::vector<FiniteTimeAction*> actions_;  // retained
-  std::vector<double> ends_;                 // cumulative end time of each action
-  size_t current_ = 0;                       // first action not yet finished
+  struct Part {
+    FiniteTimeAction* action;  // retained
+    double end;                // cumulative end time
+  };
+  std::vector<Part> parts_;
+  size_t current_ = 0;  // first part not yet finished
   bool currentStarted_ = false;
 };
 
@@ -129,6 +133,7 @@ class Spawn : public ActionInterval {
   template <typename... Actions>
   static Spawn* create(Actions... actions) {
     std::vector<FiniteTimeAction*> list;
+    list.reserve(sizeof...(Actions));
     (detail::appendAction(list, actions), ...);
     return createWithVector(list);
   }
@@ -140,8 +145,11 @@ class Spawn : public ActionInterval {
   void update(float t) override;
 
  private:
-  std::vector<FiniteTimeAction*> actions_;  // retained
-  std::vector<bool> finished_;
+  struct Part {
+    FiniteTimeAction* action;  // retained
+    bool finished;
+  };
+  std::vector<Part> parts_;
 };
 
 // Runs `action` `times` times back to back (restarting it from the target's state each time).

@@ -78,7 +78,7 @@ class Node : public Ref {
   float getRotation() const { return rotation_; }
   virtual void setVisible(bool visible) { visible_ = visible; }
   bool isVisible() const { return visible_; }
-  void setTag(int tag) { tag_ = tag; }
+  void setTag(int tag);
   int getTag() const { return tag_; }
   void setName(const std::string& name) { name_ = name; }
   const std::string& getName() const { return name_; }
@@ -177,6 +177,8 @@ class Node : public Ref {
  private:
   Node* parent_ = nullptr;
   mutable std::vector<Node*> children_;  // retained
+  // children_[i]->tag_ at i: tag look-ups scan plain ints instead of visiting every child.
+  mutable std::vector<int> childTags_;
   mutable bool childrenDirty_ = false;
   unsigned long orderOfArrival_ = 0;
   void detachChild(Node* child, size_t index, bool cleanup);

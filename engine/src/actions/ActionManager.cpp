@@ -17,13 +17,13 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     log("ActionManager", "addAction refused: %s is null", action ? "the target" : "the action");
     return;
   }
-  if (liveActions_.count(action)) {
+  if (action->runningIn_ == this) {
     log("ActionManager", "addAction refused: the action is already running");
     return;
   }
   action->retain();
   entries_.push_back(Entry{action, target, paused, false});
-  liveActions_.insert(action);
+  action->runningIn_ = this;
   ++liveByTarget_[target];
   action->startWithTarget(target);
 }
@@ -32,7 +32,7 @@ void ActionManager::markRemoved(Entry& entry) {
   if (entry.removed) return;
   entry.removed = true;
   needsCompaction_ = true;
-  liveActions_.erase(entry.action);
+  entry.action->runningIn_ = nullptr;
   auto it = liveByTarget_.find(entry.target);
   if (it != liveByTarget_.end() && --it->second == 0) liveByTarget_.erase(it);
 }
@@ -137,15 +137,26 @@ void ActionManager::update(float dt) {
 void ActionManager::compact() {
   if (updating_ > 0 || !needsCompaction_) return;
   needsCompaction_ = false;
-  // Stop and release outside the list: stopping may run code that touches the manager again.
+  // Stop and release outside the list: stopping may run code that touches the manager again,
+  // including a nested compaction, so this call owns its list of finished actions.
   std::vector<Action*> finished;
-  auto keep = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; });
-  for (auto it = keep; it != entries_.end(); ++it) finished.push_back(it->action);
-  entries_.erase(keep, entries_.end());
+  finished.swap(finishedSpare_);
+  size_t kept = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].removed) {
+      finished.push_back(entries_[i].action);
+    } else {
+      if (kept != i) entries_[kept] = entries_[i];
+      ++kept;
+    }
+  }
+  entries_.resize(kept);
   for (Action* action : finished) {
     action->stop();
     action->release();
   }
+  finished.clear();
+  if (finishedSpare_.capacity() < finished.capacity()) finishedSpare_.swap(finished);
 }
 
 }  // namespace engine

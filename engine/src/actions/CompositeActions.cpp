@@ -21,13 +21,6 @@ bool validParts(const char* what, const std::vector<FiniteTimeAction*>& actions)
   return true;
 }
 
-std::vector<FiniteTimeAction*> clonedParts(const std::vector<FiniteTimeAction*>& actions) {
-  std::vector<FiniteTimeAction*> copies;
-  copies.reserve(actions.size());
-  for (const FiniteTimeAction* a : actions) copies.push_back(a->clone());
-  return copies;
-}
-
 }  // namespace
 
 // --- Sequence
@@ -35,12 +28,12 @@ std::vector<FiniteTimeAction*> clonedParts(const std::vector<FiniteTimeAction*>&
 Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
   if (!validParts("Sequence", actions)) return nullptr;
   auto* s = new Sequence();
+  s->parts_.reserve(actions.size());
   double total = 0;
   for (FiniteTimeAction* a : actions) {
     a->retain();
-    s->actions_.push_back(a);
     total += a->getDuration();
-    s->ends_.push_back(total);
+    s->parts_.push_back(Part{a, total});
   }
   s->initWithDuration(static_cast<float>(total));
   s->autorelease();
@@ -48,10 +41,15 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
 }
 
 Sequence::~Sequence() {
-  for (FiniteTimeAction* a : actions_) a->release();
+  for (const Part& p : parts_) p.action->release();
 }
 
-Sequence* Sequence::clone() const { return createWithVector(clonedParts(actions_)); }
+Sequence* Sequence::clone() const {
+  std::vector<FiniteTimeAction*> copies;
+  copies.reserve(parts_.size());
+  for (const Part& p : parts_) copies.push_back(p.action->clone());
+  return createWithVector(copies);
+}
 
 void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -60,21 +58,21 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-  if (currentStarted_ && current_ < actions_.size()) actions_[current_]->stop();
+  if (currentStarted_ && current_ < parts_.size()) parts_[current_].action->stop();
   currentStarted_ = false;
   ActionInterval::stop();
 }
 
 void Sequence::update(float t) {
-  const double now = t >= 1 ? ends_.back() : t * static_cast<double>(duration_);
-  while (current_ < actions_.size() && target_) {
-    FiniteTimeAction* part = actions_[current_];
+  const double now = t >= 1 ? parts_.back().end : t * static_cast<double>(duration_);
+  while (current_ < parts_.size() && target_) {
+    FiniteTimeAction* part = parts_[current_].action;
     if (!currentStarted_) {
       part->startWithTarget(target_);
       currentStarted_ = true;
     }
-    const double start = current_ == 0 ? 0.0 : ends_[current_ - 1];
-    if (t >= 1 || now + kActionTimeEpsilon >= ends_[current_]) {
+    const double start = current_ == 0 ? 0.0 : parts_[current_ - 1].end;
+    if (t >= 1 || now + kActionTimeEpsilon >= parts_[current_].end) {
       part->update(1);
       part->stop();
       currentStarted_ = false;
@@ -91,46 +89,51 @@ void Sequence::update(float t) {
 Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
   if (!validParts("Spawn", actions)) return nullptr;
   auto* s = new Spawn();
+  s->parts_.reserve(actions.size());
   float longest = 0;
   for (FiniteTimeAction* a : actions) {
     a->retain();
-    s->actions_.push_back(a);
+    s->parts_.push_back(Part{a, false});
     longest = std::max(longest, a->getDuration());
   }
-  s->finished_.assign(actions.size(), false);
   s->initWithDuration(longest);
   s->autorelease();
   return s;
 }
 
 Spawn::~Spawn() {
-  for (FiniteTimeAction* a : actions_) a->release();
+  for (const Part& p : parts_) p.action->release();
 }
 
-Spawn* Spawn::clone() const { return createWithVector(clonedParts(actions_)); }
+Spawn* Spawn::clone() const {
+  std::vector<FiniteTimeAction*> copies;
+  copies.reserve(parts_.size());
+  for (const Part& p : parts_) copies.push_back(p.action->clone());
+  return createWithVector(copies);
+}
 
 void Spawn::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  std::fill(finished_.begin(), finished_.end(), false);
-  for (FiniteTimeAction* a : actions_) a->startWithTarget(target);
+  for (Part& p : parts_) p.finished = false;
+  for (Part& p : parts_) p.action->startWithTarget(target);
 }
 
 void Spawn::stop() {
-  for (size_t i = 0; i < actions_.size(); ++i) {
-    if (!finished_[i]) actions_[i]->stop();
-    finished_[i] = true;
+  for (Part& p : parts_) {
+    if (!p.finished) p.action->stop();
+    p.finished = true;
   }
   ActionInterval::stop();
 }
 
 void Spawn::update(float t) {
   const double now = t * static_cast<double>(duration_);
-  for (size_t i = 0; i < actions_.size() && target_; ++i) {
-    if (finished_[i]) continue;
-    FiniteTimeAction* part = actions_[i];
+  for (size_t i = 0; i < parts_.size() && target_; ++i) {
+    if (parts_[i].finished) continue;
+    FiniteTimeAction* part = parts_[i].action;
     const double d = part->getDuration();
     if (t >= 1 || now + kActionTimeEpsilon >= d) {
-      finished_[i] = true;
+      parts_[i].finished = true;
       part->update(1);
       part->stop();
     } else {

@@ -85,11 +85,14 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
   child->orderOfArrival_ = nextOrderOfArrival++;
   if (childrenDirty_) {
     children_.push_back(child);
+    childTags_.push_back(tag);
   } else {
     // Already in order: the newest child goes after every sibling of lower or equal z.
     auto at = std::upper_bound(children_.begin(), children_.end(), localZOrder,
                                [](int z, const Node* sibling) { return z < sibling->localZOrder_; });
+    const std::ptrdiff_t index = at - children_.begin();
     children_.insert(at, child);
+    childTags_.insert(childTags_.begin() + index, tag);
   }
   if (running_) {
     child->onEnter();
@@ -101,6 +104,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
   // Keep the child alive through its exit handlers, which may remove further nodes.
   child->retain();
   children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+  childTags_.erase(childTags_.begin() + static_cast<std::ptrdiff_t>(index));
   child->release();  // the parent's reference
   if (child->running_) child->onExit();
   if (cleanup) child->cleanup();
@@ -130,10 +134,8 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 Node* Node::getChildByTag(int tag) const {
   sortAllChildren();
-  for (Node* child : children_) {
-    if (child->tag_ == tag) return child;
-  }
-  return nullptr;
+  auto it = std::find(childTags_.begin(), childTags_.end(), tag);
+  return it == childTags_.end() ? nullptr : children_[static_cast<size_t>(it - childTags_.begin())];
 }
 
 Node* Node::getChildByName(const std::string& name) const {
@@ -170,7 +172,17 @@ void Node::sortAllChildren() const {
     if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
     return a->orderOfArrival_ < b->orderOfArrival_;
   });
+  for (size_t i = 0; i < children_.size(); ++i) childTags_[i] = children_[i]->tag_;
   childrenDirty_ = false;
+}
+
+void Node::setTag(int tag) {
+  tag_ = tag;
+  if (!parent_) return;
+  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+  if (it != parent_->children_.end()) {
+    parent_->childTags_[static_cast<size_t>(it - parent_->children_.begin())] = tag;
+  }
 }
 
 // --- properties
