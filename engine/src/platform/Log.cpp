@@ -1,9 +1,10 @@
 // Formats log lines and hands them to stderr and the optional sink.
-// Lines are formatted into a stack buffer first, falling back to the heap for long ones.
+// Each line is formatted once, "[tag] " prefix included, into a stack buffer (the heap for long ones).
 #include "engine/Log.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct LogState {
   std::mutex mutex;
   LogSink sink;
   bool alsoStderr = true;
+  // Reused for every line handed to the sink, so logging allocates only for lines longer than any before.
+  std::string tag;
+  std::string line;
 };
 
 LogState& state() {
@@ -21,35 +25,69 @@ LogState& state() {
   return s;
 }
 
+constexpr char kBadFormat[] = "(bad log format)";
+
 }  // namespace
 
 void log(const char* tag, const char* format, ...) {
+  const char* tagText = tag ? tag : "";
+  const size_t tagLength = std::strlen(tagText);
   char small[512];
+  std::vector<char> big;
+  char* text = small;
+  size_t capacity = sizeof small;
+  // "[tag] " then the message; the room left after the prefix is what vsnprintf may fill.
+  const size_t prefix = tagLength + 3;
+  if (prefix + 2 > capacity) {
+    big.resize(prefix + 2);
+    text = big.data();
+    capacity = big.size();
+  }
+  text[0] = '[';
+  std::memcpy(text + 1, tagText, tagLength);
+  text[tagLength + 1] = ']';
+  text[tagLength + 2] = ' ';
+
   va_list args;
   va_start(args, format);
   va_list copy;
   va_copy(copy, args);
-  int n = std::vsnprintf(small, sizeof small, format, args);
+  // One byte kept for the newline written after the message.
+  int n = std::vsnprintf(text + prefix, capacity - prefix - 1, format, args);
   va_end(args);
-  std::string line;
+  size_t length = 0;
   if (n < 0) {
-    line = "(bad log format)";
-  } else if (static_cast<size_t>(n) < sizeof small) {
-    line.assign(small, static_cast<size_t>(n));
+    length = sizeof kBadFormat - 1;
+    if (prefix + length + 2 > capacity) {
+      big.resize(prefix + length + 2);
+      text = big.data();
+      capacity = big.size();
+    }
+    std::memcpy(text + prefix, kBadFormat, length + 1);
   } else {
-    std::vector<char> big(static_cast<size_t>(n) + 1);
-    std::vsnprintf(big.data(), big.size(), format, copy);
-    line.assign(big.data(), static_cast<size_t>(n));
+    length = static_cast<size_t>(n);
+    if (prefix + length + 2 > capacity) {
+      std::vector<char> larger(prefix + length + 2);
+      std::memcpy(larger.data(), text, prefix);
+      std::vsnprintf(larger.data() + prefix, length + 1, format, copy);
+      big.swap(larger);
+      text = big.data();
+      capacity = big.size();
+    }
   }
   va_end(copy);
 
-  const std::string tagText = tag ? tag : "";
   LogState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.alsoStderr || !s.sink) {
-    std::fprintf(stderr, "[%s] %s\n", tagText.c_str(), line.c_str());
+    text[prefix + length] = '\n';
+    std::fwrite(text, 1, prefix + length + 1, stderr);
   }
-  if (s.sink) s.sink(tagText, line);
+  if (s.sink) {
+    s.tag.assign(tagText, tagLength);
+    s.line.assign(text + prefix, length);
+    s.sink(s.tag, s.line);
+  }
 }
 
 void setLogSink(LogSink sink, bool alsoStderr) {
