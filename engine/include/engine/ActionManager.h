@@ -50,13 +50,15 @@ class ActionManager {
   // leaving or being cleaned up cost nothing for nodes without actions. Each live action also
   // points back to this manager, which refuses a second start without a search.
   std::unordered_map<const Node*, size_t> liveByTarget_;
-  // Capacity kept between compactions; handed to each compaction's own list.
-  std::vector<Action*> finishedSpare_;
+  // Removed actions not yet stopped and released (the work waits while an update runs).
+  std::vector<Action*> toStop_;
+  size_t removedEntries_ = 0;  // entries marked removed, still in entries_
   int updating_ = 0;
   bool needsCompaction_ = false;
   void markRemoved(Entry& entry);
   bool hasLiveActions(const Node* target) const { return liveByTarget_.count(target) != 0; }
   void compact();
+  void dropRemovedEntries();
 };
 
 }  // namespace engine

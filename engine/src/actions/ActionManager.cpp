@@ -1,5 +1,6 @@
-// Action manager: a flat list of (action, target) entries stepped in order. Removal during a step
-// only marks entries; the list is compacted when no update is running.
+// Action manager: a flat list of (action, target) entries stepped in order. Removal marks entries;
+// their actions are stopped at once (after the step when an update runs) and the marked entries
+// leave the list at the end of the next update, so one removal does not rewrite the whole list.
 #include "engine/ActionManager.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ void ActionManager::markRemoved(Entry& entry) {
   if (entry.removed) return;
   entry.removed = true;
   needsCompaction_ = true;
+  ++removedEntries_;
+  toStop_.push_back(entry.action);
   entry.action->runningIn_ = nullptr;
   auto it = liveByTarget_.find(entry.target);
   if (it != liveByTarget_.end() && --it->second == 0) liveByTarget_.erase(it);
@@ -131,6 +134,7 @@ void ActionManager::update(float dt) {
     action->release();
   }
   --updating_;
+  if (updating_ == 0 && removedEntries_ > 0) dropRemovedEntries();
   compact();
 }
 
@@ -140,23 +144,26 @@ void ActionManager::compact() {
   // Stop and release outside the list: stopping may run code that touches the manager again,
   // including a nested compaction, so this call owns its list of finished actions.
   std::vector<Action*> finished;
-  finished.swap(finishedSpare_);
-  size_t kept = 0;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].removed) {
-      finished.push_back(entries_[i].action);
-    } else {
-      if (kept != i) entries_[kept] = entries_[i];
-      ++kept;
-    }
-  }
-  entries_.resize(kept);
+  finished.swap(toStop_);
+  // Many marked entries and no update to drop them (a manager driven without frames).
+  if (removedEntries_ > 64 && removedEntries_ * 2 > entries_.size()) dropRemovedEntries();
   for (Action* action : finished) {
     action->stop();
     action->release();
   }
   finished.clear();
-  if (finishedSpare_.capacity() < finished.capacity()) finishedSpare_.swap(finished);
+  if (toStop_.empty()) toStop_.swap(finished);  // keep the capacity
+}
+
+void ActionManager::dropRemovedEntries() {
+  size_t kept = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].removed) continue;
+    if (kept != i) entries_[kept] = entries_[i];
+    ++kept;
+  }
+  entries_.resize(kept);
+  removedEntries_ = 0;
 }
 
 }  // namespace engine
