@@ -95,6 +95,14 @@ class DelayTime : public ActionInterval {
 namespace detail {
 inline void appendAction(std::vector<FiniteTimeAction*>& list, FiniteTimeAction* action) { list.push_back(action); }
 inline void appendAction(std::vector<FiniteTimeAction*>&, std::nullptr_t) {}
+// The arguments of a variadic create(), a trailing nullptr (the customary end mark) dropped.
+template <typename... Actions>
+std::vector<FiniteTimeAction*> collectActions(Actions... actions) {
+  std::vector<FiniteTimeAction*> list;
+  list.reserve(sizeof...(Actions));
+  (appendAction(list, actions), ...);
+  return list;
+}
 }  // namespace detail
 
 // Runs its actions one after another; time left over when one ends carries into the next, so
@@ -104,10 +112,7 @@ class Sequence : public ActionInterval {
   // Sequence::create(a, b, c) or, in the customary form, Sequence::create(a, b, c, nullptr).
   template <typename... Actions>
   static Sequence* create(Actions... actions) {
-    std::vector<FiniteTimeAction*> list;
-    list.reserve(sizeof...(Actions));
-    (detail::appendAction(list, actions), ...);
-    return createWithVector(list);
+    return createWithVector(detail::collectActions(actions...));
   }
   // Null when the list is empty or holds a null action.
   static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
@@ -132,10 +137,7 @@ class Spawn : public ActionInterval {
  public:
   template <typename... Actions>
   static Spawn* create(Actions... actions) {
-    std::vector<FiniteTimeAction*> list;
-    list.reserve(sizeof...(Actions));
-    (detail::appendAction(list, actions), ...);
-    return createWithVector(list);
+    return createWithVector(detail::collectActions(actions...));
   }
   static Spawn* createWithVector(const std::vector<FiniteTimeAction*>& actions);
   ~Spawn() override;

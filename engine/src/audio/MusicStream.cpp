@@ -2,7 +2,7 @@
 // rewinding at the end of a looping file so that passes join without a gap.
 #include "audio/MusicStream.h"
 
-#include <sndfile.h>
+#include "audio/SoundFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,17 +14,9 @@ constexpr long long kBlockFrames = 4096;
 }
 
 std::unique_ptr<MusicStream> MusicStream::open(const std::string& fullPath, bool loop, std::string* error) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(fullPath.c_str(), SFM_READ, &info);
-  if (!file) {
-    *error = sf_strerror(nullptr);
-    return nullptr;
-  }
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    sf_close(file);
-    *error = "no audio stream";
-    return nullptr;
-  }
+  SF_INFO info;
+  SNDFILE* file = openSoundFile(fullPath, &info, error);
+  if (!file) return nullptr;
   std::unique_ptr<MusicStream> stream(new MusicStream());
   stream->path_ = fullPath;
   stream->file_ = file;

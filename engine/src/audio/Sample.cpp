@@ -2,23 +2,15 @@
 // Reads in blocks until the decoder stops, so files with a wrong or unknown length still load.
 #include "audio/Sample.h"
 
-#include <sndfile.h>
+#include "audio/SoundFile.h"
 
 namespace engine {
 namespace audio {
 
 std::shared_ptr<const Sample> decodeSampleFile(const std::string& fullPath, std::string* error) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(fullPath.c_str(), SFM_READ, &info);
-  if (!file) {
-    *error = sf_strerror(nullptr);
-    return nullptr;
-  }
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    sf_close(file);
-    *error = "no audio stream";
-    return nullptr;
-  }
+  SF_INFO info;
+  SNDFILE* file = openSoundFile(fullPath, &info, error);
+  if (!file) return nullptr;
   auto sample = std::make_shared<Sample>();
   sample->sampleRate = info.samplerate;
   sample->channels = info.channels >= 2 ? 2 : 1;
