@@ -38,6 +38,16 @@ struct TextStyle {
     double shadowDx = 0, shadowDy = 0;
 };
 
+// A Kai-face style of the given pixel size and colour (bold unless asked otherwise).
+inline TextStyle kai(double size, const Rgba& colour, bool bold = true) {
+    TextStyle t;
+    t.family = kKaiFamily;
+    t.pixelSize = size;
+    t.colour = colour;
+    t.bold = bold;
+    return t;
+}
+
 // Owns one ARGB32 cairo surface and its context.
 class Canvas {
 public:

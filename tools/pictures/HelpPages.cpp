@@ -12,15 +12,6 @@ namespace {
 
 const char* const kFolder = "Pic_Res/iPhone/help";
 
-TextStyle kai(double size, const Rgba& colour, bool bold = true) {
-    TextStyle t;
-    t.family = kKaiFamily;
-    t.pixelSize = size;
-    t.colour = colour;
-    t.bold = bold;
-    return t;
-}
-
 // A settings button; the chosen look (disabled, cannot be pressed again) is filled lacquer.
 void optionButton(Canvas& c, const Palette& p, const std::string& text, bool chosen) {
     const double W = c.width(), H = c.height();

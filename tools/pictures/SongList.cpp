@@ -12,15 +12,6 @@ namespace {
 
 const char* const kFolder = "Pic_Res/iPhone/select";
 
-TextStyle kai(double size, const Rgba& colour, bool bold = true) {
-    TextStyle t;
-    t.family = kKaiFamily;
-    t.pixelSize = size;
-    t.colour = colour;
-    t.bold = bold;
-    return t;
-}
-
 void dialogBackground(Canvas& c, const Palette& p, const std::string& title, double titleY) {
     const double W = c.width(), H = c.height();
     c.fillRoundedRect(4, 8, W - 8, H - 10, 22, {0, 0, 0, 0.4});
