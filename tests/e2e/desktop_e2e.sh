@@ -8,26 +8,10 @@ resources=$2
 palette=$3
 expect_board=${4:-0}
 
-work=$(mktemp -d /tmp/gz-e2e-XXXXXX)
+work_prefix=gz-e2e
+source "$(dirname "$0")/xvfb_session.sh"
 shots=${GZ_E2E_SHOTS:-$work}  # set GZ_E2E_SHOTS to keep the screenshots somewhere
 mkdir -p "$shots"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -z "${GZ_E2E_KEEP:-}" ] && rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- program log:"; cat "$work/log" 2>/dev/null | tail -40; exit 1; }
-
-# A private X server; -displayfd picks a free display number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1136x640x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
 
 audio="$work/audio.f32"
 start=$(date +%s.%N)
