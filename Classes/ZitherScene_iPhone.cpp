@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "StoredSettings.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -24,6 +25,19 @@ std::string stringPartName(int number, char side) {
   char name[64];
   std::snprintf(name, sizeof name, "line_red_%d%c_iphone-hd.png", number, side);
   return name;
+}
+
+// The new skin's thumb starts at the bottom; put it where the board's current scroll puts it so
+// that the next drag continues from there instead of jumping.
+void placeScrollThumb(ZitherScene_iPhone& scene) {
+  engine::Node* board = scene.getBoard();
+  engine::Node* thumb = scene.getChildByTag(ZitherScene_iPhone::kScrollThumbTag);
+  if (board == nullptr || thumb == nullptr) return;
+  const ZitherFrame frame = scene.currentFrame();
+  const float scrollRange = frame.boardHeight() - frame.winHeight;
+  if (scrollRange <= 0) return;
+  const float travel = frame.winHeight - 2 * kScrollThumbMargin;
+  thumb->setPositionY(kScrollThumbMargin + (-board->getPositionY() / scrollRange) * travel);
 }
 
 }  // namespace
@@ -60,12 +74,9 @@ bool ZitherScene_iPhone::init() {
 
 void ZitherScene_iPhone::startGame() {
   for (bool& enabled : xianEnabled) enabled = true;
-  biandiao = 1;
+  loadStoredSettings();  // key, techniques, timbre and skin as the player left them
   isBianD = false;
-  isSkill = true;
-  sound = 0;
   havechange = false;
-  zitherTypes = 1;
   ispush = false;
   teaching = false;
   teachingMode = 0;
@@ -174,7 +185,10 @@ void ZitherScene_iPhone::onEnter() {
   engine::Layer::onEnter();
   engine::Director::getInstance()->getTextureCache()->removeUnusedTextures();
   resetTips();
-  if (ispush) addElement();
+  if (ispush) {
+    addElement();
+    placeScrollThumb(*this);
+  }
   if (isBianD) {
     yinjieWithSound();
     changeSoundXishu();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "HelpScene_iPhone.h"
 #include "Platform/PFPageTransControl.h"
 #include "Platform/RecordAudioManager.h"
 #include "Platform/TipsController.h"
@@ -214,7 +215,7 @@ void ZitherScene_iPhone::songListTouched(engine::Ref* sender) {
 
 void ZitherScene_iPhone::helpTouched(engine::Ref* sender) {
   nowpage = 1;
-  leaveForScene(sender, nullptr /* HelpScene_iPhone::scene() */, "the help scene");
+  leaveForScene(sender, HelpScene_iPhone::scene(), "the help scene");
 }
 
 void ZitherScene_iPhone::platformTouched(engine::Ref*) {

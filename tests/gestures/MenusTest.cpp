@@ -159,9 +159,14 @@ TEST_F(MenuTest, SongListAndHelpCloseThePopUpAndKeepTheInstrumentUsable) {
     harness->step(0.05f, 3);
     tapItem(popUp()->getChildByTag(1011)->getChildByTag(button));
     harness->step(0.05f, 3);
+    if (button == 201) {  // the help scene is pushed; the pop-up's fade ends once the instrument is back
+      EXPECT_NE(engine::Director::getInstance()->getRunningScene(), zither->getParent());
+      engine::Director::getInstance()->popScene();
+      harness->step(0.05f, 3);
+    }
     EXPECT_FALSE(zither->isMoreMenuShow()) << button;
     EXPECT_EQ(nowpage, button == 201 ? 1 : 7);
-    EXPECT_TRUE(sideMenu()->isEnabled()) << "no scene was pushed, so the side menu works on";
+    EXPECT_TRUE(sideMenu()->isEnabled()) << button;
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), zither->getParent());
   }
 }

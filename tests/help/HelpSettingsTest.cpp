@@ -1,0 +1,163 @@
+// The settings rows of page 1: key buttons and picture, techniques, timbre and skin thumbnails,
+// the flags each choice raises, and what the settings file keeps of them.
+#include <fstream>
+#include <sstream>
+
+#include "HelpFixture.h"
+#include "StoredSettings.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/UserDefault.h"
+
+namespace {
+
+const char* const kLetters[] = {"D", "G", "C", "F", "Bb", "A", "E"};
+
+}  // namespace
+
+TEST_F(HelpTest, KeyButtonsStepThroughSevenKeysWithPictureAndLabelAgreeing) {
+  openHelp(1);
+  engine::MenuItem* lower = rowItem(help->minorMenu, -1);
+  engine::MenuItem* raise = rowItem(help->minorMenu, 1);
+  ASSERT_TRUE(lower && raise);
+  EXPECT_FALSE(lower->isEnabled());
+  EXPECT_TRUE(raise->isEnabled());
+  for (int key = 2; key <= 7; ++key) {
+    tapAt(480, 54);
+    EXPECT_EQ(biandiao, key);
+    ASSERT_NE(help->minorPicture, nullptr);
+    EXPECT_EQ(help->minorPicture->getTag(), key);
+    EXPECT_EQ(textureFileOf(help->minorPicture), "minor_" + std::to_string(key) + "_iphone-hd.png");
+    EXPECT_EQ(help->minorLabel->getString(), kLetters[key - 1]);
+    EXPECT_EQ(help->minorPicture->getParent(), help);
+  }
+  EXPECT_FALSE(raise->isEnabled());
+  EXPECT_TRUE(lower->isEnabled());
+  EXPECT_TRUE(isBianD);
+  EXPECT_FALSE(havechange || ispush);
+  tapAt(360, 54);
+  EXPECT_EQ(biandiao, 6);
+  EXPECT_TRUE(raise->isEnabled());
+}
+
+TEST_F(HelpTest, TheNewKeyPictureScrollsWithThePage) {
+  openHelp(1);
+  tapAt(480, 54);
+  const engine::Vec2 before = help->minorPicture->getPosition();
+  drag(900, 500, -10, 4);
+  EXPECT_FLOAT_EQ(help->minorPicture->getPositionY(), before.y + 30);
+  tapAt(480, 54 - 30);  // the raise button moved up with its row
+  EXPECT_EQ(biandiao, 3);
+  drag(900, 300, 10, 4);
+  EXPECT_FLOAT_EQ(help->minorPicture->getPositionY(), before.y);
+}
+
+TEST_F(HelpTest, TechniquesAndTimbreShowTheChoiceByTheDisabledButton) {
+  isSkill = false;
+  sound = 1;
+  openHelp(1);
+  EXPECT_FALSE(rowItem(help->skillMenu, -1)->isEnabled());
+  EXPECT_FALSE(rowItem(help->yinseMenu, -1)->isEnabled());
+  tapAt(360, 350);
+  EXPECT_TRUE(isSkill);
+  EXPECT_FALSE(rowItem(help->skillMenu, 1)->isEnabled());
+  EXPECT_TRUE(rowItem(help->skillMenu, -1)->isEnabled());
+  EXPECT_FALSE(isBianD || havechange || ispush);
+  // The chosen timbre's button is disabled; choosing it directly still raises the flag.
+  help->changeYinSe(rowItem(help->yinseMenu, -1));
+  EXPECT_TRUE(havechange);
+  EXPECT_EQ(sound, 1);
+  tapAt(360, 490);
+  EXPECT_EQ(sound, 0);
+  EXPECT_FALSE(rowItem(help->yinseMenu, 1)->isEnabled());
+  EXPECT_FALSE(isBianD || ispush);
+  ASSERT_EQ(help->skillLines[0]->getString(), "滑音：右手击弦，左手向左滑动形成上滑音，向右滑动形成下滑音。");
+  EXPECT_EQ(help->skillLines[2]->getString(), "摇指：沿着弦横向移动为摇指。");
+}
+
+TEST_F(HelpTest, TouchEndsOnAThumbnailChooseTheSkin) {
+  struct Case { const char* what; float x, y; bool page1; int skin; bool push; };
+  const Case cases[] = {
+      {"modern thumbnail", 500, 580, true, 0, true},
+      {"red thumbnail, unchanged", 360, 580, true, 1, true},
+      {"between the thumbnails", 430, 580, true, 1, false},
+      {"modern place on page 2", 500, 580, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    zitherTypes = 1;
+    ispush = false;
+    openHelp(c.page1 ? 1 : 2);
+    tapAt(c.x, c.y);
+    EXPECT_EQ(zitherTypes, c.skin) << c.what;
+    EXPECT_EQ(ispush, c.push) << c.what;
+    if (c.page1) {
+      engine::Node* thumb = c.skin == 0 ? help->xiandaiMini : help->redMini;
+      EXPECT_EQ(help->selectedMark->getPosition(), thumb->getPosition()) << c.what;
+    }
+    help->back(nullptr);
+    harness->step();
+  }
+}
+
+TEST_F(HelpTest, ADragEndingOnAThumbnailAlsoChoosesIt) {
+  openHelp(1);
+  harness->touchesBegan({{1, at(700, 590)}});
+  harness->touchesMoved({{1, at(600, 590)}});
+  harness->touchesEnded({{1, at(500, 580)}});
+  EXPECT_EQ(zitherTypes, 0);
+  EXPECT_TRUE(ispush);
+}
+
+TEST_F(HelpTest, TheFaqSheetOpensAndATouchOutsideClosesIt) {
+  openHelp(1);
+  ASSERT_NE(help->faqMenu, nullptr);
+  drag(900, 600, -10, 11);  // the entry sits below the screen at first
+  tapAt(760, 710 - 100);
+  ASSERT_NE(help->popup, nullptr);
+  EXPECT_EQ(textureFileOf(help->popup), "wenzi.png");
+  // Under the sheet the rows do not react, and a touch on the sheet keeps it.
+  tapAt(480, 350 - 100);  // the techniques "off" button, under the sheet
+  tapAt(480, 300);
+  EXPECT_TRUE(isSkill);
+  EXPECT_NE(help->popup, nullptr);
+  harness->tap(1100, 320);
+  EXPECT_EQ(help->popup, nullptr);
+  EXPECT_FLOAT_EQ(help->scrollOffset, 100);
+}
+
+TEST_F(HelpTest, ChoicesAreWrittenToTheSettingsFile) {
+  openHelp(1);
+  tapAt(480, 54);
+  tapAt(480, 350);
+  tapAt(480, 490);
+  tapAt(500, 580);
+  std::ifstream file(harness->writablePath() + "UserDefault.xml");
+  std::stringstream text;
+  text << file.rdbuf();
+  for (const char* entry : {"key=\"biandiao\" type=\"int\" value=\"2\"", "key=\"isSkill\" type=\"int\" value=\"0\"",
+                            "key=\"sound\" type=\"int\" value=\"1\"", "key=\"zitherTypes\" type=\"int\" value=\"0\""}) {
+    EXPECT_NE(text.str().find(entry), std::string::npos) << entry << "\n" << text.str();
+  }
+}
+
+TEST_F(HarnessTest, StoredSettingsFallBackPerEntryWithALogLine) {
+  engine::UserDefault* settings = engine::UserDefault::getInstance();
+  loadStoredSettings();
+  EXPECT_TRUE(harness->logContains("no stored settings; starting from the defaults"));
+  EXPECT_EQ(biandiao, 1);
+  EXPECT_TRUE(isSkill);
+
+  settings->setIntegerForKey(kStoredKeyName, 9);
+  settings->setStringForKey(kStoredSkillName, "yes");
+  settings->setIntegerForKey(kStoredTimbreName, 1);
+  settings->setIntegerForKey(kStoredSkinName, 0);
+  harness->clearLog();
+  loadStoredSettings();
+  EXPECT_EQ(biandiao, 1);
+  EXPECT_TRUE(isSkill);
+  EXPECT_EQ(sound, 1);
+  EXPECT_EQ(zitherTypes, 0);
+  EXPECT_TRUE(harness->logContains("stored biandiao 9 is outside 1..7; using 1"));
+  EXPECT_TRUE(harness->logContains("stored isSkill is missing or unreadable; using 1"));
+  EXPECT_EQ(harness->logLines().size(), 2u);
+}
