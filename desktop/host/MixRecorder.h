@@ -38,7 +38,8 @@ class MixRecorder {
 
   bool isStarted() const { return writer_.isOpen(); }
   uint64_t framesWritten() const { return writer_.framesWritten(); }
-  uint64_t droppedFrames() const { return lastDropped_; }  // by the last recording, up to now
+  // Frames the ring could not take: in the running recording so far, else in the last one.
+  uint64_t droppedFrames() const { return tap_ ? tap_->droppedFrames() : lastDropped_; }
 
  private:
   void detach();

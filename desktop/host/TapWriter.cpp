@@ -52,12 +52,13 @@ void TapWriter::run() {
     // Read the flag before draining: once it is seen, this pass empties what the producer left.
     const bool last = stopping_.load(std::memory_order_acquire);
     for (size_t n; (n = tap_->pop(block.data(), kBlockFrames)) > 0;) {
+      if (failed_.load(std::memory_order_relaxed)) continue;  // keep draining, so the ring never overflows
       for (size_t i = 0; i < 2 * n; ++i) pcm[i] = toPcm16(block[i]);
-      if (!failed_.load(std::memory_order_relaxed) &&
-          sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n)) {
-        failed_.store(true, std::memory_order_relaxed);  // keep draining, so the ring never overflows
+      if (sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
+        written_.fetch_add(n, std::memory_order_release);
+      } else {
+        failed_.store(true, std::memory_order_relaxed);
       }
-      written_.fetch_add(n, std::memory_order_release);
     }
     if (last) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(kNapMs));

@@ -34,7 +34,7 @@ class TapWriter {
 
   bool isOpen() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
-  uint64_t framesWritten() const { return written_.load(std::memory_order_acquire); }
+  uint64_t framesWritten() const { return written_.load(std::memory_order_acquire); }  // so far
 
  private:
   void run();
