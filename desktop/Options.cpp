@@ -1,5 +1,5 @@
-// Parses "--window WxH", "--resources DIR", "--data DIR", "--headless", "--frames N", "--help",
-// each value either as the next argument or after '='.
+// Parses "--window WxH", "--resources DIR", "--data DIR", "--headless", "--frames N",
+// "--record-source mix|mic", "--help", each value either as the next argument or after '='.
 #include "Options.h"
 
 #include <cerrno>
@@ -40,7 +40,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
       name = name.substr(0, eq);
       hasValue = true;
     }
-    const bool takesValue = name == "--window" || name == "--resources" || name == "--data" || name == "--frames";
+    const bool takesValue = name == "--window" || name == "--resources" || name == "--data" || name == "--frames" ||
+                            name == "--record-source";
     if (takesValue && !hasValue) {
       if (i + 1 >= args.size()) {
         *error = "option " + name + " needs a value";
@@ -65,6 +66,12 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
         *error = "bad frame count \"" + value + "\" (expected a positive whole number)";
         return ParseResult::Error;
       }
+    } else if (name == "--record-source") {
+      if (value != "mix" && value != "mic") {
+        *error = "bad record source \"" + value + "\" (expected mix or mic)";
+        return ParseResult::Error;
+      }
+      options.recordSource = value == "mix" ? RecordSource::Mix : RecordSource::Microphone;
     } else if (name == "--resources" || name == "--data") {
       if (value.empty()) {
         *error = "option " + name + " needs a directory";
@@ -90,6 +97,9 @@ std::string usageText(const std::string& program) {
          "                    (default: $XDG_DATA_HOME/guzheng or ~/.local/share/guzheng)\n"
          "  --headless        no window: null renderer (needs no display)\n"
          "  --frames N        run N frames, then quit\n"
+         "  --record-source mix|mic\n"
+         "                    what a recording's WAV holds: the instrument's own sound\n"
+         "                    (mix, the default) or the default microphone (mic)\n"
          "  --help            this text\n"
          "Without a display, run with --headless, or under Xvfb: xvfb-run -a " + program + "\n";
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "RecordSource.h"
+
 namespace desktop {
 
 struct Options {
@@ -14,6 +16,7 @@ struct Options {
   std::string data;        // writable directory
   bool headless = false;   // null renderer, no window
   int frames = 0;          // > 0: run this many frames, then quit; 0: until the window is closed
+  RecordSource recordSource = RecordSource::Mix;  // what a recording's WAV holds
 };
 
 enum class ParseResult { Run, Help, Error };

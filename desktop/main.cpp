@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   }
 
   engine::AudioEngine::getInstance()->openDeviceBackend();
-  desktop::DesktopHostBridge* host = desktop::installDesktopHost();
+  desktop::DesktopHostBridge* host = desktop::installDesktopHost(options.recordSource);
 
   zither_app_init(nullptr);
   engine::Application* app = engine::Application::getInstance();

@@ -1,5 +1,5 @@
-// Installs the desktop host as the app's host bridge, with its toasts on the overlay, the current
-// key and timbre in its manifests, and the microphone queue drained a few times a second.
+// Installs the desktop host as the app's host bridge, with its record source, its toasts on the
+// overlay, the current key and timbre in its manifests, and the microphone queue drained often.
 #include "AppShared.h"
 #include "DesktopHostBridge.h"
 #include "ToastOverlay.h"
@@ -17,9 +17,10 @@ PublishInfo sharedStatePublishInfo() {
   return info;
 }
 
-DesktopHostBridge* installDesktopHost() {
+DesktopHostBridge* installDesktopHost(RecordSource source) {
   static ToastOverlay* overlay = new ToastOverlay();  // both live for the process
-  static DesktopHostBridge* bridge = new DesktopHostBridge([](const std::string& text) { overlay->show(text); });
+  static DesktopHostBridge* bridge =
+      new DesktopHostBridge([](const std::string& text) { overlay->show(text); }, source);
   bridge->setPublishInfoProvider(sharedStatePublishInfo);
   HostBridge::setCurrent(bridge);
   engine::Director::getInstance()->getScheduler()->schedule([](float) { bridge->pump(); }, bridge, 0.25f, false,

@@ -17,8 +17,10 @@ const char* const kTag = "DesktopHost";
 const char* const DesktopHostBridge::kVideoNotice = "桌面版暂不提供视频课程";
 const char* const DesktopHostBridge::kNoMicrophoneNotice = "未找到麦克风，本次录音没有声音";
 const char* const DesktopHostBridge::kNotSavedNotice = "录音文件无法保存";
+const char* const DesktopHostBridge::kNoSoundNotice = "没有声音输出设备，本次录音没有声音";
 
-DesktopHostBridge::DesktopHostBridge(ToastFunction toast) : toast_(std::move(toast)) {}
+DesktopHostBridge::DesktopHostBridge(ToastFunction toast, RecordSource source)
+    : toast_(std::move(toast)), source_(source) {}
 
 bool DesktopHostBridge::showToast(const std::string& text) {
   if (toast_) toast_(text);
@@ -38,6 +40,7 @@ bool DesktopHostBridge::transToVideo() { return showToast(kVideoNotice); }
 
 bool DesktopHostBridge::prepareRecord() {
   recorder_.discard();
+  mix_.discard();
   return true;
 }
 
@@ -46,12 +49,19 @@ bool DesktopHostBridge::startRecord(const std::string& basePath) {
   if (base.empty()) {
     engine::log(kTag, "record base \"%s\" is not inside the writable directory; not recording", basePath.c_str());
     recorder_.discard();
+    mix_.discard();
     lastWavPath_.clear();
     HostCallbacks::onRecordFailed();
     return true;
   }
   lastWavPath_ = base + ".wav";
-  if (!recorder_.start(lastWavPath_)) {
+  if (source_ == RecordSource::Mix) {
+    const MixRecorder::Start started = mix_.start(lastWavPath_);
+    if (started != MixRecorder::Start::Recording) {
+      showToast(started == MixRecorder::Start::Silent ? kNoSoundNotice : kNotSavedNotice);
+      HostCallbacks::onRecordFailed();
+    }
+  } else if (!recorder_.start(lastWavPath_)) {
     showToast(kNoMicrophoneNotice);
     HostCallbacks::onRecordFailed();
   }
@@ -59,11 +69,12 @@ bool DesktopHostBridge::startRecord(const std::string& basePath) {
 }
 
 bool DesktopHostBridge::stopRecord() {
-  if (!recorder_.isStarted()) {
+  const bool mix = source_ == RecordSource::Mix;
+  if (!(mix ? mix_.isStarted() : recorder_.isStarted())) {
     engine::log(kTag, "stopRecord without a recording");
     return true;
   }
-  if (!recorder_.stop()) {
+  if (!(mix ? mix_.stop() : recorder_.stop())) {
     showToast(kNotSavedNotice);
     HostCallbacks::onRecordFailed();
   }
@@ -74,6 +85,7 @@ bool DesktopHostBridge::stopPlayRecord() { return true; }
 
 bool DesktopHostBridge::clearRecordFile() {
   recorder_.discard();
+  mix_.discard();
   if (!lastWavPath_.empty() && std::remove(lastWavPath_.c_str()) == 0) {
     engine::log(kTag, "deleted the recording %s", lastWavPath_.c_str());
   }

@@ -1,5 +1,5 @@
-// The host of the desktop program: toasts drawn over the scenes, microphone recording to
-// "<base>.wav", a local publishing step, and a notice instead of the video page. Main thread only.
+// The host of the desktop program: toasts drawn over the scenes, recording of the instrument's sound
+// (or the microphone) to "<base>.wav", a local publishing step, a notice instead of the video page.
 #pragma once
 
 #include <functional>
@@ -7,6 +7,8 @@
 
 #include "LocalPublisher.h"
 #include "MicrophoneRecorder.h"
+#include "MixRecorder.h"
+#include "RecordSource.h"
 #include "Platform/HostBridge.h"
 
 namespace desktop {
@@ -16,16 +18,18 @@ class DesktopHostBridge : public HostBridge {
   using ToastFunction = std::function<void(const std::string& text)>;
 
   // `toast` shows a notice (the overlay in the program, a recorder in tests). Paths from the app
-  // are kept inside the engine's writable directory.
-  explicit DesktopHostBridge(ToastFunction toast);
+  // are kept inside the engine's writable directory. Main thread only.
+  explicit DesktopHostBridge(ToastFunction toast, RecordSource source = RecordSource::Mix);
 
   bool showToast(const std::string& text) override;
   // Moves the files into "recordings/<date-time>/" and toasts where they went (or what was missing).
   bool transToPFPublish(const std::string& audioPath, const std::string& scorePath, int64_t seconds) override;
   bool transToVideo() override;  // a toast: no video lessons on the desktop
   bool prepareRecord() override;
-  // Records to basePath + ".wav"; without a microphone the user gets a toast, the app
-  // onRecordFailed, and stopRecord still writes an empty WAV. A base outside the writable directory is refused (onRecordFailed).
+  // Records the chosen source to basePath + ".wav". When that source cannot record (no microphone;
+  // for the mix, no audio device) the user gets a toast, the app onRecordFailed, and stopRecord still
+  // writes an empty WAV; a WAV that cannot be created is reported the same way. A base outside the
+  // writable directory is refused (onRecordFailed).
   bool startRecord(const std::string& basePath) override;
   bool stopRecord() override;  // writes the WAV; a toast and onRecordFailed when it cannot be written
   bool stopPlayRecord() override;  // the desktop host never plays recordings back: nothing to stop
@@ -35,15 +39,20 @@ class DesktopHostBridge : public HostBridge {
   // Moves captured audio out of SDL's queue; the program may call it every frame.
   void pump() { recorder_.pump(); }
   const MicrophoneRecorder& recorder() const { return recorder_; }
+  const MixRecorder& mixRecorder() const { return mix_; }
+  RecordSource recordSource() const { return source_; }
 
   static const char* const kVideoNotice;
   static const char* const kNoMicrophoneNotice;  // toasted when recording starts without a microphone
   static const char* const kNotSavedNotice;      // toasted when the WAV cannot be written
+  static const char* const kNoSoundNotice;       // toasted when the mix is recorded without an audio device
 
  private:
   ToastFunction toast_;
   PublishInfoProvider publishInfo_;
+  RecordSource source_;
   MicrophoneRecorder recorder_;
+  MixRecorder mix_{engine::AudioEngine::getInstance()};
   std::string lastWavPath_;  // the file the last startRecord named; "" before any
 };
 
@@ -51,9 +60,9 @@ class DesktopHostBridge : public HostBridge {
 // publish manifest; a value out of range gives empty text (unknown).
 PublishInfo sharedStatePublishInfo();
 
-// Makes a desktop host whose toasts are drawn by the overlay above the running scene and whose
+// Makes a desktop host recording `source`, whose toasts are drawn by the overlay above the running scene and whose
 // manifests name the current key and timbre, sets it as the app's host bridge and returns it (it
 // lives for the rest of the process).
-DesktopHostBridge* installDesktopHost();
+DesktopHostBridge* installDesktopHost(RecordSource source = RecordSource::Mix);
 
 }  // namespace desktop

@@ -1,10 +1,11 @@
 // The mixing path must not allocate: global operator new is counted while a render runs.
-// Covers 64 voices of both kinds, loops crossing their seam, stops and streamed music.
+// Covers 64 voices of both kinds, loops crossing their seam, stops, streamed music and a recording tap.
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "AudioTestSupport.h"
+#include "engine/AudioTap.h"
 
 namespace {
 thread_local bool gCounting = false;  // only the rendering thread is counted
@@ -36,6 +37,8 @@ TEST_F(AudioTest, MixingAllocatesNothing) {
     if (i % 4 == 0) loops.push_back(id);
   }
   std::vector<float> buffer(2 * 256);
+  engine::AudioTap tap(65536);  // a recording tap, filled past its end so the dropping path runs too
+  audio().attachOutputTap(&tap);
   // stops are queued before counting; the mixer takes them during the counted renders
   gCounting = true;
   for (int i = 0; i < 400; ++i) audio().renderOffline(buffer.data(), 256);
@@ -44,8 +47,11 @@ TEST_F(AudioTest, MixingAllocatesNothing) {
   gCounting = true;
   for (int i = 0; i < 10; ++i) audio().renderOffline(buffer.data(), 256);
   gCounting = false;
+  audio().detachOutputTap();
   EXPECT_EQ(gAllocations.load(), 0);
   EXPECT_EQ(audio().getPlayingEffectCount(), 0);
+  EXPECT_EQ(tap.pushedFrames(), 65536u);
+  EXPECT_EQ(tap.droppedFrames(), 410u * 256 - 65536);
 }
 
 }  // namespace

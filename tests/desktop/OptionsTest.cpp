@@ -24,6 +24,7 @@ TEST(DesktopOptions, AcceptedForms) {
   EXPECT_EQ(o.resources, "/build/Resources");
   EXPECT_FALSE(o.headless);
   EXPECT_EQ(o.frames, 0);
+  EXPECT_EQ(o.recordSource, desktop::RecordSource::Mix);
 
   ASSERT_EQ(desktop::parseOptions({"--window", "800x600", "--resources=/r", "--data", "/d", "--headless",
                                    "--frames", "30"},
@@ -35,6 +36,10 @@ TEST(DesktopOptions, AcceptedForms) {
   EXPECT_EQ(o.data, "/d");
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.frames, 30);
+  ASSERT_EQ(desktop::parseOptions({"--record-source", "mic"}, defaults(), &o, &error), ParseResult::Run);
+  EXPECT_EQ(o.recordSource, desktop::RecordSource::Microphone);
+  ASSERT_EQ(desktop::parseOptions({"--record-source=mix"}, defaults(), &o, &error), ParseResult::Run);
+  EXPECT_EQ(o.recordSource, desktop::RecordSource::Mix);
 
   EXPECT_EQ(desktop::parseOptions({"--frames", "3", "--help"}, defaults(), &o, &error), ParseResult::Help);
 }
@@ -51,7 +56,8 @@ TEST(DesktopOptions, RejectedInputNamesTheArgument) {
       {{"--window", "axb"}, "axb"},       {{"--window"}, "--window"},
       {{"--frames", "0"}, "0"},           {{"--frames", "12abc"}, "12abc"},
       {{"--frames", "99999999999"}, "99999999999"}, {{"--resources="}, "--resources"},
-      {{"--headless=yes"}, "--headless"},
+      {{"--headless=yes"}, "--headless"}, {{"--record-source", "speaker"}, "speaker"},
+      {{"--record-source="}, "\"\""},    {{"--record-source"}, "--record-source"},
   };
   for (const Bad& c : cases) {
     Options o;

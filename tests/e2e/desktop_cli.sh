@@ -17,6 +17,11 @@ grep -q -- "--bogus" "$work/out" && grep -q "Usage:" "$work/out" || fail "no usa
 
 "$program" --help >"$work/out" 2>&1 || fail "--help must succeed"
 grep -q -- "--headless" "$work/out" || fail "--help does not list --headless"
+grep -q -- "--record-source mix|mic" "$work/out" || fail "--help does not list --record-source"
+
+"$program" --record-source speaker >"$work/out" 2>&1
+[ $? = 2 ] || fail "an unknown record source must exit with 2"
+grep -q "speaker" "$work/out" || fail "the unknown record source is not named"
 
 "$program" --headless --frames 30 --resources "$resources" --data "$work/data" >"$work/out" 2>&1 ||
   fail "a headless run failed: $(tail -5 "$work/out")"

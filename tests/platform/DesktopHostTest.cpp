@@ -11,6 +11,7 @@
 
 #include "AppShared.h"
 #include "DesktopHostBridge.h"
+#include "DesktopHostFixture.h"
 #include "Platform/PFPageTransControl.h"
 #include "Platform/RecordAudioManager.h"
 #include "Platform/TipsController.h"
@@ -28,45 +29,12 @@ std::string readFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct Wav {
-  bool ok = false;
-  SF_INFO info{};
-  std::vector<int16_t> samples;
-};
-
-Wav readWav(const std::string& path) {
-  Wav wav;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
-  if (!file) return wav;
-  wav.samples.resize(static_cast<size_t>(wav.info.frames * wav.info.channels));
-  sf_read_short(file, wav.samples.data(), static_cast<sf_count_t>(wav.samples.size()));
-  sf_close(file);
-  wav.ok = true;
-  return wav;
-}
-
-// Every test gets a fresh writable directory; the recording's base path is fixed at first use, so
-// the directory is the same path each time, emptied.
-class DesktopHostTest : public ::testing::Test {
+// These tests record the microphone; recording the mix (the default) has its own suite.
+class DesktopHostTest : public DesktopHostFixture {
  protected:
-  static std::string writableDir() {
-    static const std::string dir = [] {
-      char pattern[] = "/tmp/gz-desktop-host-XXXXXX";
-      return std::string(::mkdtemp(pattern));
-    }();
-    return dir;
-  }
-  void SetUp() override {
-    fs::remove_all(writableDir());
-    ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(writableDir()));
-    writable = engine::FileUtils::getInstance()->getWritablePath();
-    engine::NotificationCenter::getInstance()->addObserver(this, "onRecordFailed",
-                                                           [this](engine::Ref*) { ++recordFailed; });
-    HostBridge::setCurrent(&host);
-  }
+  DesktopHostTest() : DesktopHostFixture(desktop::RecordSource::Microphone) {}
   void TearDown() override {
-    HostBridge::setCurrent(nullptr);
-    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+    DesktopHostFixture::TearDown();
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILEIN");
   }
@@ -76,10 +44,6 @@ class DesktopHostTest : public ::testing::Test {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILEIN", "/nonexistent/gz-mic.raw", 1);
   }
-  std::string writable;
-  std::vector<std::string> toasts;
-  int recordFailed = 0;
-  desktop::DesktopHostBridge host{[this](const std::string& text) { toasts.push_back(text); }};
 };
 
 TEST_F(DesktopHostTest, DiskCaptureIsWrittenAsSixteenBitMonoWavAtTheDeviceRate) {

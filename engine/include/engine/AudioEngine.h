@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class AudioTap;
+
 // One call made to the audio engine, as the caller made it (values before clamping).
 struct AudioCall {
   enum class Kind { PlayEffect, StopEffect, StopAllEffects, PreloadEffect, PlayMusic, StopMusic };
@@ -67,6 +69,13 @@ class AudioEngine {
   // Closes any device, stops every sound and the music thread; the null back end remains.
   void shutdown();
   int getSampleRate() const;  // of the current back end (48000 for null)
+
+  // Copies every buffer mixed from now on into `tap` (interleaved stereo at getSampleRate()), across
+  // back end switches, until detached or replaced. The tap is not owned: it must stay alive until
+  // detachOutputTap() (or the next attach) returns, after which the audio thread no longer touches it.
+  // Returns false when the current back end mixes nothing (null): the tap then gets no frames.
+  bool attachOutputTap(AudioTap* tap);
+  void detachOutputTap();
 
   // Test support. The record of calls lives until cleared; reset() returns the engine to its start
   // state (back end kept, sounds stopped, cache, record, log-once flags and ids cleared).

@@ -49,6 +49,7 @@ struct AudioEngine::Impl {
   bool loggedPitch = false, loggedPan = false, loggedGain = false;
   AudioRenderObserver observer = nullptr;
   void* observerUser = nullptr;
+  AudioTap* tap = nullptr;  // not owned; see attachOutputTap
 
   Impl() { mixer->configure(sampleRate, true); }
 
@@ -161,6 +162,7 @@ struct AudioEngine::Impl {
     mixer->clear();
     mixer->configure(rate, instantStops);
     mixer->setObserver(observer, observerUser);
+    mixer->setTap(tap);
     device.unlock();
     active.clear();
     activeLoops = 0;
@@ -365,6 +367,17 @@ void AudioEngine::reset() {
   m.loggedPitch = m.loggedPan = m.loggedGain = false;
   m.nextId = 1;
 }
+
+bool AudioEngine::attachOutputTap(AudioTap* tap) {
+  Impl& m = *impl_;
+  m.tap = tap;
+  m.device.lock();  // waits out a callback in progress, so the swap is seen whole
+  m.mixer->setTap(tap);
+  m.device.unlock();
+  return m.backend != Impl::Backend::Null;
+}
+
+void AudioEngine::detachOutputTap() { attachOutputTap(nullptr); }
 
 void AudioEngine::setRenderObserver(AudioRenderObserver observer, void* user) {
   Impl& m = *impl_;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/VoiceRender.h"
+#include "engine/AudioTap.h"
 
 namespace engine {
 namespace audio {
@@ -179,6 +180,7 @@ void Mixer::render(float* interleavedStereo, int frames) {
     renderChunk(interleavedStereo + 2 * done, n);
     done += n;
   }
+  if (tap_) tap_->push(interleavedStereo, frames);
   if (observer_) observer_(interleavedStereo, frames, observerUser_);
 }
 

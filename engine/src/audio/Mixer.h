@@ -7,6 +7,7 @@
 #include "audio/SpscQueue.h"
 
 namespace engine {
+class AudioTap;
 namespace audio {
 
 struct Sample;
@@ -71,6 +72,8 @@ class Mixer {
   // Only while no render runs: forgets every voice, the music, queued commands and reports.
   void clear();
   void setObserver(RenderObserver observer, void* user) { observer_ = observer; observerUser_ = user; }
+  // Only while no render runs: the tap that gets a copy of every buffer (not owned), or nullptr.
+  void setTap(AudioTap* tap) { tap_ = tap; }
 
   // Main thread.
   bool send(const MixerCommand& command) { return commands_.push(command); }
@@ -101,6 +104,7 @@ class Mixer {
   float envelope_ = 0.0f;
   RenderObserver observer_ = nullptr;
   void* observerUser_ = nullptr;
+  AudioTap* tap_ = nullptr;
   alignas(32) float mixLeft_[kChunkFrames];
   alignas(32) float mixRight_[kChunkFrames];
   alignas(32) float voiceChannels_[2][kChunkFrames];  // one voice resampled, before gain and pan

@@ -1,0 +1,57 @@
+// Attaches a fresh tap per recording, and detaches it before the writer drains the rest, so the
+// file ends exactly where the recording stopped.
+#include "MixRecorder.h"
+
+#include "engine/Log.h"
+
+namespace desktop {
+namespace {
+const char* const kTag = "DesktopHost";
+}
+
+MixRecorder::Start MixRecorder::start(const std::string& wavPath) {
+  discard();
+  lastDropped_ = 0;
+  tap_ = std::make_unique<engine::AudioTap>(kRingFrames);
+  const int rate = audio_->getSampleRate();
+  if (!writer_.open(wavPath, rate, tap_.get())) return Start::NoFile;
+  if (!audio_->attachOutputTap(tap_.get())) {
+    engine::log(kTag, "mix recording: no sound is mixed (no audio device); %s stays empty", wavPath.c_str());
+    return Start::Silent;
+  }
+  engine::log(kTag, "mix recording: recording the instrument at %d Hz to %s", rate, wavPath.c_str());
+  return Start::Recording;
+}
+
+void MixRecorder::detach() {
+  audio_->detachOutputTap();  // from here on the audio thread no longer pushes
+  lastDropped_ = tap_ ? tap_->droppedFrames() : 0;
+}
+
+bool MixRecorder::stop() {
+  if (!writer_.isOpen()) {
+    engine::log(kTag, "mix recording: stop without a recording");
+    return false;
+  }
+  detach();
+  const std::string path = writer_.path();
+  const bool written = writer_.finish();
+  const unsigned long long frames = writer_.framesWritten();
+  const double seconds = static_cast<double>(frames) / audio_->getSampleRate();
+  if (written) engine::log(kTag, "mix recording: wrote %llu frames (%.1f s) to %s", frames, seconds, path.c_str());
+  if (lastDropped_ > 0) {
+    engine::log(kTag, "mix recording: %llu frames were lost (the writer fell behind)",
+                static_cast<unsigned long long>(lastDropped_));
+  }
+  tap_.reset();  // a fresh ring, with fresh counts, for the next recording
+  return written;
+}
+
+void MixRecorder::discard() {
+  if (!writer_.isOpen()) return;
+  detach();
+  writer_.abandon();
+  tap_.reset();
+}
+
+}  // namespace desktop

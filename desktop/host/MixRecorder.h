@@ -1,0 +1,53 @@
+// Records the instrument's own sound: a tap on the audio engine's mixed output, drained by a writer
+// thread into a WAV file (16-bit PCM stereo at the engine's rate). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "TapWriter.h"
+#include "engine/AudioEngine.h"
+#include "engine/AudioTap.h"
+
+namespace desktop {
+
+class MixRecorder {
+ public:
+  // 2^18 frames (5.5 s at 48 kHz, 2 MiB): how long the writer may stall (a slow disk) before
+  // frames are dropped.
+  static constexpr size_t kRingFrames = size_t{1} << 18;
+
+  enum class Start { Recording, Silent, NoFile };
+
+  // `audio` is not owned and must outlive the recorder.
+  explicit MixRecorder(engine::AudioEngine* audio) : audio_(audio) {}
+  MixRecorder(const MixRecorder&) = delete;
+  MixRecorder& operator=(const MixRecorder&) = delete;
+  ~MixRecorder() { discard(); }
+
+  // Starts writing the mix to `wavPath`, replacing any recording not yet stopped. Silent (logged)
+  // when the engine mixes nothing (no audio device): the file is made and stays empty. NoFile
+  // (logged) when it cannot be created: nothing is recording.
+  Start start(const std::string& wavPath);
+  // Ends the recording and completes the file; logs its length and any frames dropped. False
+  // (logged, no partial file left) when it could not be written or nothing was recording.
+  bool stop();
+  // Ends the recording and removes its file.
+  void discard();
+
+  bool isStarted() const { return writer_.isOpen(); }
+  uint64_t framesWritten() const { return writer_.framesWritten(); }
+  // Frames the ring could not take: in the running recording so far, else in the last one.
+  uint64_t droppedFrames() const { return tap_ ? tap_->droppedFrames() : lastDropped_; }
+
+ private:
+  void detach();
+
+  engine::AudioEngine* audio_;
+  std::unique_ptr<engine::AudioTap> tap_;  // attached to the engine while recording
+  TapWriter writer_;
+  uint64_t lastDropped_ = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,52 @@
+// Drains an engine AudioTap into a WAV file (16-bit PCM stereo) on a writer thread of its own, so
+// that the audio thread only copies into the tap's ring. Open, finish and abandon: one thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "engine/AudioTap.h"
+
+struct sf_private_tag;  // libsndfile's SNDFILE
+
+namespace desktop {
+
+class TapWriter {
+ public:
+  static constexpr size_t kBlockFrames = 4096;  // frames moved per file write
+  static constexpr int kNapMs = 10;             // the writer's sleep when the ring is empty
+
+  TapWriter() = default;
+  TapWriter(const TapWriter&) = delete;
+  TapWriter& operator=(const TapWriter&) = delete;
+  ~TapWriter() { abandon(); }
+
+  // Creates `path` and starts the writer on `tap` (not owned: it must outlive finish() or
+  // abandon()). False (logged, nothing started) when the file cannot be created.
+  bool open(const std::string& path, int sampleRate, engine::AudioTap* tap);
+  // Once the producer has stopped pushing: writes what the tap still holds and closes the file.
+  // False (logged, the partial file removed) when any write failed or nothing was open.
+  bool finish();
+  // Stops the writer, closes and removes the file.
+  void abandon();
+
+  bool isOpen() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+  uint64_t framesWritten() const { return written_.load(std::memory_order_acquire); }  // so far
+
+ private:
+  void run();
+  bool stopThread();  // joins the writer; true when every write succeeded
+
+  sf_private_tag* file_ = nullptr;
+  engine::AudioTap* tap_ = nullptr;
+  std::string path_;
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> failed_{false};
+  std::atomic<uint64_t> written_{0};
+};
+
+}  // namespace desktop

@@ -1,0 +1,64 @@
+// Shared by the desktop host suites: a desktop host recording a given source on a fresh writable
+// directory, the toasts it showed and the onRecordFailed callbacks it posted; reading a WAV back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DesktopHostBridge.h"
+#include "Platform/HostBridge.h"
+#include "engine/FileUtils.h"
+#include "engine/NotificationCenter.h"
+
+struct Wav {
+  bool ok = false;
+  SF_INFO info{};
+  std::vector<int16_t> samples;  // interleaved
+};
+
+inline Wav readWav(const std::string& path) {
+  Wav wav;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+  if (!file) return wav;
+  wav.samples.resize(static_cast<size_t>(wav.info.frames * wav.info.channels));
+  wav.ok = sf_readf_short(file, wav.samples.data(), wav.info.frames) == wav.info.frames;
+  sf_close(file);
+  return wav;
+}
+
+// Every test gets a fresh writable directory; the recording's base path is fixed at first use, so
+// the directory is the same path each time, emptied.
+class DesktopHostFixture : public ::testing::Test {
+ protected:
+  explicit DesktopHostFixture(desktop::RecordSource source)
+      : host([this](const std::string& text) { toasts.push_back(text); }, source) {}
+  static std::string writableDir() {
+    static const std::string dir = [] {
+      char pattern[] = "/tmp/gz-desktop-host-XXXXXX";
+      return std::string(::mkdtemp(pattern));
+    }();
+    return dir;
+  }
+  void SetUp() override {
+    std::filesystem::remove_all(writableDir());
+    ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(writableDir()));
+    writable = engine::FileUtils::getInstance()->getWritablePath();
+    engine::NotificationCenter::getInstance()->addObserver(this, "onRecordFailed",
+                                                           [this](engine::Ref*) { ++recordFailed; });
+    HostBridge::setCurrent(&host);
+  }
+  void TearDown() override {
+    HostBridge::setCurrent(nullptr);
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+  }
+
+  std::string writable;
+  std::vector<std::string> toasts;
+  int recordFailed = 0;
+  desktop::DesktopHostBridge host;
+};
