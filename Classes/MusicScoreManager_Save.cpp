@@ -4,9 +4,11 @@
 #include <tinyxml2.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "MusicScoreManager.h"
 #include "engine/Log.h"
@@ -48,6 +50,47 @@ constexpr Support kSupports[] = {
     {"beam", nullptr, nullptr},     {"stem", nullptr, nullptr},
 };
 
+// The indented printer writing through a FILE* in large blocks: TinyXML-2's own file printer
+// makes one stdio call per token, which dominates the saving of a long recording.
+class BlockFilePrinter : public tinyxml2::XMLPrinter {
+ public:
+  explicit BlockFilePrinter(FILE* file) : XMLPrinter(nullptr, false), file_(file) { block_.reserve(kBlock); }
+  ~BlockFilePrinter() override { flush(); }
+  void flush() {
+    if (!block_.empty()) std::fwrite(block_.data(), 1, block_.size(), file_);
+    block_.clear();
+  }
+
+ protected:
+  void Write(const char* data, size_t size) override {
+    block_.append(data, size);
+    if (block_.size() >= kBlock) flush();
+  }
+  void Putc(char ch) override { Write(&ch, 1); }
+  void Print(const char* format, ...) override {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    char text[256];
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    if (length >= 0 && static_cast<size_t>(length) < sizeof text) {
+      Write(text, static_cast<size_t>(length));
+    } else if (length > 0) {
+      std::string longText(static_cast<size_t>(length) + 1, '\0');
+      std::vsnprintf(longText.data(), longText.size(), format, again);
+      Write(longText.data(), static_cast<size_t>(length));
+    }
+    va_end(again);
+    va_end(args);
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+  FILE* file_;  // not owned
+  std::string block_;
+};
+
 }  // namespace
 
 int MusicScoreManager::saveScore(const std::string& path) {
@@ -76,7 +119,11 @@ int MusicScoreManager::writeFile(const std::string& path) {
   }
   struct stat info {};
   const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-  document->SaveFile(file, false);
+  {
+    BlockFilePrinter printer(file);
+    document->Print(&printer);
+    printer.flush();
+  }
   const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
   const int writeErrno = errno;
   const bool closed = std::fclose(file) == 0;
