@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <random>
 #include <string>
 
 namespace tinyxml2 {
@@ -14,6 +15,12 @@ enum TimeSig { TIME_2_4 = 0, TIME_3_4 = 1, TIME_4_4 = 2, TIME_6_8 = 3 };
 
 class MusicScoreManager {
  public:
+  // saveScore results besides 0.
+  static constexpr int kNoScore = 19;        // no createScore yet
+  static constexpr int kNoDeclaration = 2;   // the XML declaration could not be made
+  static constexpr int kCannotOpen = 4;      // TinyXML-2's "file could not be opened"
+  static constexpr int kWriteFailed = 20;    // writing or closing failed; the file was removed
+
   static MusicScoreManager* getInstance();
 
   // Starts a new document (the previous one is dropped) at `tempo` quarter notes per minute.
@@ -33,8 +40,50 @@ class MusicScoreManager {
   ~MusicScoreManager();
 
  private:
+  static constexpr int kStaffSteps = 84;  // staff steps 0..83: MIDI notes 12..127
+
+  // One written piece of a duration and what is left for the tied (or following) pieces.
+  struct Piece {
+    int length;
+    int remainder;
+  };
+  // One pitch as written: letter, alteration (-1, 0, 1), octave, staff step.
+  struct Spelling {
+    int step;
+    int alter;
+    int octave;
+    int staffStep;
+  };
+
   MusicScoreManager();
-  // Implementation state lives in the source file.
-  struct State;
-  std::unique_ptr<State> state_;
+  Piece splitDuration(int duration) const;
+  Spelling spell(int pitch) const;
+  // Moves `pitch` by whole octaves into 12..127 (logged when it moves).
+  static int pitchInRange(int pitch);
+  const char* accidentalFor(const Spelling& s);
+  tinyxml2::XMLElement* child(tinyxml2::XMLElement* parent, const char* name, const char* text = nullptr);
+  // Appends `pieceLength` to the open measure and closes it when full (width set for rests).
+  void advance(int pieceLength, bool widthOnClose);
+  // Writes one note or chord, piece by piece, tied over barlines and past a whole note.
+  void writeNotes(const int* pitches, int count, int duration, bool chord);
+  // A system-layout under `parent` holding the system margins (left 22, right 0).
+  tinyxml2::XMLElement* writeSystemLayout(tinyxml2::XMLElement* parent);
+  void writeFirstMeasureHeader();
+  tinyxml2::XMLElement* buildRoot();
+  int writeFile(const std::string& path);
+
+  std::unique_ptr<tinyxml2::XMLDocument> document;  // none before the first createScore
+  int tempo = 0;                                    // quarter notes per minute
+  TimeSig timeSig = TIME_2_4;
+  int measureLength = 0;                            // divisions per measure
+  int measureNumber = 0;                            // number of the open measure, from 1
+  int measurePosition = 0;                          // divisions filled in the open measure
+  tinyxml2::XMLElement* partElement = nullptr;      // owned by `document`; collects closed measures
+  tinyxml2::XMLElement* measureElement = nullptr;   // owned by `document`; the open measure
+  int cursorX = 0;                                  // default-x of the next note, in tenths
+  bool preferSharps = false;                        // black keys as sharps (else flats), per score
+  bool sharpShown[kStaffSteps] = {};                // per staff step: a sharp printed in this measure
+  bool flatShown[kStaffSteps] = {};                 // per staff step: a flat printed in this measure
+  bool tiePending = false;                          // the next written piece ends a tie
+  std::mt19937 random;                              // the spelling bit of each score
 };

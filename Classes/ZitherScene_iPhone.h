@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppShared.h"
+#include "Note.h"
 #include "RefArray.h"
 #include "XianGeometry.h"
 #include "ZitherTuning.h"
@@ -139,9 +140,21 @@ class ZitherScene_iPhone : public engine::Layer {
   void platformTouched(engine::Ref* sender);
   void songListTouched(engine::Ref* sender);
   void helpTouched(engine::Ref* sender);
-  void recordToggleTouched(engine::Ref* sender);
-  void interruptRecord();
   void interruptEndTeach();
+
+  // --- performance recorder (ticks: recordSeconds x ticksPerSecond, 1/256 s at the fixed tempo)
+  void recordToggleTouched(engine::Ref* sender);
+  void addTime(float dt);
+  void stopRecordAndShowResult();
+  void interruptRecord();
+  // Capture hooks at the end of playSoundOfXian, lunzhiWithIndex and stopLunZhiWithIndex (valid
+  // strings only); `factor` is the playback factor the string sounded at.
+  void recordPluck(int i, float factor);
+  void recordLunzhiStart(int i, float factor);
+  void recordLunzhiEnd(int i);
+  int currentTick() const;
+  NoteList recordedNotes;                    // notes of the current recording, in append order
+  int lunzhiMidiNote[kXianCount] = {};       // MIDI note each string's tremolo started at
 
   // --- members (main thread only)
   float recordSeconds = 0;                   // seconds since the recording began
@@ -187,4 +200,6 @@ class ZitherScene_iPhone : public engine::Layer {
   void setSideButtonsEnabled(bool enabled);
   void leaveForScene(engine::Ref* sender, engine::Scene* target, const char* what);
   void quitFromBackKey();
+  // recorder
+  void setRecordClock(const char* text);
 };

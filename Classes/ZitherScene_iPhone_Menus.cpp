@@ -230,31 +230,6 @@ void ZitherScene_iPhone::platformTouched(engine::Ref*) {
   PFPageTransControl::sharedInstance()->transToVideo("");
 }
 
-void ZitherScene_iPhone::recordToggleTouched(engine::Ref* sender) {
-  engine::log(kTag, "***recordToggleTouched ...");
-  if (teaching) interruptEndTeach();
-  auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
-  // The toggle has already switched itself; the recorder that acts on it is not part of the app yet.
-  engine::log(kTag, "record toggle at %u: no recorder", toggle != nullptr ? toggle->getSelectedIndex() : 0u);
-}
-
-void ZitherScene_iPhone::interruptRecord() {
-  engine::log(kTag, "****interrupt record");
-  clearPlay();
-  RecordAudioManager* recorder = RecordAudioManager::getInstance();
-  if (isRecording) {
-    recorder->stopRecord(true);
-    recorder->clearRecordFile();
-  }
-  recorder->stopPlay();
-  recorder->setDelegate(nullptr);
-  isRecording = false;
-  engine::Node* board = getBoard();
-  if (auto* clock = dynamic_cast<engine::Label*>(board != nullptr ? board->getChildByTag(kRecordClockTag) : nullptr))
-    clock->setString("00:00");
-  if (auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sideMenuItem(kRecordToggleTag))) toggle->setSelectedIndex(0);
-}
-
 void ZitherScene_iPhone::interruptEndTeach() {
   engine::log(kTag, "***interruptEndTeach ...");
   // The end of a lesson, for the lesson state the scene holds.

@@ -56,6 +56,7 @@ void ZitherScene_iPhone::playSoundOfXian(int i) {
     audio->playEffect(soundFiles[i], false, 1.0f, 1.0f, 0.5f);
     yinjieAction(i);
   }
+  recordPluck(i, xuanxianOn[i] ? 1.0f : anyinPitch[i]);
 }
 
 void ZitherScene_iPhone::lunzhiWithIndex(int i) {
@@ -71,6 +72,7 @@ void ZitherScene_iPhone::lunzhiWithIndex(int i) {
       engine::AudioEngine::getInstance()->playEffect(soundFiles[kXianCount + i], true, anyinPitch[i], 0.0f, 1.0f);
   lunzhiOn[i] = true;
   startXianLunActionWithIndex(i);
+  recordLunzhiStart(i, anyinPitch[i]);
 }
 
 void ZitherScene_iPhone::stopLunZhiWithIndex(int i) {
@@ -79,4 +81,5 @@ void ZitherScene_iPhone::stopLunZhiWithIndex(int i) {
   lunzhiOn[i] = false;
   lunzhiAudioID[i] = 0;
   if (engine::Node* board = getBoard()) finishedActiong(board->getChildByTag(kRightPartTagBase + i));
+  recordLunzhiEnd(i);
 }

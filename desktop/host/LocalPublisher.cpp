@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kTag = "DesktopHost";
+const char* const kScoreExtension = ".musicxml";
 
 std::string folderStamp(std::time_t now) {
   std::tm local{};
@@ -30,15 +31,17 @@ bool createNewFolder(const fs::path& folder) {
   return fs::create_directory(folder, error) && !error;
 }
 
-// Moves one file into `folder` under its own name; its name on success, "" otherwise (logged).
-std::string moveInto(const std::string& source, const fs::path& folder) {
+// Moves one file into `folder` under its own name followed by `extension` (unless it already ends
+// so); the name it has there on success, "" otherwise (logged).
+std::string moveInto(const std::string& source, const fs::path& folder, const std::string& extension = "") {
   std::error_code error;
   const fs::path from(source);
-  const fs::path name = from.filename();
+  fs::path name = from.filename();
   if (source.empty() || name.empty() || name == "." || name == ".." || !fs::is_regular_file(from, error)) {
     engine::log(kTag, "publish: missing file \"%s\"", source.c_str());
     return "";
   }
+  if (!extension.empty() && name.extension() != extension) name += extension;
   const fs::path to = folder / name;
   if (fs::exists(to, error)) {
     engine::log(kTag, "publish: \"%s\" is already in %s", name.string().c_str(), folder.string().c_str());
@@ -124,7 +127,8 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
     else result.moved.push_back(audioName);
   }
   if (haveScore) {
-    scoreName = moveInto(score, folder);
+    // Notation programs open a score by double-click only with its extension.
+    scoreName = moveInto(score, folder, kScoreExtension);
     if (scoreName.empty()) result.missing.push_back(scorePath);
     else result.moved.push_back(scoreName);
   }

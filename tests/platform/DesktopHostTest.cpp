@@ -156,10 +156,10 @@ TEST_F(DesktopHostTest, PublishingMovesBothFilesBesideAManifestAndSaysWhere) {
   const fs::path folder = folders[0];
   EXPECT_EQ(folder.filename().string().size(), std::string("20240102-030405").size());
   EXPECT_EQ(readFile(folder / "examRecordFile.wav"), "audio");
-  EXPECT_EQ(readFile(folder / "MyNotation20240102030405"), "<score/>");
+  EXPECT_EQ(readFile(folder / "MyNotation20240102030405.musicxml"), "<score/>") << "named for notation programs";
   EXPECT_FALSE(fs::exists(writable + "examRecordFile.wav"));
   EXPECT_EQ(readFile(folder / "manifest.json"),
-            "{\n  \"audio\": \"examRecordFile.wav\",\n  \"score\": \"MyNotation20240102030405\",\n"
+            "{\n  \"audio\": \"examRecordFile.wav\",\n  \"score\": \"MyNotation20240102030405.musicxml\",\n"
             "  \"duration\": 59,\n  \"key\": \"D\",\n  \"timbre\": \"zheng_forte\",\n  \"missing\": []\n}\n");
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], "录音已保存到 " + folder.string() + "/");

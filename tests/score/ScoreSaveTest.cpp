@@ -1,0 +1,92 @@
+// Saving a score: no score yet, paths that cannot be opened, a full disk, a file cut short by
+// the file-size limit; a failed save leaves no file and the score can still be saved elsewhere.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "ScoreFixture.h"
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+void buildPhrase(MusicScoreManager& s) {
+  s.createScore(60, TIME_2_4);
+  const int chord[] = {50, 57, 62};
+  s.addNote(62, 256);
+  s.addMultiNote(chord, 3, 768);
+  s.addRest(100);
+  s.addNote(74, 96);
+}
+
+TEST(ScoreSaveDeathTest, WithoutAScoreSavingGives19) {
+  // The threadsafe style runs the check in a fresh process, before any score exists there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(MusicScoreManager::getInstance()->saveScore("/tmp/gz-never-written")),
+              ::testing::ExitedWithCode(19), "");
+  EXPECT_FALSE(exists("/tmp/gz-never-written"));
+}
+
+TEST_F(ScoreTest, PathsThatCannotBeOpenedGiveAnErrorAndNoFile) {
+  std::ofstream(pathOf("plain")) << "x";
+  ASSERT_EQ(mkdir(pathOf("folder").c_str(), 0755), 0);
+  std::vector<std::string> paths = {pathOf("missing/score"), pathOf("plain/score"), pathOf("folder")};
+  if (geteuid() != 0) {  // permissions do not stop root
+    ASSERT_EQ(mkdir(pathOf("readonly").c_str(), 0555), 0);
+    paths.push_back(pathOf("readonly/score"));
+  }
+  buildPhrase(score());
+  for (const std::string& path : paths) {
+    EXPECT_EQ(score().saveScore(path), MusicScoreManager::kCannotOpen) << path;
+    EXPECT_TRUE(logged("score file " + path + " cannot be opened")) << path;
+  }
+  EXPECT_FALSE(exists(pathOf("missing")));
+  EXPECT_FALSE(exists(pathOf("plain/score")));
+  EXPECT_TRUE(std::filesystem::is_directory(pathOf("folder")));
+  // Nothing was lost: the same score saves where it can.
+  const ReadScore read = saveAndRead("retry");
+  EXPECT_EQ(read.measures.size(), 3u);
+}
+
+TEST_F(ScoreTest, FullDiskIsAFailureAndTheDeviceStays) {
+  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  buildPhrase(score());
+  EXPECT_EQ(score().saveScore("/dev/full"), MusicScoreManager::kWriteFailed);
+  EXPECT_TRUE(logged("score file /dev/full could not be written"));
+  struct stat info {};
+  ASSERT_EQ(stat("/dev/full", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST_F(ScoreTest, FileCutShortIsRemoved) {
+  buildPhrase(score());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 2000;  // well inside the header
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = score().saveScore(pathOf("cut"));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(result, MusicScoreManager::kWriteFailed);
+  EXPECT_FALSE(exists(pathOf("cut")));
+  saveAndRead("whole");
+}
+
+TEST_F(ScoreTest, SavingOverAnOlderScoreReplacesIt) {
+  buildPhrase(score());
+  saveAndRead("same");
+  score().createScore(60, TIME_2_4);
+  const ReadScore read = saveAndRead("same");
+  ASSERT_EQ(read.measures.size(), 1u);
+  EXPECT_EQ(read.measures[0].notes.size(), 1u);
+}
+
+}  // namespace
