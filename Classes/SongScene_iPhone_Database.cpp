@@ -47,7 +47,8 @@ sqlite3* openWorkingCopy() {
   engine::log(kTag, "*****filename is %s*******", filename.c_str());
 
   bool read = false;
-  std::vector<uint8_t> data = filename.empty() ? std::vector<uint8_t>() : files->getDataFromFile(filename, &read);
+  // By its bare name: the file utilities resolve it as they did for the path logged above.
+  std::vector<uint8_t> data = filename.empty() ? std::vector<uint8_t>() : files->getDataFromFile(kDatabaseName, &read);
   if (!read) {
     engine::log(kTag, "*****filename is %s*******", filename.c_str());
     engine::log(kTag, "*****data is NULL*******");

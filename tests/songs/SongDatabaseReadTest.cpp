@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -108,6 +109,18 @@ TEST_F(SongDatabaseReadTest, AnUnreadableResourceGivesAnEmptyListAndNoNotes) {
   EXPECT_TRUE(harness->logContains("*****data length : 0*******"));
   SongScene_iPhone::LoadDataFromDatabase(1);
   EXPECT_TRUE(songNotes->empty());
+}
+
+TEST_F(SongDatabaseReadTest, AResourceRootGivenRelativeToTheWorkingDirectoryIsRead) {
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {}));
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir("/tmp"), 0);
+  harness.reset();
+  harness = std::make_unique<engine::testing::Harness>(fixture.path().substr(5));  // "songs_fixture_..."
+  EXPECT_EQ(readSongs().size(), 1u);
+  EXPECT_FALSE(harness->logContains("*****data is NULL*******"));
+  EXPECT_EQ(chdir(cwd), 0);
+  std::free(cwd);
 }
 
 TEST_F(SongDatabaseReadTest, AFailedOpenAfterASongWasLoadedLeavesNoNotesToTeach) {
