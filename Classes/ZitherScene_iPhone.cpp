@@ -198,7 +198,10 @@ void ZitherScene_iPhone::onEnter() {
     biandiao = 1;
     yinjieWithSound();
     changeSoundXishu();
+    startTeaching();
     if (engine::Node* stopButton = getChildByTag(kStopTeachingTag)) stopButton->setVisible(true);
+  } else if (lessonRunning) {
+    endTeaching();  // the song list cancelled the lesson while it was shown
   }
   enableSideMenu();
 }

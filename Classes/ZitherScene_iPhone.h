@@ -156,6 +156,28 @@ class ZitherScene_iPhone : public engine::Layer {
   NoteList recordedNotes;                    // notes of the current recording, in append order
   int lunzhiMidiNote[kXianCount] = {};       // MIDI note each string's tremolo started at
 
+  // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
+  static constexpr int kBiaojiZ = 1500;          // teaching marks on the board; tag = string
+  static constexpr int kMaxGroupNotes = 11;      // notes of equal time taught as one group
+  static constexpr double kLessonLeadIn = 1.0;   // seconds from the lesson's start to its first group
+  void startTeaching();
+  void onTimer(float dt);
+  // `group`: SongBook notes of one group (borrowed for the call).
+  void notesAutoPlay(RefArray* group);
+  void biaojiWithNotes(RefArray* group);
+  void finishedBiaoji(int i);
+  void endTeaching();
+  // Factor a practice press of string i sounds at: the Pitch() of the pressed note marked on it,
+  // 0 when there is none (the press amount of the key applies).
+  float practicePressPitch(int i) const;
+  double lessonSeconds = 0;            // scene time since startTeaching (the steps' dt summed)
+  bool lessonRunning = false;          // from startTeaching to endTeaching
+  float biaojiPitch[kXianCount] = {};  // Pitch() of the pressed note marked on string i, or 0
+  void collectGroup(RefArray* group);
+  // Scrolls the board to the strings of `group`; the vibration of every other string stops.
+  void scrollToGroup(RefArray* group);
+  void removeBiaoji();
+
   // --- members (main thread only)
   float recordSeconds = 0;                   // seconds since the recording began
   std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed

@@ -21,6 +21,7 @@ void ZitherScene_iPhone::startXianActionWithIndex(int i) {
   if (!validXian(i) || !xianEnabled[i]) return;
   bendAction(rightPartOf(i));
   playSoundOfXian(i);
+  if (teaching && teachingMode == 1) finishedBiaoji(i);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "Platform/PFPageTransControl.h"
 #include "Platform/RecordAudioManager.h"
 #include "Platform/TipsController.h"
+#include "SongScene_iPhone.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -210,7 +211,7 @@ void ZitherScene_iPhone::leaveForScene(engine::Ref* sender, engine::Scene* targe
 }
 
 void ZitherScene_iPhone::songListTouched(engine::Ref* sender) {
-  leaveForScene(sender, nullptr /* SongScene_iPhone::scene() */, "the song list");
+  leaveForScene(sender, SongScene_iPhone::scene(), "the song list");
 }
 
 void ZitherScene_iPhone::helpTouched(engine::Ref* sender) {
@@ -232,18 +233,7 @@ void ZitherScene_iPhone::platformTouched(engine::Ref*) {
 
 void ZitherScene_iPhone::interruptEndTeach() {
   engine::log(kTag, "***interruptEndTeach ...");
-  // The end of a lesson, for the lesson state the scene holds.
-  teaching = false;
-  if (engine::Node* stopButton = getChildByTag(kStopTeachingTag)) stopButton->setVisible(false);
-  chushihuaXian();
-  resetTips();
-  for (bool& enabled : xianEnabled) enabled = true;
-  if (biaojiArray != nullptr) {
-    for (size_t i = 0; i < biaojiArray->size(); ++i) {
-      if (auto* mark = dynamic_cast<engine::Node*>(biaojiArray->at(i))) mark->removeFromParentAndCleanup(true);
-    }
-    biaojiArray->clear();
-  }
+  endTeaching();
 }
 
 void ZitherScene_iPhone::onKeyReleased(engine::KeyCode code, engine::Event*) {

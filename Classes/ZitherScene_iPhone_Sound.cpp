@@ -43,7 +43,9 @@ void ZitherScene_iPhone::playSoundOfXian(int i) {
     // A press made by the teaching demonstration stores its own factor in anyinPitch beforehand.
     const bool demonstrationPress = teaching && teachingMode == 0;
     if (xianPressed[i]) {
-      if (!demonstrationPress) anyinPitch[i] = semitoneFactor(anyin_int[i]);
+      // A practice press on a marked pressed note sounds that note.
+      const float taught = practicePressPitch(i);
+      if (!demonstrationPress) anyinPitch[i] = taught > 0 ? taught : semitoneFactor(anyin_int[i]);
       yinjieAction(i + kXianCount);
     } else {
       anyinPitch[i] = semitoneFactor(yin_int[i]);

@@ -153,7 +153,7 @@ TEST_F(MenuTest, TappingTheStringsWithThePopUpOpenClosesItAndSoundsNothing) {
 }
 
 TEST_F(MenuTest, SongListAndHelpCloseThePopUpAndKeepTheInstrumentUsable) {
-  for (int button : {101, 201}) {
+  for (int button : {201}) {  // the song-list button (101): tests/songs
     nowpage = 7;
     zither->showMoreMenu(nullptr);
     harness->step(0.05f, 3);

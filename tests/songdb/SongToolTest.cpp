@@ -100,7 +100,8 @@ TEST_F(SongToolTest, GoodFileStoresEveryNoteWithOnsetLengthAndTempo) {
   const std::vector<StoredNote> expected = {
       {18, 0, 90, 8},   {22, 8, 90, 4},   {24, 12, 90, 4},  {25, 16, 90, 12},
       {16, 28, 90, 4},  {18, 32, 90, 8},  {13, 32, 90, 8},  {32, 48, 90, 12},
-      {27, 64, 60, 3},  {27, 67, 60, 1},  {27, 68, 60, 4},  {30, 72, 60, 24}};
+      // The note after "tempo: 60" ends a gap played at 90, so it carries 90.
+      {27, 64, 90, 3},  {27, 67, 60, 1},  {27, 68, 60, 4},  {30, 72, 60, 24}};
   const std::vector<NoteRow> notes = readNotes(db_, 7, error);
   ASSERT_EQ(notes.size(), expected.size()) << error;
   for (size_t i = 0; i < notes.size(); ++i) {
@@ -112,6 +113,28 @@ TEST_F(SongToolTest, GoodFileStoresEveryNoteWithOnsetLengthAndTempo) {
     EXPECT_EQ(notes[i].beat, static_cast<float>(expected[i].beat));
     EXPECT_EQ(notes[i].tempo, expected[i].tempo);
     EXPECT_EQ(notes[i].sound, expected[i].sound);
+  }
+}
+
+TEST_F(SongToolTest, EachNoteCarriesTheTempoOfTheGapBeforeItSoOnsetsChainToTheirTimes) {
+  // 2/4 at 90, then 60 from the rest at beat unit 16: the gap 8..24 is half at 90, half at 60.
+  const std::string song = write("03-tempo.song",
+                                 "title_cn: 小调\ntitle_en: T\nkey: 1=D\nmeter: 2/4\ntempo: 90\n"
+                                 "melody:\n| 1 [2 5,] |\ntempo: 60\n| 0 3 | 1 - ||\n");
+  std::string errors;
+  ASSERT_EQ(run({song}, errors), 0) << errors;
+  std::string error;
+  const std::vector<NoteRow> notes = readNotes(db_, 3, error);
+  ASSERT_EQ(notes.size(), 5u) << error;
+  const int tempos[5] = {90, 90, 90, 72, 60};
+  const float seconds[5] = {0, 2.0f / 3, 2.0f / 3, 7.0f / 3, 10.0f / 3};  // as played
+  float time = 0, lastBeat = 0;
+  for (size_t i = 0; i < notes.size(); ++i) {
+    SCOPED_TRACE("note row " + std::to_string(i + 1));
+    EXPECT_EQ(notes[i].tempo, tempos[i]);
+    time += (notes[i].beat - lastBeat) * (60.0f / notes[i].tempo / 8.0f);
+    lastBeat = notes[i].beat;
+    EXPECT_NEAR(time, seconds[i], 1e-4);
   }
 }
 

@@ -16,7 +16,7 @@ struct SongNote {
   int note = 0;     // chromatic note number, 1..50
   int onset = 0;    // beat units from the start of the song
   int length = 0;   // sounding length in beat units, ties included
-  int tempo = 0;    // quarter notes per minute in force at this note
+  int tempo = 0;    // quarter notes per minute of the gap from the previous note to this one
   int line = 0;     // source line, for messages
 };
 

@@ -2,7 +2,9 @@
 // Any fault stops the parse with "file:line: what is wrong"; no partial song is returned.
 #include "SongParser.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -267,15 +269,33 @@ class Parser {
     } else {
       last_.clear();
       if (!rest) {
+        const int tempo = gapTempo();
         for (int note : pitches) {
           last_.push_back(song_.notes.size());
-          song_.notes.push_back(SongNote{note, position_, units, tempo_, lineNo});
+          song_.notes.push_back(SongNote{note, position_, units, tempo, lineNo});
         }
+        lastOnset_ = position_;
+        lastOnsetSeconds_ = seconds_;
       }
     }
     lastWasRest_ = rest;
     anything_ = true;
+    advance(units);
+  }
+
+  void advance(int units) {
     position_ += units;
+    seconds_ += units * 60.0 / (kUnitsPerQuarter * tempo_);
+  }
+
+  // The tempo that plays the gap from the previous note's onset to the current position in its
+  // time: the tempo in force when the gap has one, the nearest whole tempo when it spans a change.
+  // A note without a gap (a chord's, or the first at the start) keeps the tempo before it.
+  int gapTempo() const {
+    const int units = position_ - lastOnset_;
+    if (units == 0) return song_.notes.empty() ? tempo_ : song_.notes.back().tempo;
+    const double tempo = units * 60.0 / (kUnitsPerQuarter * (seconds_ - lastOnsetSeconds_));
+    return std::max(1, static_cast<int>(std::lround(tempo)));
   }
 
   // "-" holds the last note, chord or rest one quarter longer.
@@ -284,7 +304,7 @@ class Parser {
     if (tiePending_) throw Fail{lineNo, "tie '~' followed by '-'"};
     if (!lastWasRest_)
       for (size_t k : last_) song_.notes[k].length += kUnitsPerQuarter;
-    position_ += kUnitsPerQuarter;
+    advance(kUnitsPerQuarter);
   }
 
   void closeBar(int lineNo) {
@@ -325,6 +345,9 @@ class Parser {
   std::string meterText_;
   int tempo_ = 0;
   int position_ = 0;  // beat units from the start
+  double seconds_ = 0;  // time of position_ at the tempos in force so far
+  int lastOnset_ = 0;   // position of the last sounding note or chord
+  double lastOnsetSeconds_ = 0;
   int barStart_ = 0;
   std::vector<size_t> last_;  // indices of the notes of the last sounding note or chord
   bool lastWasRest_ = false;

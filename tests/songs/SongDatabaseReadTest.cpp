@@ -1,0 +1,155 @@
+// The song database reads on fixture databases: _id order, NULL columns, notes by bound key in id
+// order with chained onsets, the working copy refreshed (and repaired) from the resource, and failures.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "Base64.h"
+#include "SongBook.h"
+#include "SongFixture.h"
+#include "SongScene_iPhone.h"
+#include "engine/UserDefault.h"
+
+namespace {
+
+class SongDatabaseReadTest : public SongHarnessTest {
+ protected:
+  std::string workingCopy() const { return harness->writablePath() + "zither.sqlite"; }
+
+  std::vector<MySong*> readSongs() {
+    std::vector<MySong*> songs = SongScene_iPhone::readSongTable();
+    for (MySong* s : songs) s->autorelease();
+    return songs;
+  }
+  SongBook* noteAt(size_t i) const { return songNotes->atAs<SongBook>(i); }
+  static bool copied() { return engine::UserDefault::getInstance()->getBoolForKey("isDatabaseCopied", false); }
+};
+
+TEST_F(SongDatabaseReadTest, SongsComeInIdOrderWithNullColumnsAsEmptyText) {
+  const std::string title = songdb::base64Encode("茉莉花/n江苏民歌");
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(),
+                                   {{3, 30, title.c_str(), "Jasmine/nFlower", "民歌"},
+                                    {1, 10, nullptr, nullptr, nullptr},
+                                    {2, 20, "5bCP6LCD", "Little", "儿歌"}},
+                                   {}));
+  EXPECT_FALSE(copied());
+  const std::vector<MySong*> songs = readSongs();
+  ASSERT_EQ(songs.size(), 3u);
+  EXPECT_EQ(songs[0]->id, 1);
+  EXPECT_EQ(songs[0]->nameCn, "");
+  EXPECT_EQ(songs[0]->nameEn, "");
+  EXPECT_EQ(songs[1]->song, 20);
+  EXPECT_EQ(songs[1]->nameCn, "小调");
+  EXPECT_EQ(songs[2]->nameCn, "茉莉花");
+  EXPECT_EQ(songs[2]->nameCnLine2, "江苏民歌");
+  EXPECT_EQ(songs[2]->nameEnLine2, "Flower");
+  EXPECT_TRUE(copied());
+  EXPECT_TRUE(harness->logContains("*****m_DBDir : " + workingCopy() + "*******"));
+  EXPECT_TRUE(harness->logContains("*****filename is " + fixture.database() + "*******"));
+  EXPECT_TRUE(harness->logContains("*****data : SQLite format 3*******"));
+}
+
+TEST_F(SongDatabaseReadTest, NotesOfOneSongInIdOrderWithChainedTimesAndNextTimes) {
+  std::vector<FixtureNote> notes = {
+      {5, 7, 13, 16, 60}, {2, 7, 10, 0, 60}, {9, 8, 1, 0, 60}, {7, 7, 15, 16, 60}, {8, 7, 17, 24, 120}};
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 7, "", "", ""}, {2, 8, "", "", ""}}, notes));
+  SongScene_iPhone::LoadDataFromDatabase(7);
+  ASSERT_EQ(songNotes->size(), 4u);
+  const struct {
+    int id;
+    float time, nextTime;
+  } expected[] = {{2, 0, 2}, {5, 2, 2}, {7, 2, 2.5f}, {8, 2.5f, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(noteAt(i)->id, expected[i].id);
+    EXPECT_EQ(noteAt(i)->song, 7);
+    EXPECT_FLOAT_EQ(noteAt(i)->time, expected[i].time);
+    EXPECT_FLOAT_EQ(noteAt(i)->nextTime, expected[i].nextTime);
+  }
+  EXPECT_TRUE(copied());
+
+  SongScene_iPhone::LoadDataFromDatabase(99);  // no such song
+  EXPECT_TRUE(songNotes->empty());
+}
+
+TEST_F(SongDatabaseReadTest, ATempoOfZeroOrBelowTakesTheTempoBeforeIt) {
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}},
+                                   {{1, 1, 1, 8, 0}, {2, 1, 3, 16, 120}, {3, 1, 5, 24, -4}}));
+  SongScene_iPhone::LoadDataFromDatabase(1);
+  ASSERT_EQ(songNotes->size(), 3u);
+  EXPECT_EQ(noteAt(0)->tempo, 60);
+  EXPECT_FLOAT_EQ(noteAt(0)->time, 1.0f);
+  EXPECT_EQ(noteAt(2)->tempo, 120);
+  EXPECT_FLOAT_EQ(noteAt(2)->time, 2.0f);
+  EXPECT_TRUE(harness->logContains("note 1 of song 1 has tempo 0; taking 60"));
+  EXPECT_TRUE(harness->logContains("note 3 of song 1 has tempo -4; taking 120"));
+}
+
+TEST_F(SongDatabaseReadTest, ACorruptWorkingCopyIsRepairedByTheNextRead) {
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {{1, 1, 1, 0, 60}}));
+  ASSERT_EQ(readSongs().size(), 1u);
+  std::ofstream(workingCopy(), std::ios::binary | std::ios::trunc) << "not a database";
+  EXPECT_EQ(readSongs().size(), 1u);
+  std::remove(workingCopy().c_str());
+  SongScene_iPhone::LoadDataFromDatabase(1);
+  EXPECT_EQ(songNotes->size(), 1u);
+  struct stat info {};
+  EXPECT_NE(stat((workingCopy() + ".tmp").c_str(), &info), 0) << "no temporary file is left behind";
+}
+
+TEST_F(SongDatabaseReadTest, AnUnreadableResourceGivesAnEmptyListAndNoNotes) {
+  // No zither.sqlite anywhere on the search paths.
+  harness.reset();
+  harness = std::make_unique<engine::testing::Harness>(fixture.path());
+  EXPECT_TRUE(readSongs().empty());
+  EXPECT_TRUE(harness->logContains("*****data is NULL*******"));
+  EXPECT_TRUE(harness->logContains("*****data length : 0*******"));
+  SongScene_iPhone::LoadDataFromDatabase(1);
+  EXPECT_TRUE(songNotes->empty());
+}
+
+TEST_F(SongDatabaseReadTest, AResourceRootGivenRelativeToTheWorkingDirectoryIsRead) {
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {}));
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir("/tmp"), 0);
+  harness.reset();
+  harness = std::make_unique<engine::testing::Harness>(fixture.path().substr(5));  // "songs_fixture_..."
+  EXPECT_EQ(readSongs().size(), 1u);
+  EXPECT_FALSE(harness->logContains("*****data is NULL*******"));
+  EXPECT_EQ(chdir(cwd), 0);
+  std::free(cwd);
+}
+
+TEST_F(SongDatabaseReadTest, AFailedOpenAfterASongWasLoadedLeavesNoNotesToTeach) {
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {{1, 1, 1, 0, 60}, {2, 1, 3, 8, 60}}));
+  SongScene_iPhone::LoadDataFromDatabase(1);
+  ASSERT_EQ(songNotes->size(), 2u);
+  // The working copy's place taken by a folder: neither written nor opened.
+  std::remove(workingCopy().c_str());
+  ASSERT_EQ(mkdir(workingCopy().c_str(), 0700), 0);
+  testing::internal::CaptureStdout();
+  SongScene_iPhone::LoadDataFromDatabase(1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(songNotes->empty());
+  EXPECT_NE(out.find("Can't open databse: "), std::string::npos) << out;
+  EXPECT_TRUE(harness->logContains("Can't open database"));
+  EXPECT_TRUE(harness->logContains("not replaced"));
+  rmdir(workingCopy().c_str());
+}
+
+TEST_F(SongDatabaseReadTest, AnUnwritableWorkingCopyKeepsThePreviousCopyWhole) {
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {}));
+  ASSERT_EQ(readSongs().size(), 1u);
+  // The temporary file cannot be made: the old copy is read as it was.
+  ASSERT_EQ(mkdir((workingCopy() + ".tmp").c_str(), 0700), 0);
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}, {2, 2, "", "", ""}}, {}));
+  EXPECT_EQ(readSongs().size(), 1u);
+  EXPECT_TRUE(harness->logContains("*****fp is NULL*******"));
+  rmdir((workingCopy() + ".tmp").c_str());
+  EXPECT_EQ(readSongs().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Test helpers: fixture song databases written with bound parameters (untyped columns, so NULLs
+// and rows out of _id order can be stored), and a harness whose first search path holds them.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "ZitherFixture.h"
+
+struct FixtureSong {
+  int id;
+  int song;
+  const char* nameCn;  // Base64, or null for SQL NULL
+  const char* nameEn;  // null for SQL NULL
+  const char* type;    // null for SQL NULL
+};
+
+struct FixtureNote {
+  int id;
+  int song;
+  int note;
+  double beat;
+  int tempo;
+  int sound = 0;
+};
+
+// Writes a new database at `path` (replacing any file there), rows in the order given.
+inline bool writeFixtureDatabase(const std::string& path, const std::vector<FixtureSong>& songs,
+                                 const std::vector<FixtureNote>& notes) {
+  std::remove(path.c_str());
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
+  bool ok = sqlite3_exec(db,
+                         "CREATE TABLE song (_id, song, name_cn, name_en, type);"
+                         "CREATE TABLE note (id, song, note, beat, tempo, sound); BEGIN;",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* song = nullptr;
+  sqlite3_stmt* note = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, "INSERT INTO song VALUES (?1, ?2, ?3, ?4, ?5)", -1, &song, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_prepare_v2(db, "INSERT INTO note VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, &note, nullptr) == SQLITE_OK;
+  auto text = [](sqlite3_stmt* s, int column, const char* value) {
+    if (value == nullptr) sqlite3_bind_null(s, column);
+    else sqlite3_bind_text(s, column, value, -1, SQLITE_TRANSIENT);
+  };
+  for (size_t i = 0; ok && i < songs.size(); ++i) {
+    sqlite3_bind_int(song, 1, songs[i].id);
+    sqlite3_bind_int(song, 2, songs[i].song);
+    text(song, 3, songs[i].nameCn);
+    text(song, 4, songs[i].nameEn);
+    text(song, 5, songs[i].type);
+    ok = sqlite3_step(song) == SQLITE_DONE;
+    sqlite3_reset(song);
+  }
+  for (size_t i = 0; ok && i < notes.size(); ++i) {
+    const FixtureNote& n = notes[i];
+    sqlite3_bind_int(note, 1, n.id);
+    sqlite3_bind_int(note, 2, n.song);
+    sqlite3_bind_int(note, 3, n.note);
+    sqlite3_bind_double(note, 4, n.beat);
+    sqlite3_bind_int(note, 5, n.tempo);
+    sqlite3_bind_int(note, 6, n.sound);
+    ok = sqlite3_step(note) == SQLITE_DONE;
+    sqlite3_reset(note);
+  }
+  sqlite3_finalize(song);
+  sqlite3_finalize(note);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+// Notes of song `song` at the given beats (eighths of a beat) and one tempo; ids from `firstId`.
+inline std::vector<FixtureNote> notesAt(int song, const std::vector<std::pair<int, double>>& noteAndBeat,
+                                        int tempo, int firstId = 1) {
+  std::vector<FixtureNote> notes;
+  for (const auto& nb : noteAndBeat) notes.push_back({firstId++, song, nb.first, nb.second, tempo, 8});
+  return notes;
+}
+
+// A folder of its own for fixture databases, removed with the object.
+class FixtureDir {
+ public:
+  FixtureDir() {
+    char pattern[] = "/tmp/songs_fixture_XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ~FixtureDir() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  const std::string& path() const { return path_; }
+  std::string database() const { return path_ + "/zither.sqlite"; }
+
+ private:
+  std::string path_;
+};
+
+// The app's resources with the fixture folder searched first, so its zither.sqlite is the one read.
+class SongHarnessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { boot(); }
+
+  void boot() {
+    harness.reset();
+    std::vector<std::string> paths = {fixture.path()};
+    for (const std::string& p : AppDelegate::resourceSearchPaths()) paths.push_back(p);
+    harness = std::make_unique<engine::testing::Harness>(resourcesDir(), paths);
+    audio()->useNullBackend();
+    audio()->reset();
+  }
+
+  static engine::AudioEngine* audio() { return engine::AudioEngine::getInstance(); }
+  static std::vector<engine::AudioCall> plays() {
+    std::vector<engine::AudioCall> out;
+    for (const auto& call : audio()->getCallRecord()) {
+      if (call.kind == engine::AudioCall::Kind::PlayEffect) out.push_back(call);
+    }
+    return out;
+  }
+
+  FixtureDir fixture;
+  std::unique_ptr<engine::testing::Harness> harness;
+};

@@ -1,0 +1,265 @@
+// Teaching on the headless harness: demonstration in time (also for a long song and late frames),
+// groups of at most 11, practice marks, silenced strings, presses at the taught pitch, the stop button,
+// a lesson cancelled under the song list, and an empty song.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SongBook.h"
+#include "SongFixture.h"
+#include "SongScene_iPhone.h"
+#include "engine/Director.h"
+#include "engine/Menu.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+class TeachingTest : public SongHarnessTest {
+ protected:
+  void SetUp() override {
+    SongHarnessTest::SetUp();
+    engine::Scene* scene = ZitherScene_iPhone::createScene();
+    harness->runScene(scene);
+    zither = zitherOf(scene);
+    ASSERT_NE(zither, nullptr);
+  }
+
+  // Loads `notes` as song 1 the way the song list does, then brings the instrument back to the
+  // screen over which another scene was shown: the lesson starts in that frame, with no time passing.
+  void startLesson(int mode, const std::vector<FixtureNote>& notes) {
+    ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, notes));
+    SongScene_iPhone::LoadDataFromDatabase(1);
+    teachingMode = mode;
+    teaching = true;
+    coverAndReturn();
+    audio()->clearCallRecord();
+  }
+  void coverAndReturn() {
+    engine::Director::getInstance()->pushScene(engine::Scene::create());
+    harness->step(0);
+    engine::Director::getInstance()->popScene();
+    harness->step(0);
+  }
+
+  // Steps frames of `dt` until `seconds` have passed; returns the lesson time of every new play.
+  std::vector<double> playTimes(double seconds, float dt = kFrame, float lateDt = 0) {
+    std::vector<double> times;
+    double now = 0;
+    size_t seen = plays().size();
+    for (int frame = 0; now < seconds; ++frame) {
+      const float step = lateDt > 0 && frame % 7 == 3 ? lateDt : dt;
+      harness->step(step);
+      now += step;
+      const size_t count = plays().size();
+      for (; seen < count; ++seen) times.push_back(now);
+    }
+    return times;
+  }
+
+  engine::Node* board() const { return zither->getChildByTag(ZitherScene_iPhone::kBoardTag); }
+  std::vector<engine::Node*> biaoji() const {
+    std::vector<engine::Node*> out;
+    for (engine::Node* child : board()->getChildren())
+      if (child->getLocalZOrder() == ZitherScene_iPhone::kBiaojiZ) out.push_back(child);
+    return out;
+  }
+  float viewYOf(int i) const { return 640.0f - ((743.0f - xianY[i]) * 2.0f + board()->getPositionY()); }
+  void pluck(int i) {
+    harness->tap(800, viewYOf(i), 1);
+    harness->step(kFrame);
+  }
+  // Presses string i on its left part, plucks it, lets go.
+  void pressAndPluck(int i) {
+    const engine::Vec2 left(((xianGeometry[i].left + xianGeometry[i].bridge) / 2 + 44) * 2, viewYOf(i));
+    harness->touchesBegan({{2, left}});
+    harness->step(kFrame);
+    pluck(i);
+    harness->touchesEnded({{2, left}});
+    harness->step(kFrame);
+  }
+  bool stopButtonShown() const { return zither->getChildByTag(ZitherScene_iPhone::kStopTeachingTag)->isVisible(); }
+  bool anyStringLit() const {
+    for (int i = 0; i < kXianCount; ++i) {
+      for (int tag : {101 + i, 131 + i})
+        if (board()->getChildByTag(tag)->getColor().r != 255) return true;
+    }
+    return false;
+  }
+  void expectEnded() const {
+    EXPECT_FALSE(teaching);
+    EXPECT_FALSE(zither->lessonRunning);
+    EXPECT_FALSE(stopButtonShown());
+    EXPECT_TRUE(biaoji().empty());
+    EXPECT_FALSE(anyStringLit());
+    for (int i = 0; i < kXianCount; ++i) EXPECT_TRUE(zither->xianEnabled[i]) << i;
+  }
+
+  ZitherScene_iPhone* zither = nullptr;
+};
+
+TEST_F(TeachingTest, DemonstrationPlaysThreeGroupsHalfASecondApartAndEndsOnTheNextFrame) {
+  // Times 0, 0.5 and 1.0 s at 60 beats a minute (4 eighths = half a second).
+  startLesson(0, {{1, 1, 1, 0, 60}, {2, 1, 11, 4, 60}, {3, 1, 13, 8, 60}, {4, 1, 15, 8, 60}});
+  EXPECT_TRUE(stopButtonShown());
+  const std::vector<double> times = playTimes(2.0 - kFrame / 2);
+  ASSERT_EQ(times.size(), 4u);
+  EXPECT_NEAR(times[0], 1.0, 1e-4);
+  EXPECT_NEAR(times[1], 1.5, 1e-4);
+  EXPECT_NEAR(times[2], 2.0, 1e-4);
+  EXPECT_NEAR(times[3], 2.0, 1e-4);
+  const std::vector<engine::AudioCall> calls = plays();
+  EXPECT_EQ(calls[0].file, soundFiles[0]);
+  EXPECT_FLOAT_EQ(calls[0].pitch, 1.0f);
+  EXPECT_EQ(calls[1].file, soundFiles[4]) << "note 11 is string 4 pressed";
+  EXPECT_FLOAT_EQ(calls[1].pitch, 1.05946f);
+  EXPECT_EQ(calls[2].file, soundFiles[5]);
+  EXPECT_EQ(calls[3].file, soundFiles[6]);
+  EXPECT_TRUE(teaching) << "still on the frame of the last group";
+  EXPECT_NE(board()->getChildByTag(131 + 6)->getNumberOfRunningActions(), 0u) << "the chord's strings vibrate";
+  harness->step(kFrame);
+  expectEnded();
+}
+
+TEST_F(TeachingTest, EveryGroupOfALongSongSoundsWithinOneFrameOfItsTimeEvenWithLateFrames) {
+  std::vector<FixtureNote> notes;
+  double beat = 0;
+  for (int i = 0; i < 200; ++i) {
+    notes.push_back({i + 1, 1, 1 + (i * 7) % 49, beat, 97});
+    beat += 1 + i % 3;  // gaps of 1, 2 and 3 eighths at 97 beats a minute: not whole frames
+  }
+  for (float late : {0.0f, 2.5f * kFrame}) {
+    SCOPED_TRACE(late);
+    startLesson(0, notes);
+    const float lastTime = songNotes->atAs<SongBook>(199)->time;
+    const std::vector<double> times = playTimes(1.0 + lastTime + 0.2, kFrame, late);
+    ASSERT_EQ(times.size(), 200u);
+    const float longest = std::max(kFrame, late);
+    for (size_t i = 0; i < times.size(); ++i) {
+      const double due = 1.0 + songNotes->atAs<SongBook>(i)->time;
+      ASSERT_GE(times[i], due - 1e-4) << "note " << i;
+      ASSERT_LE(times[i], due + longest + 1e-4) << "note " << i;
+    }
+    EXPECT_FALSE(teaching);
+  }
+}
+
+TEST_F(TeachingTest, TwelveEqualNotesMakeGroupsOfElevenAndOne) {
+  std::vector<FixtureNote> notes;
+  for (int i = 0; i < 12; ++i) notes.push_back({i + 1, 1, i % 2 == 0 ? 1 + 2 * i : 2 + 2 * i, 0, 60});
+  startLesson(0, notes);
+  const std::vector<double> times = playTimes(1.0 + 2.5 * kFrame);
+  ASSERT_EQ(times.size(), 12u);
+  for (int i = 0; i < 11; ++i) EXPECT_NEAR(times[static_cast<size_t>(i)], 1.0, 1e-4);
+  EXPECT_NEAR(times[11], 1.0 + kFrame, 1e-4) << "the group of one follows on the next frame";
+
+  startLesson(1, notes);
+  harness->advance(1.0f);
+  EXPECT_EQ(biaoji().size(), 11u);
+}
+
+TEST_F(TeachingTest, PracticeMarksTheGroupSilencesOtherStringsAndMovesOnWithTheLastPluck) {
+  // A chord of an open note (string 5) and a pressed one (note 16: string 6, a semitone up), then
+  // note 25 (string 10).
+  startLesson(1, {{1, 1, 13, 0, 60}, {2, 1, 16, 0, 60}, {3, 1, 25, 8, 60}});
+  harness->advance(1.0f);
+  std::vector<engine::Node*> marks = biaoji();
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0]->getTag(), 5);
+  EXPECT_EQ(marks[0]->getChildrenCount(), 0u) << "an open note has one ring";
+  EXPECT_EQ(marks[1]->getTag(), 6);
+  EXPECT_EQ(marks[1]->getChildrenCount(), 1u) << "a pressed note shows where to press";
+  EXPECT_FLOAT_EQ(marks[1]->getOpacity(), 180);
+  EXPECT_FLOAT_EQ(marks[1]->getPositionX(), ((xianGeometry[6].bridge + xianGeometry[6].right) * 0.5f + 44) * 2);
+
+  audio()->clearCallRecord();
+  pluck(9);
+  EXPECT_TRUE(plays().empty()) << "an unmarked string is silent";
+  EXPECT_EQ(biaoji().size(), 2u);
+  pluck(5);
+  EXPECT_EQ(plays().size(), 1u);
+  EXPECT_EQ(biaoji().size(), 1u);
+  pluck(5);
+  EXPECT_EQ(plays().size(), 2u) << "a marked string whose mark is gone sounds";
+  EXPECT_EQ(biaoji().size(), 1u);
+
+  pressAndPluck(6);
+  ASSERT_EQ(plays().size(), 3u);
+  EXPECT_FLOAT_EQ(plays()[2].pitch, 1.05946f) << "the press sounds the note taught";
+  marks = biaoji();
+  ASSERT_EQ(marks.size(), 1u) << "the next group is marked at once";
+  EXPECT_EQ(marks[0]->getTag(), 10);
+  EXPECT_FALSE(zither->xianEnabled[6]);
+  pluck(10);
+  expectEnded();
+}
+
+TEST_F(TeachingTest, APracticePressOfAWholeToneNoteSoundsItsPitchAndOnePluckClearsTwoMarks) {
+  // Note 12 (class 0) lies two semitones above string 4, where the key's press gives one; note 10
+  // is string 4 open. Then an out-of-range note, which is skipped.
+  startLesson(1, {{1, 1, 12, 0, 60}, {2, 1, 10, 0, 60}, {3, 1, 70, 8, 60}, {4, 1, 1, 16, 60}});
+  harness->advance(1.0f);
+  ASSERT_EQ(biaoji().size(), 2u);
+  audio()->clearCallRecord();
+  pressAndPluck(4);
+  ASSERT_EQ(plays().size(), 1u);
+  EXPECT_FLOAT_EQ(plays()[0].pitch, 1.12246f);
+  ASSERT_EQ(biaoji().size(), 1u);
+  EXPECT_EQ(biaoji()[0]->getTag(), 0) << "note 70 was passed over";
+  EXPECT_TRUE(harness->logContains("teaching skips note 70 (id 3): outside 1..50"));
+}
+
+TEST_F(TeachingTest, TheStopButtonEndsEitherMode) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    startLesson(mode, {{1, 1, 11, 0, 60}, {2, 1, 13, 8, 60}});
+    harness->advance(1.0f);
+    EXPECT_TRUE(mode == 0 ? anyStringLit() : !biaoji().empty());
+    auto* stop = dynamic_cast<engine::Menu*>(zither->getChildByTag(ZitherScene_iPhone::kStopTeachingTag));
+    engine::Node* item = stop->getChildren().front();
+    const engine::Vec2 at = item->getParent()->convertToWorldSpace(item->getPosition());
+    harness->tap(at.x, 640 - at.y + 20, 5);  // the button hangs from the top centre
+    harness->step(kFrame);
+    EXPECT_TRUE(harness->logContains("***interruptEndTeach ..."));
+    expectEnded();
+    audio()->clearCallRecord();
+    harness->advance(2.0f);
+    EXPECT_TRUE(plays().empty()) << "no step is left scheduled";
+  }
+}
+
+TEST_F(TeachingTest, PracticeThenTheSongListThenDemonstrationSoundsEveryGroup) {
+  startLesson(1, {{1, 1, 1, 0, 60}, {2, 1, 3, 4, 60}});
+  harness->advance(1.0f);
+  ASSERT_FALSE(biaoji().empty());
+  // The song list over the lesson; demonstration of the same song is chosen.
+  teachingMode = 0;
+  coverAndReturn();
+  audio()->clearCallRecord();
+  EXPECT_TRUE(biaoji().empty());
+  const std::vector<double> times = playTimes(1.6);
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_NEAR(times[1], 1.5, 1e-4);
+}
+
+TEST_F(TeachingTest, CancelInTheSongListEndsTheRunningLessonOnTheReturn) {
+  startLesson(0, {{1, 1, 1, 0, 60}, {2, 1, 3, 40, 60}});
+  harness->advance(1.1f);
+  ASSERT_TRUE(anyStringLit());
+  teaching = false;  // the song list's cancel
+  coverAndReturn();
+  expectEnded();
+  audio()->clearCallRecord();
+  harness->advance(6.0f);
+  EXPECT_TRUE(plays().empty());
+}
+
+TEST_F(TeachingTest, AnEmptySongEndsOneSecondAfterTheStart) {
+  startLesson(0, {});
+  harness->advance(1.0f - kFrame);
+  EXPECT_TRUE(teaching);
+  harness->step(kFrame);
+  expectEnded();
+}
+
+}  // namespace
