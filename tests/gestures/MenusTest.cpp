@@ -153,17 +153,16 @@ TEST_F(MenuTest, TappingTheStringsWithThePopUpOpenClosesItAndSoundsNothing) {
 }
 
 TEST_F(MenuTest, SongListAndHelpCloseThePopUpAndKeepTheInstrumentUsable) {
-  for (int button : {201}) {  // the song-list button (101): tests/songs
+  for (int button : {101, 201}) {
     nowpage = 7;
     zither->showMoreMenu(nullptr);
     harness->step(0.05f, 3);
     tapItem(popUp()->getChildByTag(1011)->getChildByTag(button));
     harness->step(0.05f, 3);
-    if (button == 201) {  // the help scene is pushed; the pop-up's fade ends once the instrument is back
-      EXPECT_NE(engine::Director::getInstance()->getRunningScene(), zither->getParent());
-      engine::Director::getInstance()->popScene();
-      harness->step(0.05f, 3);
-    }
+    // The song list or help scene is pushed; the pop-up's fade ends once the instrument is back.
+    EXPECT_NE(engine::Director::getInstance()->getRunningScene(), zither->getParent()) << button;
+    engine::Director::getInstance()->popScene();
+    harness->step(0.05f, 3);
     EXPECT_FALSE(zither->isMoreMenuShow()) << button;
     EXPECT_EQ(nowpage, button == 201 ? 1 : 7);
     EXPECT_TRUE(sideMenu()->isEnabled()) << button;

@@ -155,6 +155,8 @@ TEST_F(RecorderTest, InterruptDiscardsTheAudioSavesNothingAndTheNextStartIsFresh
   EXPECT_TRUE(scoreFiles().empty());
   harness->step(3.0f);
   EXPECT_EQ(clock(), "00:00");
+  engine::Director::getInstance()->popScene();  // back from the song list
+  harness->step(0.05f);
 
   ended({{1, onRight(8, 10)}});
   tapToggle();
