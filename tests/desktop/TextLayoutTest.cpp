@@ -27,6 +27,9 @@ TEST(TextLayout, BreaksLinesAtSpacesCjkAndNewlines) {
       {"CJK then latin", "曲库 song", 3, {"曲库", "son", "g"}},
       {"word longer than the line is split", "abcdefg", 3, {"abc", "def", "g"}},
       {"empty text", "", 4, {""}},
+      {"a comma never starts a line", "古筝，演奏", 2, {"古", "筝，", "演奏"}},
+      {"closing marks stay together", "弹奏。”好", 3, {"弹", "奏。”", "好"}},
+      {"an opening mark never ends a line", "古筝《渔舟", 3, {"古筝", "《渔舟"}},
   };
   for (const BreakCase& c : cases) {
     EXPECT_EQ(engine::breakLines(c.text, c.width, charCount), c.lines) << c.name;
