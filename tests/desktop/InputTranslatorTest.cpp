@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InputTranslator.h"
+#include "engine/View.h"
 
 namespace {
 
@@ -47,10 +48,22 @@ SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
 class InputTranslatorTest : public ::testing::Test {
  protected:
   // A 2272 x 320 window over the 1136 x 640 design: x halves, y doubles.
-  desktop::InputTranslator translator{engine::Size(1136, 640), engine::Size(2272, 320)};
+  InputTranslatorTest() {
+    view->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::EXACT_FIT);
+    view->setFrameSize(2272, 320);
+  }
+  ~InputTranslatorTest() override { view->release(); }
+  engine::View* view = new engine::View("test", nullptr);
+  desktop::InputTranslator translator{view};
+  // Translates in order; a resize reaches the view as the frame loop applies it.
   std::vector<InputCommand> feed(const std::vector<SDL_Event>& events) {
     std::vector<InputCommand> out;
-    for (const SDL_Event& e : events) translator.translate(e, &out);
+    for (const SDL_Event& e : events) {
+      const size_t before = out.size();
+      translator.translate(e, &out);
+      for (size_t i = before; i < out.size(); ++i)
+        if (out[i].kind == Kind::Resized) view->setFrameSize(static_cast<float>(out[i].width), static_cast<float>(out[i].height));
+    }
     return out;
   }
 };
