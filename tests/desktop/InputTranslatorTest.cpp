@@ -130,4 +130,36 @@ TEST_F(InputTranslatorTest, KeysAndWindowEvents) {
   EXPECT_EQ(out[5].position, engine::Vec2(568, 320)) << "positions follow the new window size";
 }
 
+TEST_F(InputTranslatorTest, LosingTheFocusCancelsTheTouchesDown) {
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  const auto out = feed({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), focus,
+                         mouseButton(SDL_MOUSEBUTTONUP, 10, 10), finger(SDL_FINGERUP, 3, 0.5f, 0.5f),
+                         mouseButton(SDL_MOUSEBUTTONDOWN, 20, 20)});
+  const std::vector<Kind> kinds = {Kind::TouchBegan, Kind::TouchBegan, Kind::CancelTouches, Kind::TouchBegan};
+  ASSERT_EQ(out.size(), kinds.size()) << "the lifts of cancelled touches are not passed on";
+  for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(out[i].kind, kinds[i]) << i;
+  EXPECT_EQ(out[3].touchId, 0);
+}
+
+TEST_F(InputTranslatorTest, LayoutKeysAndShiftBecomeEngineKeysWithTheirModifiers) {
+  SDL_Event g{};
+  g.type = SDL_KEYDOWN;
+  g.key.keysym.scancode = SDL_SCANCODE_G;
+  g.key.keysym.mod = KMOD_RSHIFT;
+  SDL_Event shiftUp{};
+  shiftUp.type = SDL_KEYUP;
+  shiftUp.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+  SDL_Event repeat = g;
+  repeat.key.repeat = 1;
+  const auto out = feed({g, repeat, shiftUp});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].kind, Kind::KeyPressed);
+  EXPECT_EQ(out[0].key, engine::letterKey('G'));
+  EXPECT_EQ(out[0].modifiers, engine::KEY_MODIFIER_SHIFT);
+  EXPECT_EQ(out[1].kind, Kind::KeyReleased);
+  EXPECT_EQ(out[1].key, engine::KeyCode::LEFT_SHIFT);
+}
+
 }  // namespace
