@@ -1,5 +1,5 @@
-// Input wiring of the instrument scene: one multi-touch listener on the layer and one keyboard
-// listener. The handlers are in ZitherScene_iPhone_Gestures.cpp and ZitherScene_iPhone_Menus.cpp.
+// Input wiring of the instrument scene: one multi-touch listener on the layer (cancels included) and one
+// keyboard listener. The handlers are in ZitherScene_iPhone_Gestures.cpp, _Keys.cpp and _Menus.cpp.
 #include "ZitherScene_iPhone.h"
 
 #include "engine/Director.h"
