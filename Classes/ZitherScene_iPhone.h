@@ -2,6 +2,7 @@
 // tremolos, scale labels and string animations. Its source is split by concern (ZitherScene_iPhone*.cpp).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ namespace engine {
 class Scene;
 class Touch;
 }  // namespace engine
+
+// The string (0..20) a computer key plucks, or -1: Z X C V B N M , . / are strings 0..9 (lowest),
+// A S D F G H J K L ; ' strings 10..20, named by their place on a US keyboard.
+int xianForKey(engine::KeyCode code);
 
 // Phase of a touch event as the gesture recognisers see it.
 enum TouchState { TouchBegan = 1, TouchMoved = 2, TouchEnded = 3 };
@@ -88,6 +93,8 @@ class ZitherScene_iPhone : public engine::Layer {
   void loadAudio(engine::Ref* sender);
   void initArray();
   void playSoundOfXian(int i);
+  // One pluck of string i sounding open or pressed as `pressed` says, whatever xianPressed holds.
+  void playSoundOfXian(int i, bool pressed);
   void lunzhiWithIndex(int i);
   void stopLunZhiWithIndex(int i);
 
@@ -99,6 +106,8 @@ class ZitherScene_iPhone : public engine::Layer {
 
   // --- string animation and effects
   void startXianActionWithIndex(int i);
+  // The same pluck, open or pressed as `pressed` says (the keyboard's Shift).
+  void startXianActionWithIndex(int i, bool pressed);
   void bendAction(engine::Node* node);
   void finishedActiong(engine::Node* node);
   void startXianLunActionWithIndex(int i);
@@ -113,15 +122,45 @@ class ZitherScene_iPhone : public engine::Layer {
 
   // --- touch gestures (touches are the engine's, borrowed for the call)
   static constexpr float huazhiThreshold = 5.0f;  // design units of x per move that start a tremolo
-  void anxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state);
-  void xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state);
-  void huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state);
-  bool isHuazhiWithTouch(const engine::Touch* touch) const;
-  void howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state);
-  void XianLunAction(const std::vector<engine::Touch*>& touches);
+  // Each recogniser reads the string layout of the event (`frame`, computed once per event).
+  void anxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
+  void xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
+  void huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
+  bool isHuazhiWithTouch(const engine::Touch* touch, const ZitherFrame& frame) const;
+  void howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
+  void XianLunAction(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
+  // Touches the platform cancelled: what they held is let go, nothing is plucked.
+  virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
+
+  // --- left-hand techniques, with isSkill (ZitherScene_iPhone_LeftHand.cpp)
+  static constexpr float kBendSeconds = 0.08f;      // glide of a bend up or back down
+  static constexpr float kVibratoSeconds = 0.04f;   // smoothing of the vibrato's pitch
+  static constexpr float kVibratoCents = 50.0f;     // largest vibrato offset, a quarter tone
+  static constexpr float kVibratoUnits = 16.0f;     // finger offset along the string for kVibratoCents
+  // Factor string i sounds at when pressed (a practice lesson's marked note, or the key's press).
+  float pressedFactorOf(int i) const;
+  // A press of string i began (or ended): a ringing sound glides up to the pressed pitch (or back
+  // down to the open pitch).
+  void bendXian(int i, bool pressed);
+  // The pressing finger is `offset` units along the string from where its press began.
+  void vibratoXian(int i, float offset);
+  // True while the last pluck or the tremolo of string i sounds.
+  bool isXianRinging(int i) const;
+  int pluckAudioID[kXianCount] = {};      // id of the last pluck of each string, 0 for none
+  float ringingPitch[kXianCount] = {};    // factor the last pluck sounds at (bends included)
+
+  // --- computer keyboard (ZitherScene_iPhone_Keys.cpp)
+  // Key presses from the engine's keyboard dispatch: a layout key plucks its string (pressed while
+  // Shift is held); Shift on its own presses the string last plucked from the keys, bending it.
+  virtual void onKeyPressed(engine::KeyCode code, engine::Event* event);
   // A pluck from the computer keyboard, through the same gates as a touch; `pressed` sounds the
   // string pressed for this one pluck.
   void pluckFromKey(int i, bool pressed);
+  // Shift held or let go: the string last plucked from the keys is pressed or released.
+  void shiftFromKey(bool down);
+  int lastKeyXian = -1;       // string last plucked from the keyboard
+  bool shiftHeld = false;     // Shift is down
+  int shiftPressedXian = -1;  // string the held Shift presses, -1 for none
 
   // --- menus and navigation
   static constexpr int kRecordToggleTag = 21;         // in the side menu
@@ -209,13 +248,26 @@ class ZitherScene_iPhone : public engine::Layer {
   engine::Node* rightPartOf(int i) const;
   // gestures
   bool isDemonstrating() const;
-  void endTouchesOnStrings(const std::vector<engine::Touch*>& touches);
+  void endTouchesOnStrings(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
   bool lastTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) const;
   void releaseEveryFinger();
   void stopUntouchedTremolos();
   void dragScrollThumb(const engine::Vec2& viewPoint);
+  void letGoWhenNoTouchIsLeft(const std::vector<engine::Touch*>& touches, engine::Event* event);
   void releaseXian(int k);
-  void highlightXian(int k, float x, bool grey);
+  void highlightXian(const ZitherFrame& frame, int k, float x, bool grey);
+  // Resting fingers by touch id: each touch's rest is its own, so a lift clears only the rest it made.
+  std::map<int, int> restOfTouch;  // touch id -> string it rests on
+  void setRestOfTouch(int touchId, int xian);  // -1: the touch rests nowhere
+  // Presses by touch id: the string and the x where the press began (for the vibrato).
+  struct PressOfTouch {
+    int xian = -1;
+    float startX = 0;
+  };
+  std::map<int, PressOfTouch> pressOfTouch;
+  void pressXian(int touchId, int k, float x);
+  void cancelTouchesOnStrings(const std::vector<engine::Touch*>& touches);
+  void glideRingingXian(int i, float target, float seconds);
   void addCrossingMark(const engine::Vec2& at);
   // menus
   engine::Node* sideMenuItem(int tag) const;

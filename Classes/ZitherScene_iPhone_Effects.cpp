@@ -18,9 +18,14 @@ engine::Node* ZitherScene_iPhone::rightPartOf(int i) const {
 }
 
 void ZitherScene_iPhone::startXianActionWithIndex(int i) {
+  if (!validXian(i)) return;
+  startXianActionWithIndex(i, xianPressed[i]);
+}
+
+void ZitherScene_iPhone::startXianActionWithIndex(int i, bool pressed) {
   if (!validXian(i) || !xianEnabled[i]) return;
   bendAction(rightPartOf(i));
-  playSoundOfXian(i);
+  playSoundOfXian(i, pressed);
   if (teaching && teachingMode == 1) finishedBiaoji(i);
 }
 

@@ -1,4 +1,4 @@
-// Touch gestures of the instrument: the three multi-touch handlers with their gates, and the
+// Touch gestures of the instrument: the multi-touch handlers (cancels included) with their gates, and the
 // recognisers of press, resting finger, tremolo, finger tracking, crossing marks, glissando and scrolling.
 #include "ZitherScene_iPhone.h"
 
@@ -51,27 +51,29 @@ void ZitherScene_iPhone::onTouchesBegan(const std::vector<engine::Touch*>& touch
     }
   }
   if (scrollButton == nullptr) {
-    anxianWithEvent(touches, TouchBegan);
-    if (isSkill) howManyXianIsOn(touches, TouchBegan);
+    const ZitherFrame frame = currentFrame();
+    anxianWithEvent(touches, TouchBegan, frame);
+    if (isSkill) howManyXianIsOn(touches, TouchBegan, frame);
   }
 }
 
 void ZitherScene_iPhone::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
   if (isMoreMenuShow() || isDemonstrating()) return;
+  const ZitherFrame frame = currentFrame();
   if (scrollButton == nullptr) {
     if (isSkill) {
-      howManyXianIsOn(touches, TouchMoved);
+      howManyXianIsOn(touches, TouchMoved, frame);
       stopUntouchedTremolos();
     }
-    anxianWithEvent(touches, TouchMoved);
+    anxianWithEvent(touches, TouchMoved, frame);
     if (isSkill) {
-      xuanxianWithEvent(touches, TouchMoved);
-      huazhiWithEvent(touches, TouchMoved);
+      xuanxianWithEvent(touches, TouchMoved, frame);
+      huazhiWithEvent(touches, TouchMoved, frame);
     }
   }
   for (engine::Touch* touch : touches) {
-    const int k = whichXianToTap(touch->getLocationInView());
-    const int m = whichXianToTap(touch->getPreviousLocationInView());
+    const int k = xianToTapAt(frame, touch->getLocationInView());
+    const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
     if (scrollButton == nullptr && isXian(k) && isXian(m)) {
       // The strings the finger has left, in the order it crossed them; not the one it reached.
       if (m < k) {
@@ -84,7 +86,7 @@ void ZitherScene_iPhone::onTouchesMoved(const std::vector<engine::Touch*>& touch
     }
     if (scrollButton != nullptr) dragScrollThumb(touch->getLocationInView());
   }
-  if (isSkill && scrollButton == nullptr) XianLunAction(touches);
+  if (isSkill && scrollButton == nullptr) XianLunAction(touches, frame);
 }
 
 void ZitherScene_iPhone::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) {
@@ -94,8 +96,21 @@ void ZitherScene_iPhone::onTouchesEnded(const std::vector<engine::Touch*>& touch
       hideMoreMenu(nullptr);
     }
   } else if (!isDemonstrating()) {
-    endTouchesOnStrings(touches);
+    endTouchesOnStrings(touches, currentFrame());
   }
+  letGoWhenNoTouchIsLeft(touches, event);
+}
+
+void ZitherScene_iPhone::onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event) {
+  if (isMoreMenuShow()) {
+    moreMenuTouch = 0;  // the touch never ends here: the pop-up stays
+  } else if (!isDemonstrating()) {
+    cancelTouchesOnStrings(touches);
+  }
+  letGoWhenNoTouchIsLeft(touches, event);
+}
+
+void ZitherScene_iPhone::letGoWhenNoTouchIsLeft(const std::vector<engine::Touch*>& touches, engine::Event* event) {
   // The demonstration holds its own presses; everything else is let go with the last finger.
   if (isDemonstrating()) return;
   if (lastTouchesEnded(touches, event)) {
@@ -114,16 +129,16 @@ void ZitherScene_iPhone::onTouchesEnded(const std::vector<engine::Touch*>& touch
       kReleaseWhenNoTouchKey);
 }
 
-void ZitherScene_iPhone::endTouchesOnStrings(const std::vector<engine::Touch*>& touches) {
+void ZitherScene_iPhone::endTouchesOnStrings(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame) {
   if (scrollButton == nullptr) {
-    anxianWithEvent(touches, TouchEnded);
+    anxianWithEvent(touches, TouchEnded, frame);
     if (isSkill) {
-      xuanxianWithEvent(touches, TouchEnded);
-      huazhiWithEvent(touches, TouchEnded);
+      xuanxianWithEvent(touches, TouchEnded, frame);
+      huazhiWithEvent(touches, TouchEnded, frame);
     }
   }
   for (engine::Touch* touch : touches) {
-    const int pos = whichXianToTap(touch->getLocationInView());
+    const int pos = xianToTapAt(frame, touch->getLocationInView());
     if (isXian(pos) && scrollButton == nullptr) {
       if (xianBending[pos]) {
         stopXianActiongWithIndex(pos);
@@ -137,10 +152,38 @@ void ZitherScene_iPhone::endTouchesOnStrings(const std::vector<engine::Touch*>& 
     }
   }
   if (isSkill) {
-    howManyXianIsOn(touches, TouchEnded);
+    howManyXianIsOn(touches, TouchEnded, frame);
     stopUntouchedTremolos();
-    XianLunAction(touches);
+    XianLunAction(touches, frame);
   }
+}
+
+// A cancelled touch lets go of its press, its rest, its touch flag (and so a tremolo it rolled)
+// and its highlights, and plucks nothing; a scroll drag it made ends where the thumb is.
+void ZitherScene_iPhone::cancelTouchesOnStrings(const std::vector<engine::Touch*>& touches) {
+  if (scrollButton != nullptr) {
+    scrollButton = nullptr;
+    return;
+  }
+  const ZitherFrame frame = currentFrame();
+  for (engine::Touch* touch : touches) {
+    const engine::Vec2 cur = touch->getLocationInView();
+    auto press = pressOfTouch.find(touch->getID());
+    if (press != pressOfTouch.end()) {
+      const int k = press->second.xian;
+      pressOfTouch.erase(press);
+      if (isXian(k)) releaseXian(k);
+    }
+    setRestOfTouch(touch->getID(), -1);
+    const int in = xianContainingPointAt(frame, cur);
+    if (isXian(in)) {
+      setXianWithTag(kLeftPartTagBase + in, false);
+      setXianWithTag(kRightPartTagBase + in, false);
+    }
+    const int k = xianToTapAt(frame, cur);
+    if (isXian(k)) xianTouched[k] = false;
+  }
+  stopUntouchedTremolos();
 }
 
 bool ZitherScene_iPhone::lastTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) const {
@@ -153,6 +196,8 @@ bool ZitherScene_iPhone::lastTouchesEnded(const std::vector<engine::Touch*>& tou
 // With no finger left on the screen nothing may stay held: a lift reported off the string a finger
 // was rolling or resting on would otherwise leave its tremolo looping and its flags set for good.
 void ZitherScene_iPhone::releaseEveryFinger() {
+  restOfTouch.clear();
+  pressOfTouch.clear();
   for (int i = 0; i < kXianCount; ++i) {
     xianTouched[i] = false;
     xuanxianOn[i] = false;
@@ -193,86 +238,122 @@ void ZitherScene_iPhone::dragScrollThumb(const engine::Vec2& viewPoint) {
 // --- recognisers
 
 void ZitherScene_iPhone::releaseXian(int k) {
+  const bool wasPressed = xianPressed[k];
   anyinPitch[k] = semitoneFactor(yin_int[k]);
   xianPressed[k] = false;
   setXianWithTag(kLeftPartTagBase + k, false);
   setSparkWithIndex(k, false, 0);
+  if (wasPressed) bendXian(k, false);
 }
 
-void ZitherScene_iPhone::highlightXian(int k, float x, bool grey) {
-  const bool rightPart = currentFrame().xOf(xianGeometry[k].bridge) <= x;
+void ZitherScene_iPhone::highlightXian(const ZitherFrame& frame, int k, float x, bool grey) {
+  const bool rightPart = frame.xOf(xianGeometry[k].bridge) <= x;
   setXianWithTag((rightPart ? kRightPartTagBase : kLeftPartTagBase) + k, grey);
 }
 
-void ZitherScene_iPhone::anxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state) {
+void ZitherScene_iPhone::anxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state,
+                                         const ZitherFrame& frame) {
   for (engine::Touch* touch : touches) {
     const engine::Vec2 cur = touch->getLocationInView();
     const engine::Vec2 prev = touch->getPreviousLocationInView();
-    const int onCur = whichXianIsOn(cur);
-    const int inCur = whichXianContainPoint(cur);
+    const int onCur = xianIsOnAt(frame, cur);
+    const int inCur = xianContainingPointAt(frame, cur);
     if (state == TouchMoved) {
-      const int onPrev = whichXianIsOn(prev);
-      const int inPrev = whichXianContainPoint(prev);
-      if (onCur != onPrev && isXian(onPrev)) releaseXian(onPrev);
-      if (inCur != inPrev && isXian(inPrev)) highlightXian(inPrev, cur.x, false);
+      const int onPrev = xianIsOnAt(frame, prev);
+      const int inPrev = xianContainingPointAt(frame, prev);
+      if (onCur != onPrev && isXian(onPrev)) {
+        pressOfTouch.erase(touch->getID());
+        releaseXian(onPrev);
+      }
+      if (inCur != inPrev && isXian(inPrev)) {
+        // Both parts: the finger may have left from either side of the bridge.
+        setXianWithTag(kLeftPartTagBase + inPrev, false);
+        setXianWithTag(kRightPartTagBase + inPrev, false);
+      }
     }
     if (state == TouchEnded) {
+      pressOfTouch.erase(touch->getID());
       if (isXian(onCur)) releaseXian(onCur);
-      if (isXian(inCur)) highlightXian(inCur, cur.x, false);
+      if (isXian(inCur)) highlightXian(frame, inCur, cur.x, false);
     }
     if (state == TouchBegan || state == TouchMoved) {
-      if (isXian(onCur) && xianEnabled[onCur]) {
-        xianPressed[onCur] = true;
-        anyinPitch[onCur] = semitoneFactor(anyin_int[onCur]);
-        setSparkWithIndex(onCur, true, cur.x);
-      }
-      if (isXian(inCur) && xianEnabled[inCur]) highlightXian(inCur, cur.x, true);
+      if (isXian(onCur) && xianEnabled[onCur]) pressXian(touch->getID(), onCur, cur.x);
+      if (isXian(inCur) && xianEnabled[inCur]) highlightXian(frame, inCur, cur.x, true);
     }
   }
 }
 
-void ZitherScene_iPhone::xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state) {
+void ZitherScene_iPhone::pressXian(int touchId, int k, float x) {
+  const bool wasPressed = xianPressed[k];
+  xianPressed[k] = true;
+  anyinPitch[k] = semitoneFactor(anyin_int[k]);
+  setSparkWithIndex(k, true, x);
+  auto press = pressOfTouch.find(touchId);
+  if (press == pressOfTouch.end() || press->second.xian != k) {
+    pressOfTouch[touchId] = PressOfTouch{k, x};
+    if (!wasPressed) bendXian(k, true);
+  } else {
+    vibratoXian(k, x - press->second.startX);
+  }
+}
+
+void ZitherScene_iPhone::setRestOfTouch(int touchId, int xian) {
+  auto it = restOfTouch.find(touchId);
+  const int before = it != restOfTouch.end() ? it->second : -1;
+  if (before == xian) return;
+  if (isXian(xian)) {
+    restOfTouch[touchId] = xian;
+    xuanxianOn[xian] = true;
+  } else if (it != restOfTouch.end()) {
+    restOfTouch.erase(it);
+  }
+  if (isXian(before)) {
+    bool stillRested = false;
+    for (const auto& rest : restOfTouch) stillRested = stillRested || rest.second == before;
+    xuanxianOn[before] = stillRested;
+  }
+}
+
+void ZitherScene_iPhone::xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state,
+                                           const ZitherFrame& frame) {
   for (engine::Touch* touch : touches) {
-    const int k = whichXianToTap(touch->getLocationInView());
     if (state == TouchEnded) {
-      if (isXian(k)) xuanxianOn[k] = false;
+      setRestOfTouch(touch->getID(), -1);  // only the rest this touch made
     } else if (state == TouchMoved) {
-      const int m = whichXianToTap(touch->getPreviousLocationInView());
-      if (k != m && isXian(m)) xuanxianOn[m] = false;
-      if (isXian(k) && xianEnabled[k]) xuanxianOn[k] = true;
+      const int k = xianToTapAt(frame, touch->getLocationInView());
+      setRestOfTouch(touch->getID(), isXian(k) && xianEnabled[k] ? k : -1);
     }
   }
 }
 
-void ZitherScene_iPhone::huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state) {
+void ZitherScene_iPhone::huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state,
+                                         const ZitherFrame& frame) {
   if (state != TouchMoved) return;
   for (engine::Touch* touch : touches) {
-    if (isHuazhiWithTouch(touch)) lunzhiWithIndex(whichXianToTap(touch->getLocationInView()));
+    if (isHuazhiWithTouch(touch, frame)) lunzhiWithIndex(xianToTapAt(frame, touch->getLocationInView()));
   }
 }
 
-bool ZitherScene_iPhone::isHuazhiWithTouch(const engine::Touch* touch) const {
+bool ZitherScene_iPhone::isHuazhiWithTouch(const engine::Touch* touch, const ZitherFrame& frame) const {
   const engine::Vec2 cur = touch->getLocationInView();
   const engine::Vec2 prev = touch->getPreviousLocationInView();
-  const int k = whichXianToTap(cur);
-  if (!isXian(k) || k != whichXianToTap(prev)) return false;
+  const int k = xianToTapAt(frame, cur);
+  if (!isXian(k) || k != xianToTapAt(frame, prev)) return false;
   return std::fabs(cur.x - prev.x) > huazhiThreshold || lunzhiOn[k];
 }
 
-void ZitherScene_iPhone::howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state) {
+void ZitherScene_iPhone::howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state,
+                                         const ZitherFrame& frame) {
   for (engine::Touch* touch : touches) {
-    const int k = whichXianToTap(touch->getLocationInView());
-    const int m = whichXianToTap(touch->getPreviousLocationInView());
+    const int k = xianToTapAt(frame, touch->getLocationInView());
+    const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
     if (state == TouchMoved && k != m && isXian(m)) xianTouched[m] = false;
     if (state == TouchEnded && isXian(k)) xianTouched[k] = false;
     if ((state == TouchBegan || state == TouchMoved) && isXian(k)) xianTouched[k] = true;
   }
 }
 
-void ZitherScene_iPhone::XianLunAction(const std::vector<engine::Touch*>& touches) {
-  // One layout for the whole event: the marks added below do not move the board, and looking the
-  // board up again after each one would re-sort the layer's children every time.
-  const ZitherFrame frame = currentFrame();
+void ZitherScene_iPhone::XianLunAction(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame) {
   const float winHeight = frame.winHeight;
   for (engine::Touch* touch : touches) {
     const engine::Vec2 cur = touch->getLocationInView();
@@ -299,25 +380,4 @@ void ZitherScene_iPhone::addCrossingMark(const engine::Vec2& at) {
   mark->runAction(engine::Sequence::create(
       engine::DelayTime::create(0.4f), engine::FadeOut::create(0.7f),
       engine::CallFuncN::create([this](engine::Node* node) { removeSprite(node); })));
-}
-
-// --- computer keyboard
-
-void ZitherScene_iPhone::pluckFromKey(int i, bool pressed) {
-  if (!isXian(i) || isDemonstrating()) return;
-  if (isMoreMenuShow()) {
-    hideMoreMenu(nullptr);  // like a tap on the strings: the pop-up closes, nothing sounds
-    return;
-  }
-  if (lunzhiOn[i]) return;  // a rolling string is not plucked, as a lift on it would not
-  if (!pressed || xianPressed[i] || !xianEnabled[i]) {
-    startXianActionWithIndex(i);
-    return;
-  }
-  // Pressed for this one pluck, as a finger on the left part would press it.
-  xianPressed[i] = true;
-  anyinPitch[i] = semitoneFactor(anyin_int[i]);
-  startXianActionWithIndex(i);
-  xianPressed[i] = false;
-  anyinPitch[i] = semitoneFactor(yin_int[i]);
 }

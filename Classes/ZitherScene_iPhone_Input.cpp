@@ -1,5 +1,5 @@
-// Input wiring of the instrument scene: one multi-touch listener on the layer and one keyboard
-// listener. The handlers are in ZitherScene_iPhone_Gestures.cpp and ZitherScene_iPhone_Menus.cpp.
+// Input wiring of the instrument scene: one multi-touch listener on the layer (cancels included) and one
+// keyboard listener. The handlers are in ZitherScene_iPhone_Gestures.cpp, _Keys.cpp and _Menus.cpp.
 #include "ZitherScene_iPhone.h"
 
 #include "engine/Director.h"
@@ -13,9 +13,13 @@ void ZitherScene_iPhone::registerInput() {
   touches->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesBegan(t, e); };
   touches->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesMoved(t, e); };
   touches->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesEnded(t, e); };
+  touches->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
+    onTouchesCancelled(t, e);
+  };
   dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
 
   engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode code, engine::Event* e) { onKeyPressed(code, e); };
   keys->onKeyReleased = [this](engine::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
   dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
 }

@@ -1,5 +1,5 @@
 // The instrument's sound bank and playback: key tables into the shared per-string semitones,
-// sample names by timbre, plucks (normal and soft) and looping tremolos, one loop per string.
+// sample names by timbre, plucks (normal, and the harmonic under a resting finger) and looping tremolos.
 #include "ZitherScene_iPhone.h"
 
 #include "engine/AudioEngine.h"
@@ -21,6 +21,7 @@ void ZitherScene_iPhone::loadAudio(engine::Ref* /*sender*/) {
   for (int i = 0; i < kXianCount; ++i) soundFiles[kXianCount + i] = tremoloFileName(i);
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   for (const std::string& file : soundFiles) audio->preloadEffect(file);
+  for (int i = 0; i < kXianCount; ++i) audio->preloadEffect(harmonicFileName(sound, i));
 }
 
 void ZitherScene_iPhone::initArray() {
@@ -38,27 +39,35 @@ void ZitherScene_iPhone::initArray() {
 
 void ZitherScene_iPhone::playSoundOfXian(int i) {
   if (!validXian(i)) return;
+  playSoundOfXian(i, xianPressed[i]);
+}
+
+void ZitherScene_iPhone::playSoundOfXian(int i, bool pressed) {
+  if (!validXian(i)) return;
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  float factor = 1.0f;
   if (!xuanxianOn[i]) {
     // A press made by the teaching demonstration stores its own factor in anyinPitch beforehand.
-    const bool demonstrationPress = teaching && teachingMode == 0;
-    if (xianPressed[i]) {
-      // A practice press on a marked pressed note sounds that note.
-      const float taught = practicePressPitch(i);
-      if (!demonstrationPress) anyinPitch[i] = taught > 0 ? taught : semitoneFactor(anyin_int[i]);
+    const bool demonstrationPress = teaching && teachingMode == 0 && xianPressed[i];
+    if (pressed) {
+      factor = demonstrationPress ? anyinPitch[i] : pressedFactorOf(i);
       yinjieAction(i + kXianCount);
     } else {
-      anyinPitch[i] = semitoneFactor(yin_int[i]);
+      factor = semitoneFactor(yin_int[i]);
       yinjieAction(i);
     }
-    audio->playEffect(soundFiles[i], false, anyinPitch[i], 0.0f, 1.0f);
+    if (pressed == xianPressed[i]) anyinPitch[i] = factor;
+    pluckAudioID[i] = audio->playEffect(soundFiles[i], false, factor, 0.0f, 1.0f);
   } else {
-    // Soft pluck under a resting finger: the key and the press do not apply.
+    // Soft pluck under a resting finger: the harmonic an octave up, centred, at the soft gain. It is
+    // the open string's (the press does not apply), in the current key.
     xianBending[i] = true;
-    audio->playEffect(soundFiles[i], false, 1.0f, 1.0f, 0.5f);
+    factor = semitoneFactor(yin_int[i]);
+    pluckAudioID[i] = audio->playEffect(harmonicFileName(sound, i), false, factor, 0.0f, 0.5f);
     yinjieAction(i);
   }
-  recordPluck(i, xuanxianOn[i] ? 1.0f : anyinPitch[i]);
+  ringingPitch[i] = factor;
+  recordPluck(i, xuanxianOn[i] ? 2.0f * factor : factor);  // the score notes the octave a harmonic sounds
 }
 
 void ZitherScene_iPhone::lunzhiWithIndex(int i) {

@@ -74,6 +74,13 @@ std::string pluckFileName(int timbre, int i) {
   return name;
 }
 
+std::string harmonicFileName(int timbre, int i) {
+  char name[64];
+  std::snprintf(name, sizeof name, timbre == 1 ? "zitherA_fan_%d_%d.mp3" : "zheng_forte_fan_%d_%d.mp3",
+                sampleOctaveOf(i), sampleDegreeOf(i));
+  return name;
+}
+
 std::string tremoloFileName(int i) {
   char name[64];
   std::snprintf(name, sizeof name, "yaozhi-%d-%d.mp3", sampleOctaveOf(i), sampleDegreeOf(i));

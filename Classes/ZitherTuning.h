@@ -31,6 +31,9 @@ extern std::string soundFiles[kSoundFileCount];
 // Pluck sample name of string i in timbre `timbre` (0 "zheng_forte", 1 "zitherA"; others read 0).
 std::string pluckFileName(int timbre, int i);
 std::string tremoloFileName(int i);
+// Harmonic (fanyin) sample of string i in timbre `timbre`: the string touched at its middle, an
+// octave above its pluck sample.
+std::string harmonicFileName(int timbre, int i);
 
 // Label picture name of entry k (0..20 open string k, 21..41 pressed string k - 21) in key
 // `biandiao` 1..7; empty for other keys or k outside 0..41.

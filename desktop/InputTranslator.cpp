@@ -1,22 +1,45 @@
 // SDL event translation. Mouse events SDL synthesises from touches are ignored (the fingers already
-// count); key repeats never give a second back key.
+// count); key repeats give nothing; losing the focus cancels the touches down.
 #include "InputTranslator.h"
+
+#include "engine/View.h"
 
 namespace desktop {
 
 using Kind = InputCommand::Kind;
+using engine::KeyCode;
 
-InputTranslator::InputTranslator(const engine::Size& designSize, const engine::Size& windowPixels)
-    : designSize_(designSize), windowPixels_(windowPixels) {}
+KeyCode keyCodeForScancode(SDL_Scancode scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+    return engine::letterKey(static_cast<char>('A' + (scancode - SDL_SCANCODE_A)));
+  switch (scancode) {
+    case SDL_SCANCODE_COMMA: return KeyCode::COMMA;
+    case SDL_SCANCODE_PERIOD: return KeyCode::PERIOD;
+    case SDL_SCANCODE_SLASH: return KeyCode::SLASH;
+    case SDL_SCANCODE_SEMICOLON: return KeyCode::SEMICOLON;
+    case SDL_SCANCODE_APOSTROPHE: return KeyCode::APOSTROPHE;
+    case SDL_SCANCODE_LSHIFT: return KeyCode::LEFT_SHIFT;
+    case SDL_SCANCODE_RSHIFT: return KeyCode::RIGHT_SHIFT;
+    case SDL_SCANCODE_SPACE: return KeyCode::SPACE;
+    case SDL_SCANCODE_RETURN: return KeyCode::ENTER;
+    case SDL_SCANCODE_TAB: return KeyCode::TAB;
+    case SDL_SCANCODE_LEFT: return KeyCode::LEFT_ARROW;
+    case SDL_SCANCODE_RIGHT: return KeyCode::RIGHT_ARROW;
+    case SDL_SCANCODE_UP: return KeyCode::UP_ARROW;
+    case SDL_SCANCODE_DOWN: return KeyCode::DOWN_ARROW;
+    default: return KeyCode::NONE;
+  }
+}
+
+InputTranslator::InputTranslator(const engine::View* view) : view_(view) {}
 
 engine::Vec2 InputTranslator::fromWindowPixels(int x, int y) const {
-  const float w = windowPixels_.width > 0 ? windowPixels_.width : designSize_.width;
-  const float h = windowPixels_.height > 0 ? windowPixels_.height : designSize_.height;
-  return {static_cast<float>(x) * designSize_.width / w, static_cast<float>(y) * designSize_.height / h};
+  return view_->windowToDesign(engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
 }
 
 engine::Vec2 InputTranslator::fromNormalized(float x, float y) const {
-  return {x * designSize_.width, y * designSize_.height};
+  const engine::Size frame = view_->getFrameSize();
+  return view_->windowToDesign(engine::Vec2(x * frame.width, y * frame.height));
 }
 
 bool InputTranslator::idInUse(int id) const {
@@ -72,16 +95,30 @@ void InputTranslator::translate(const SDL_Event& event, std::vector<InputCommand
       break;
     }
     case SDL_KEYDOWN:
-      if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) out->push_back({Kind::ToggleFullscreen, 0, {}});
+    case SDL_KEYUP: {
+      const bool down = event.type == SDL_KEYDOWN;
+      const SDL_Keycode sym = event.key.keysym.sym;
+      if (event.key.repeat) break;
+      if (down && sym == SDLK_F11) {
+        out->push_back({Kind::ToggleFullscreen, 0, {}});
+        break;
+      }
+      if (sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_AC_BACK) {
+        if (!down) out->push_back({Kind::BackKey, 0, {}});
+        break;
+      }
+      InputCommand c{down ? Kind::KeyPressed : Kind::KeyReleased, 0, {}};
+      c.key = keyCodeForScancode(event.key.keysym.scancode);
+      c.modifiers = (event.key.keysym.mod & KMOD_SHIFT) != 0 ? engine::KEY_MODIFIER_SHIFT : engine::KEY_MODIFIER_NONE;
+      if (c.key != KeyCode::NONE) out->push_back(c);
       break;
-    case SDL_KEYUP:
-      if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE ||
-          event.key.keysym.sym == SDLK_AC_BACK)
-        out->push_back({Kind::BackKey, 0, {}});
-      break;
+    }
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        forgetTouches();  // the button or finger lifted elsewhere never comes back to this window
+        out->push_back({Kind::CancelTouches, 0, {}});
+      }
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        windowPixels_ = engine::Size(static_cast<float>(event.window.data1), static_cast<float>(event.window.data2));
         InputCommand c{Kind::Resized, 0, {}};
         c.width = event.window.data1;
         c.height = event.window.data2;
@@ -89,6 +126,7 @@ void InputTranslator::translate(const SDL_Event& event, std::vector<InputCommand
       }
       break;
     case SDL_APP_DIDENTERBACKGROUND:
+      forgetTouches();
       out->push_back({Kind::EnterBackground, 0, {}});
       break;
     case SDL_APP_WILLENTERFOREGROUND:

@@ -1,5 +1,5 @@
 // Turns SDL events into what the app understands: touches (mouse left button = one touch, fingers =
-// multi-touch with small stable ids) in design units of view space, the back key, and window commands.
+// multi-touch with small stable ids) in design units of view space, keys, and window commands.
 #pragma once
 
 #include <SDL.h>
@@ -8,23 +8,34 @@
 #include <map>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Types.h"
+
+namespace engine {
+class View;
+}
 
 namespace desktop {
 
 struct InputCommand {
   enum class Kind { TouchBegan, TouchMoved, TouchEnded, BackKey, ToggleFullscreen, Resized, Quit,
-                    EnterBackground, EnterForeground };
+                    EnterBackground, EnterForeground, KeyPressed, KeyReleased, CancelTouches };
   Kind kind;
   int touchId = 0;        // touches: 0 for the mouse, fingers take the lowest free id
   engine::Vec2 position;  // touches: design units, origin top-left, y down
   int width = 0, height = 0;  // Resized: new window size in pixels
+  engine::KeyCode key = engine::KeyCode::NONE;  // KeyPressed, KeyReleased
+  unsigned modifiers = engine::KEY_MODIFIER_NONE;  // KeyPressed, KeyReleased: engine::KeyModifier bits
 };
+
+// The engine key at a physical key's place (as on a US keyboard), NONE for keys the app has no use for.
+engine::KeyCode keyCodeForScancode(SDL_Scancode scancode);
 
 class InputTranslator {
  public:
-  // `windowPixels`: the window's current size; it follows Resized events from then on.
-  InputTranslator(const engine::Size& designSize, const engine::Size& windowPixels);
+  // `view` converts window pixels to design units (its frame size follows the window once a Resized
+  // command is applied). Borrowed: it must outlive the translator.
+  explicit InputTranslator(const engine::View* view);
 
   // Appends the commands this event means (none for events the app does not use).
   void translate(const SDL_Event& event, std::vector<InputCommand>* out);
@@ -34,9 +45,12 @@ class InputTranslator {
   engine::Vec2 fromNormalized(float x, float y) const;
   int takeFreeId() const;
   bool idInUse(int id) const;
+  void forgetTouches() {
+    mouseDown_ = false;
+    fingers_.clear();
+  }
 
-  engine::Size designSize_;
-  engine::Size windowPixels_;
+  const engine::View* view_;
   bool mouseDown_ = false;
   std::map<int64_t, int> fingers_;  // SDL finger id -> touch id
 };

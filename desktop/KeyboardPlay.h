@@ -1,5 +1,5 @@
-// Playing the strings from a computer keyboard in the desktop program: the key layout, and the
-// plucks it sends to the instrument scene on the screen (Shift held: the string sounds pressed).
+// Playing the strings from a computer keyboard in the desktop program: the physical layout of the
+// keys the instrument scene plucks, and its text for --help.
 #pragma once
 
 #include <SDL.h>
@@ -17,13 +17,5 @@ int xianForScancode(SDL_Scancode scancode);
 
 // The layout as a few lines of text, for --help.
 std::string keyboardLayoutText();
-
-// Plucks for one event: a first key-down of a layout key plucks its string on the instrument scene,
-// when that scene is the one running. Returns true when the event was such a key press.
-bool handleKeyboardPlay(const SDL_Event& event);
-
-// Watches SDL's event queue so that every key press reaches handleKeyboardPlay on the thread that
-// pumps the events (the main thread), beside the program's own event handling. Once per process.
-void installKeyboardPlay();
 
 }  // namespace desktop

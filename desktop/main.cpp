@@ -104,7 +104,6 @@ int main(int argc, char** argv) {
     window.height = options.windowHeight;
     window.title = "Guzheng";
     engine::SdlView::installFactory(window);
-    desktop::installKeyboardPlay();
   }
 
   engine::AudioEngine::getInstance()->openDeviceBackend();

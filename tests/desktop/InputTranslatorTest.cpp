@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InputTranslator.h"
+#include "engine/View.h"
 
 namespace {
 
@@ -47,10 +48,22 @@ SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
 class InputTranslatorTest : public ::testing::Test {
  protected:
   // A 2272 x 320 window over the 1136 x 640 design: x halves, y doubles.
-  desktop::InputTranslator translator{engine::Size(1136, 640), engine::Size(2272, 320)};
+  InputTranslatorTest() {
+    view->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::EXACT_FIT);
+    view->setFrameSize(2272, 320);
+  }
+  ~InputTranslatorTest() override { view->release(); }
+  engine::View* view = new engine::View("test", nullptr);
+  desktop::InputTranslator translator{view};
+  // Translates in order; a resize reaches the view as the frame loop applies it.
   std::vector<InputCommand> feed(const std::vector<SDL_Event>& events) {
     std::vector<InputCommand> out;
-    for (const SDL_Event& e : events) translator.translate(e, &out);
+    for (const SDL_Event& e : events) {
+      const size_t before = out.size();
+      translator.translate(e, &out);
+      for (size_t i = before; i < out.size(); ++i)
+        if (out[i].kind == Kind::Resized) view->setFrameSize(static_cast<float>(out[i].width), static_cast<float>(out[i].height));
+    }
     return out;
   }
 };
@@ -115,6 +128,38 @@ TEST_F(InputTranslatorTest, KeysAndWindowEvents) {
   for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(out[i].kind, kinds[i]) << i;
   EXPECT_EQ(out[4].width, 568);
   EXPECT_EQ(out[5].position, engine::Vec2(568, 320)) << "positions follow the new window size";
+}
+
+TEST_F(InputTranslatorTest, LosingTheFocusCancelsTheTouchesDown) {
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  const auto out = feed({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), focus,
+                         mouseButton(SDL_MOUSEBUTTONUP, 10, 10), finger(SDL_FINGERUP, 3, 0.5f, 0.5f),
+                         mouseButton(SDL_MOUSEBUTTONDOWN, 20, 20)});
+  const std::vector<Kind> kinds = {Kind::TouchBegan, Kind::TouchBegan, Kind::CancelTouches, Kind::TouchBegan};
+  ASSERT_EQ(out.size(), kinds.size()) << "the lifts of cancelled touches are not passed on";
+  for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(out[i].kind, kinds[i]) << i;
+  EXPECT_EQ(out[3].touchId, 0);
+}
+
+TEST_F(InputTranslatorTest, LayoutKeysAndShiftBecomeEngineKeysWithTheirModifiers) {
+  SDL_Event g{};
+  g.type = SDL_KEYDOWN;
+  g.key.keysym.scancode = SDL_SCANCODE_G;
+  g.key.keysym.mod = KMOD_RSHIFT;
+  SDL_Event shiftUp{};
+  shiftUp.type = SDL_KEYUP;
+  shiftUp.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+  SDL_Event repeat = g;
+  repeat.key.repeat = 1;
+  const auto out = feed({g, repeat, shiftUp});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].kind, Kind::KeyPressed);
+  EXPECT_EQ(out[0].key, engine::letterKey('G'));
+  EXPECT_EQ(out[0].modifiers, engine::KEY_MODIFIER_SHIFT);
+  EXPECT_EQ(out[1].kind, Kind::KeyReleased);
+  EXPECT_EQ(out[1].key, engine::KeyCode::LEFT_SHIFT);
 }
 
 }  // namespace

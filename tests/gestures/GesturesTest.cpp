@@ -111,11 +111,13 @@ TEST_F(GestureTest, RestingFingerSoftensAPluckAndItsLiftDampsTheString) {
   moved({{0, onRight(15, 2)}});
   EXPECT_TRUE(zither->xuanxianOn[15]);
   moved({{1, onRight(16)}});  // another finger sweeps across the rested string
-  EXPECT_EQ(pluckedStrings(), std::vector<int>({14, 15}));
+  EXPECT_EQ(pluckedStrings(), std::vector<int>({14}));
   const auto plays = callsOf(Kind::PlayEffect);
+  ASSERT_EQ(plays.size(), 2u);
   EXPECT_FLOAT_EQ(plays[0].gain, 1.0f);
+  EXPECT_EQ(plays[1].file, harmonicFileName(0, 15)) << "the rested string sounds its harmonic";
   EXPECT_FLOAT_EQ(plays[1].pitch, 1.0f);
-  EXPECT_FLOAT_EQ(plays[1].pan, 1.0f);
+  EXPECT_FLOAT_EQ(plays[1].pan, 0.0f);
   EXPECT_FLOAT_EQ(plays[1].gain, 0.5f);
   EXPECT_TRUE(zither->xianBending[15]);
 

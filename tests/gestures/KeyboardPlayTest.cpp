@@ -1,7 +1,9 @@
-// The desktop keyboard layout covers every string once, and a key press plucks the instrument on
-// the screen through the same pluck as a finger, pressed while Shift is held.
+// The desktop keyboard layout covers every string once, and a key press reaches the instrument on the
+// screen through the engine's key dispatch, plucking it as a finger would, pressed while Shift is held.
 #include "GestureFixture.h"
+#include "InputPump.h"
 #include "KeyboardPlay.h"
+#include "engine/Director.h"
 
 namespace {
 
@@ -34,15 +36,19 @@ TEST(KeyboardLayout, EveryStringHasOneKeyLowOnTheBottomRow) {
 }
 
 TEST_F(GestureTest, KeyPressesPluckTheRunningInstrument) {
-  EXPECT_TRUE(desktop::handleKeyboardPlay(keyDown(SDL_SCANCODE_G)));              // string 14
-  EXPECT_TRUE(desktop::handleKeyboardPlay(keyDown(SDL_SCANCODE_B, KMOD_LSHIFT)));  // string 4, pressed
-  EXPECT_FALSE(desktop::handleKeyboardPlay(keyDown(SDL_SCANCODE_B, KMOD_NONE, 1))) << "a held key does not repeat";
-  EXPECT_FALSE(desktop::handleKeyboardPlay(keyDown(SDL_SCANCODE_ESCAPE)));
+  desktop::InputPump pump(engine::Director::getInstance()->getOpenGLView(), nullptr);
   SDL_Event up = keyDown(SDL_SCANCODE_G);
   up.type = SDL_KEYUP;
-  EXPECT_FALSE(desktop::handleKeyboardPlay(up));
+  desktop::InputTranslator translator(engine::Director::getInstance()->getOpenGLView());
+  std::vector<desktop::InputCommand> commands;
+  for (const SDL_Event& e : {keyDown(SDL_SCANCODE_G),                       // string 14
+                             keyDown(SDL_SCANCODE_B, KMOD_LSHIFT),          // string 4, pressed
+                             keyDown(SDL_SCANCODE_B, KMOD_NONE, 1),         // a held key does not repeat
+                             keyDown(SDL_SCANCODE_ESCAPE), up})
+    translator.translate(e, &commands);
+  ASSERT_TRUE(pump.apply(commands));
 
   EXPECT_EQ(pluckedStrings(), std::vector<int>({14, 4}));
   EXPECT_FLOAT_EQ(callsOf(Kind::PlayEffect)[1].pitch, 1.12246f);
-  EXPECT_FALSE(zither->xianPressed[4]);
+  EXPECT_FALSE(zither->xianPressed[4]) << "the Shift pluck needs no press state";
 }

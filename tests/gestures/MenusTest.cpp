@@ -111,6 +111,15 @@ TEST_F(MenuTest, MoreButtonOpensAndClosesThePopUpWithFades) {
   ASSERT_NE(menu->getChildByTag(201), nullptr);
   EXPECT_EQ(menu->getChildByTag(101)->getPosition(), engine::Vec2(260, 85));
   EXPECT_EQ(menu->getChildByTag(201)->getPosition(), engine::Vec2(400, 85));
+  // The buttons sit at the middle of the background picture, inside it.
+  const engine::Size panel = popUp()->getContentSize();
+  EXPECT_FLOAT_EQ(panel.height / 2, 85.0f) << "background " << panel.width << " x " << panel.height;
+  for (int tag : {101, 201}) {
+    const engine::Rect button = menu->getChildByTag(tag)->getBoundingBox();
+    EXPECT_GE(button.getMinY(), 0.0f) << tag;
+    EXPECT_LE(button.getMaxY(), panel.height) << tag;
+    EXPECT_LE(button.getMaxX(), panel.width) << tag;
+  }
   EXPECT_FALSE(sideItem(1)->isEnabled());
   EXPECT_FALSE(sideItem(21)->isEnabled());
   EXPECT_TRUE(sideItem(11)->isEnabled());

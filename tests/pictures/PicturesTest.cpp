@@ -59,7 +59,7 @@ const Expected kPictures[] = {
     {kBtn, "btn_replay_iphone@2x.png", 88, 88}, {kBtn, "btn_finish_iphone@2x.png", 88, 88},
     {kBtn, "btn_more_iphone@2x.png", 88, 88}, {kBtn, "btn_video_teach.png", 88, 88},
     {kBtn, "btn_new_teach.png", 46, 24}, {kBtn, "pic_luyin_bg_iphone@2x.png", 96, 34},
-    {kBtn, "bg_more_iphone@2x.png", 480, 130}, {kBtn, "bg_more1_iphone@2x.png", 480, 130},
+    {kBtn, "bg_more_iphone@2x.png", 480, 170}, {kBtn, "bg_more1_iphone@2x.png", 480, 170},
     {kBtn, "btn_song_iphone@2x.png", 112, 96}, {kBtn, "btn_helpinfo_iphone@2x.png", 112, 96},
     {kBtn, "btn_jieshu_1_ipad.png", 180, 64},
     {kLoading, "hbg_iphone-hd.png", 1136, 640}, {kLoading, "sbg_iphone-hd.png", 640, 1136},

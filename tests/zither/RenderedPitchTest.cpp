@@ -1,50 +1,11 @@
 // Plucks rendered by the offline audio back end sound the note their scale label names, measured
-// on the signal, for the keys whose strings sit below, on and above their samples.
-#include <algorithm>
+// on the signal, for the keys whose strings sit below, on and above their samples; harmonics the octave.
 #include <vector>
 
+#include "PitchTrack.h"
 #include "TestNotes.h"
 #include "ZitherFixture.h"
 
-namespace {
-
-// Fundamental of a mono signal by the cumulative-mean-normalised difference (YIN), with parabolic
-// refinement of the chosen lag. 0 when no period is found.
-double fundamentalHz(const std::vector<float>& x, int rate, double minHz, double maxHz) {
-  const int maxLag = static_cast<int>(rate / minHz) + 2;
-  const int minLag = std::max(2, static_cast<int>(rate / maxHz));
-  const int window = static_cast<int>(x.size()) - maxLag - 1;
-  if (window < 1024) return 0;
-  std::vector<double> d(maxLag + 1, 0.0), cmnd(maxLag + 1, 1.0);
-  for (int lag = 1; lag <= maxLag; ++lag) {
-    double sum = 0;
-    for (int j = 0; j < window; ++j) {
-      const double diff = x[j] - x[j + lag];
-      sum += diff * diff;
-    }
-    d[lag] = sum;
-  }
-  double running = 0;
-  for (int lag = 1; lag <= maxLag; ++lag) {
-    running += d[lag];
-    cmnd[lag] = running > 0 ? d[lag] * lag / running : 1.0;
-  }
-  int best = -1;
-  for (int lag = minLag; lag < maxLag; ++lag) {
-    if (cmnd[lag] < 0.15) {
-      while (lag + 1 < maxLag && cmnd[lag + 1] < cmnd[lag]) ++lag;
-      best = lag;
-      break;
-    }
-  }
-  if (best < 0) return 0;
-  const double a = cmnd[best - 1], b = cmnd[best], c = cmnd[best + 1];
-  const double denominator = a - 2 * b + c;
-  const double shift = denominator != 0 ? 0.5 * (a - c) / denominator : 0;
-  return rate / (best + shift);
-}
-
-}  // namespace
 
 TEST_F(ZitherTest, RenderedPlucksSoundTheirLabelledNotes) {
   if (!resourceExists("zheng_forte_1_1.mp3")) GTEST_SKIP() << "samples not generated";
@@ -71,6 +32,50 @@ TEST_F(ZitherTest, RenderedPlucksSoundTheirLabelledNotes) {
     EXPECT_NEAR(midiOfHz(hz), expected, 0.15) << "key " << c.key << " string " << c.string
                                                << (c.pressed ? " pressed" : " open") << ": " << hz << " Hz";
     zither->xianPressed[c.string] = false;
+  }
+  audio()->useNullBackend();
+}
+
+namespace {
+
+// Largest DFT magnitude (Hann window) within +-2 % of `hz`.
+double peakNear(const std::vector<float>& x, int rate, double hz) {
+  double best = 0;
+  for (double f = hz * 0.98; f <= hz * 1.02; f += 0.5) {
+    double re = 0, im = 0;
+    const double w = 2 * M_PI * f / rate;
+    for (size_t n = 0; n < x.size(); ++n) {
+      const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * n / (x.size() - 1));
+      re += x[n] * hann * std::cos(w * n);
+      im -= x[n] * hann * std::sin(w * n);
+    }
+    best = std::max(best, std::hypot(re, im));
+  }
+  return best;
+}
+
+}  // namespace
+
+TEST_F(ZitherTest, HarmonicsSoundTheOctaveWithTheOddPartialsGone) {
+  if (!resourceExists(harmonicFileName(0, 0))) GTEST_SKIP() << "harmonics not generated";
+  constexpr int kRate = 48000;
+  for (int timbre : {0, 1}) {
+    for (int string : {0, 5, 12, 20}) {
+      audio()->useOfflineBackend(kRate);
+      ASSERT_NE(audio()->playEffect(harmonicFileName(timbre, string)), 0);
+      std::vector<float> stereo(2 * static_cast<size_t>(kRate) * 6 / 10);
+      audio()->renderOffline(stereo.data(), kRate * 6 / 10);
+      const std::vector<float> all = monoOf(stereo);
+      const std::vector<float> x(all.begin() + kRate / 10, all.end());  // 0.1 .. 0.6 s
+      const double open = 440.0 * std::pow(2.0, (sampleMidi(string) - 69) / 12.0);
+      const std::string what = harmonicFileName(timbre, string);
+      EXPECT_NEAR(1200 * std::log2(fundamentalHz(x, kRate, 55, 3000) / (2 * open)), 0, 10) << what;
+      const double octave = peakNear(x, kRate, 2 * open);
+      for (int k : {1, 3, 5}) {
+        if (k * open > 0.45 * kRate) continue;
+        EXPECT_LT(20 * std::log10(peakNear(x, kRate, k * open) / octave), -30) << what << " partial " << k;
+      }
+    }
   }
   audio()->useNullBackend();
 }

@@ -112,10 +112,11 @@ TEST_F(ZitherTest, FreshStartPutsTheSharedSettingsToTheirDefaults) {
 TEST_F(HarnessTest, StartLoadsEverySampleOnceInIndexOrder) {
   engine::Scene* scene = ZitherScene_iPhone::createScene();
   const auto preloads = callsOf(engine::AudioCall::Kind::PreloadEffect);
-  ASSERT_EQ(preloads.size(), 42u);
+  ASSERT_EQ(preloads.size(), 42u + 21u);
   for (int k = 0; k < 42; ++k) {
     EXPECT_EQ(preloads[k].file, k < 21 ? pluckFileName(0, k) : tremoloFileName(k - 21));
   }
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(preloads[42 + i].file, harmonicFileName(0, i)) << "then the harmonics";
   // The first entry applies nothing of the re-entry steps: the strings built at the start stay.
   engine::Node* board = zitherOf(scene)->getChildByTag(0);
   engine::Node* stringBefore = board->getChildByTag(131);

@@ -88,8 +88,9 @@ TEST_F(ZitherTest, SoftPluckUnderARestingFingerAndDamping) {
   zither->startXianActionWithIndex(6);
   auto plays = callsOf(Kind::PlayEffect);
   ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0].file, "zheng_forte_fan_2_2.mp3") << "the harmonic of the string";
   EXPECT_FLOAT_EQ(plays[0].pitch, 1.0f);
-  EXPECT_FLOAT_EQ(plays[0].pan, 1.0f);
+  EXPECT_FLOAT_EQ(plays[0].pan, 0.0f);
   EXPECT_FLOAT_EQ(plays[0].gain, 0.5f);
   EXPECT_TRUE(zither->xianBending[6]);
   EXPECT_TRUE(harness->logContains("yinjieArray[6] = "));

@@ -106,10 +106,11 @@ void sideButton(Context& ctx, const std::string& name, Icon icon, const std::str
 
 void popupBackground(Context& ctx, const std::string& name, const ButtonLook& look,
                      const Rgba& title) {
-    Canvas& c = ctx.out.add(kFolder, name, 480, 130);
+    // 170 high: the scene puts the buttons at its middle, y 85.
+    Canvas& c = ctx.out.add(kFolder, name, 480, 170);
     cairo_t* cr = c.cr();
     // Panel with a small pointer on its left edge, towards the more button.
-    const double x = 14, y = 4, w = 462, h = 120;
+    const double x = 14, y = 4, w = 462, h = 160;
     c.fillRoundedRect(x + 2, y + 4, w, h, 16, {0, 0, 0, 0.35});
     c.roundedRect(x, y, w, h, 16);
     cairo_move_to(cr, x + 1, y + h / 2 - 14);
@@ -125,15 +126,15 @@ void popupBackground(Context& ctx, const std::string& name, const ButtonLook& lo
     t.pixelSize = 40;
     t.bold = true;
     t.colour = title;
-    c.drawTextCentred("更多", 110, 64, t);
+    c.drawTextCentred("更多", 110, y + h / 2, t);
     c.setColour(look.rim.withAlpha(0.7));
     cairo_set_line_width(cr, 1.2);
-    cairo_move_to(cr, 186, 24);
-    cairo_line_to(cr, 186, 106);
+    cairo_move_to(cr, 186, y + 24);
+    cairo_line_to(cr, 186, y + h - 24);
     cairo_stroke(cr);
 }
 
-// A button of the pop-up: dark plaque, gold icon and caption; fits 140 apart inside 130 rows.
+// A button of the pop-up: dark plaque, gold icon and caption; fits 140 apart inside the 170-high panel.
 void popupButton(Context& ctx, const std::string& name, Icon icon, const std::string& caption) {
     const Palette& p = ctx.palette;
     Canvas& c = ctx.out.add(kFolder, name, 112, 96);

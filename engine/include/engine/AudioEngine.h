@@ -12,14 +12,15 @@ class AudioTap;
 
 // One call made to the audio engine, as the caller made it (values before clamping).
 struct AudioCall {
-  enum class Kind { PlayEffect, StopEffect, StopAllEffects, PreloadEffect, PlayMusic, StopMusic };
+  enum class Kind { PlayEffect, StopEffect, StopAllEffects, PreloadEffect, PlayMusic, StopMusic, SetEffectPitch };
   Kind kind = Kind::PlayEffect;
   std::string file;  // PlayEffect, PreloadEffect, PlayMusic
   bool loop = false;  // PlayEffect, PlayMusic
   float pitch = 1.0f;
   float pan = 0.0f;
   float gain = 1.0f;
-  int id = 0;  // PlayEffect: the id returned (0 = nothing played); StopEffect: the id asked for
+  int id = 0;  // PlayEffect: the id returned (0 = nothing played); StopEffect, SetEffectPitch: the id asked for
+  float ramp = 0.0f;  // SetEffectPitch: seconds of the glide
 };
 
 // Called on the audio thread after each mixed buffer (interleaved stereo, `frames` frames).
@@ -39,6 +40,10 @@ class AudioEngine {
                  float gain = 1.0f);
   // Stops one effect (short fade to avoid a click). Unknown or finished ids are ignored.
   void stopEffect(int id);
+  // Glides a playing effect's pitch factor (as playEffect's pitch) to `pitch` over `rampSeconds`
+  // (0: at once), straight in cents from the pitch heard when the call reaches the mixer, with the
+  // read position kept: no click, no zipper. Unknown or finished ids are ignored.
+  void setEffectPitch(int id, float pitch, float rampSeconds);
   // Stops every effect; background music keeps playing.
   void stopAllEffects();
   // Decodes a file once and keeps it; every later play of it shares the decoded data.

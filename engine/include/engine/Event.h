@@ -16,12 +16,28 @@ enum class KeyCode : int {
   ENTER = 9,
   ESCAPE = 10,
   SPACE = 11,
+  LEFT_SHIFT = 12,
+  RIGHT_SHIFT = 13,
   MENU = 15,
   LEFT_ARROW = 26,
   RIGHT_ARROW = 27,
   UP_ARROW = 28,
   DOWN_ARROW = 29,
+  // Printing keys, named by their place on a US keyboard.
+  COMMA = 71,
+  PERIOD = 72,
+  SLASH = 73,
+  SEMICOLON = 74,
+  APOSTROPHE = 75,
+  KEY_A = 124,  // KEY_A + n is the n-th letter
+  KEY_Z = 149,
 };
+
+// The key of letter 'A'..'Z'.
+constexpr KeyCode letterKey(char upper) { return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_A) + (upper - 'A')); }
+
+// Modifier keys held during a key event (bit set).
+enum KeyModifier : unsigned { KEY_MODIFIER_NONE = 0, KEY_MODIFIER_SHIFT = 1 };
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
@@ -55,13 +71,17 @@ class EventTouch : public Event {
 
 class EventKeyboard : public Event {
  public:
-  EventKeyboard(KeyCode code, bool pressed) : Event(Type::Keyboard), code_(code), pressed_(pressed) {}
+  EventKeyboard(KeyCode code, bool pressed, unsigned modifiers = KEY_MODIFIER_NONE)
+      : Event(Type::Keyboard), code_(code), pressed_(pressed), modifiers_(modifiers) {}
   KeyCode getKeyCode() const { return code_; }
   bool isPressed() const { return pressed_; }
+  unsigned getModifiers() const { return modifiers_; }  // KeyModifier bits
+  bool isShiftDown() const { return (modifiers_ & KEY_MODIFIER_SHIFT) != 0; }
 
  private:
   KeyCode code_;
   bool pressed_;
+  unsigned modifiers_;
 };
 
 }  // namespace engine

@@ -44,8 +44,9 @@ class EventDispatcher {
   // Input injection. Positions are design units in view coordinates. A Began for an id already
   // down, or Moved/Ended/Cancelled for an id not down, is skipped with a log line.
   void dispatchTouches(TouchPhase phase, const std::vector<TouchPoint>& points);
-  void dispatchKeyPressed(KeyCode code);
-  void dispatchKeyReleased(KeyCode code);
+  // `modifiers`: KeyModifier bits held with the key.
+  void dispatchKeyPressed(KeyCode code, unsigned modifiers = KEY_MODIFIER_NONE);
+  void dispatchKeyReleased(KeyCode code, unsigned modifiers = KEY_MODIFIER_NONE);
   // Cancels every touch still down (for example when the app goes to the background).
   void cancelAllTouches();
   size_t activeTouchCount() const { return touches_.size(); }

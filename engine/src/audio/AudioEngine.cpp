@@ -22,6 +22,7 @@ const char* const kTag = "audio";
 constexpr float kMaxPitch = 8.0f;
 constexpr float kMinPitch = 1.0f / 64.0f;
 constexpr int kDeviceRate = 48000;
+constexpr float kMaxRampSeconds = 10.0f;
 constexpr long long kOfflinePiece = 4096;  // frames mixed between waits for the music decoder
 
 uint64_t toFixedStep(double step) { return static_cast<uint64_t>(std::llround(step * 4294967296.0)); }
@@ -240,6 +241,27 @@ void AudioEngine::stopEffect(int id) {
   audio::MixerCommand command;
   command.type = audio::MixerCommand::Type::Stop;
   command.id = id;
+  m.send(command);
+}
+
+void AudioEngine::setEffectPitch(int id, float pitch, float rampSeconds) {
+  Impl& m = *impl_;
+  m.drain();
+  AudioCall call{AudioCall::Kind::SetEffectPitch, "", false, pitch, 0.0f, 1.0f, id};
+  call.ramp = rampSeconds;
+  m.record.push_back(call);
+  auto it = m.active.find(id);
+  if (it == m.active.end()) return;
+  pitch = m.checkPitch(pitch);
+  const double ramp = std::isnan(rampSeconds) ? 0.0 : std::fmin(std::fmax(rampSeconds, 0.0f), kMaxRampSeconds);
+  const double step = std::fmin(static_cast<double>(pitch) * it->second.sample->sampleRate / m.sampleRate,
+                                audio::SincBank::kMaxStep);
+  audio::MixerCommand command;
+  command.type = audio::MixerCommand::Type::SetPitch;
+  command.id = id;
+  command.kernel = m.kernels.kernelFor(step);
+  command.step = toFixedStep(step);
+  command.rampFrames = static_cast<int>(std::lround(ramp * m.sampleRate));
   m.send(command);
 }
 

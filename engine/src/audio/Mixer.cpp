@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/SincBank.h"
 #include "audio/VoiceRender.h"
 #include "engine/AudioTap.h"
 
@@ -62,6 +63,21 @@ void Mixer::stopVoice(Voice& voice) {
   }
 }
 
+// Exponential in the step (straight in cents) from where the voice is now, so a glide that
+// interrupts another starts from the pitch then heard.
+void Mixer::glideVoice(Voice& voice, const MixerCommand& command) {
+  if (command.kernel && command.kernel->maxStep > voice.kernel->maxStep) voice.kernel = command.kernel;
+  if (command.rampFrames <= 0 || voice.step == 0) {
+    voice.step = command.step;
+    voice.glideFrames = 0;
+    return;
+  }
+  voice.stepExact = static_cast<double>(voice.step);
+  voice.glideRatio = std::exp(std::log(static_cast<double>(command.step) / voice.stepExact) / command.rampFrames);
+  voice.targetStep = command.step;
+  voice.glideFrames = command.rampFrames;
+}
+
 void Mixer::startVoice(const MixerCommand& command) {
   Voice* slot = nullptr;
   for (Voice& v : voices_) {
@@ -96,6 +112,7 @@ void Mixer::startVoice(const MixerCommand& command) {
   v.fade = 1.0f;
   v.fadeStep = 0.0f;
   v.started = ++startCounter_;
+  v.glideFrames = 0;
 }
 
 void Mixer::handle(const MixerCommand& command) {
@@ -106,6 +123,11 @@ void Mixer::handle(const MixerCommand& command) {
     case MixerCommand::Type::Stop:
       for (Voice& v : voices_) {
         if (v.state == Voice::State::Active && v.id == command.id) stopVoice(v);
+      }
+      break;
+    case MixerCommand::Type::SetPitch:
+      for (Voice& v : voices_) {
+        if (v.state == Voice::State::Active && v.id == command.id) glideVoice(v, command);
       }
       break;
     case MixerCommand::Type::StopAll:

@@ -16,13 +16,14 @@ class MusicStream;
 
 // Main thread -> audio thread. Pointers stay valid until the matching report comes back.
 struct MixerCommand {
-  enum class Type : uint8_t { Play, Stop, StopAll, SetMusic, StopMusic };
+  enum class Type : uint8_t { Play, Stop, StopAll, SetMusic, StopMusic, SetPitch };
   Type type = Type::Play;
   bool loop = false;
   int id = 0;
   const Sample* sample = nullptr;       // Play: owned by the main thread's active-effect table
   const SincKernel* kernel = nullptr;   // Play, SetMusic: owned by the SincBank (never freed)
-  uint64_t step = 0;                    // Play, SetMusic: input frames per output frame, 32.32 fixed point
+  uint64_t step = 0;                    // Play, SetMusic, SetPitch: input frames per output frame, 32.32 fixed point
+  int rampFrames = 0;                   // SetPitch: output frames over which the step glides to `step`
   float gainLeft = 0.0f, gainRight = 0.0f;
   MusicStream* music = nullptr;         // SetMusic: owned by the main thread
 };
@@ -56,6 +57,12 @@ class Mixer {
     float fade = 1.0f;      // 1 while playing; falls to 0 after a stop
     float fadeStep = 0.0f;
     uint64_t started = 0;   // order of starts, for taking over the oldest one-shot
+    // Pitch glide: the step follows stepExact, multiplied by glideRatio each frame, for glideFrames
+    // more frames; then it is targetStep exactly.
+    int glideFrames = 0;
+    double stepExact = 0.0;
+    double glideRatio = 1.0;
+    uint64_t targetStep = 0;
   };
 
   struct Music {
@@ -87,6 +94,7 @@ class Mixer {
   void handle(const MixerCommand& command);
   void startVoice(const MixerCommand& command);
   void stopVoice(Voice& voice);
+  void glideVoice(Voice& voice, const MixerCommand& command);
   bool reportVoice(Voice& voice);
   void renderChunk(float* out, int frames);
   void renderMusic(int frames);

@@ -187,27 +187,55 @@ __attribute__((always_inline)) inline int resampleChannel(const float* data, lon
   return n;
 }
 
+// Advances a gliding voice's step by `frames` output frames.
+inline void advanceGlide(Mixer::Voice& voice, int frames) {
+  double step = voice.stepExact;
+  for (int n = 0; n < frames; ++n) step *= voice.glideRatio;
+  voice.stepExact = step;
+  voice.glideFrames -= frames;
+  voice.step = voice.glideFrames > 0 ? static_cast<uint64_t>(step + 0.5) : voice.targetStep;
+}
+
+// Resamples each channel of the voice into `channels` and advances it; returns the frames made.
+// While the pitch glides the step is renewed every kGlideBlock frames (0.17 ms at 48 kHz: steps of
+// a cent or less, far above hearing as a staircase).
+template <int kBlocks>
+__attribute__((always_inline)) inline int resampleVoice(Mixer::Voice& voice, int frames, float (*scratch)[256],
+                                                        float (*channels)[Mixer::kChunkFrames]) {
+  constexpr int kGlideBlock = 8;
+  const Sample& sample = *voice.sample;
+  const SincKernel& kernel = *voice.kernel;
+  const bool stereo = sample.channels == 2;
+  int made = 0;
+  while (made < frames) {
+    const int n = voice.glideFrames > 0 ? std::min(frames - made, std::min(voice.glideFrames, kGlideBlock))
+                                        : frames - made;
+    const Cursor start{voice.position, voice.wrapped};
+    Cursor cursor = start;
+    const int got = resampleChannel<kBlocks>(sample.data[0].data(), sample.frames, voice.loop, kernel, voice.step,
+                                             cursor, channels[0] + made, n, scratch[0]);
+    if (stereo) {
+      Cursor second = start;
+      resampleChannel<kBlocks>(sample.data[1].data(), sample.frames, voice.loop, kernel, voice.step, second,
+                               channels[1] + made, got, scratch[1]);
+    }
+    voice.position = cursor.position;
+    voice.wrapped = cursor.wrapped;
+    made += got;
+    if (voice.glideFrames > 0) advanceGlide(voice, got);
+    if (got < n) break;
+  }
+  return made;
+}
+
 // Resamples each channel of the voice into `channels`, then adds them into the mix with gain,
 // pan and any stop fade applied once per frame.
 template <int kBlocks>
 __attribute__((always_inline)) inline bool renderVoiceWith(Mixer::Voice& voice, float* __restrict left,
                                                            float* __restrict right, int frames,
                                                            float (*scratch)[256], float (*channels)[Mixer::kChunkFrames]) {
-  const Sample& sample = *voice.sample;
-  const SincKernel& kernel = *voice.kernel;
-  const bool stereo = sample.channels == 2;
-  const Cursor start{voice.position, voice.wrapped};
-  Cursor cursor = start;
-  const int made = resampleChannel<kBlocks>(sample.data[0].data(), sample.frames, voice.loop, kernel, voice.step,
-                                            cursor, channels[0], frames, scratch[0]);
-  if (stereo) {
-    Cursor second = start;
-    resampleChannel<kBlocks>(sample.data[1].data(), sample.frames, voice.loop, kernel, voice.step, second,
-                             channels[1], made, scratch[1]);
-  }
-  voice.position = cursor.position;
-  voice.wrapped = cursor.wrapped;
-
+  const bool stereo = voice.sample->channels == 2;
+  const int made = resampleVoice<kBlocks>(voice, frames, scratch, channels);
   const float* __restrict l = channels[0];
   const float* __restrict r = channels[stereo ? 1 : 0];
   const float gainLeft = voice.gainLeft, gainRight = voice.gainRight, fadeStep = voice.fadeStep;

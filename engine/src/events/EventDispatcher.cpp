@@ -307,9 +307,10 @@ void EventDispatcher::cancelAllTouches() {
   if (!points.empty()) dispatchTouches(TouchPhase::Cancelled, points);
 }
 
-static void dispatchKey(const std::vector<EventListener*>& all, KeyCode code, bool pressed, int& dispatching) {
+static void dispatchKey(const std::vector<EventListener*>& all, KeyCode code, bool pressed, unsigned modifiers,
+                        int& dispatching) {
   ++dispatching;
-  EventKeyboard event(code, pressed);
+  EventKeyboard event(code, pressed, modifiers);
   std::vector<EventListener*> ordered = orderedFor(all, EventListener::Type::Keyboard, false);
   for (EventListener* base : ordered) {
     if (event.isStopped()) break;
@@ -322,15 +323,15 @@ static void dispatchKey(const std::vector<EventListener*>& all, KeyCode code, bo
   --dispatching;
 }
 
-void EventDispatcher::dispatchKeyPressed(KeyCode code) {
+void EventDispatcher::dispatchKeyPressed(KeyCode code, unsigned modifiers) {
   if (!enabled_) return;
-  dispatchKey(listeners_, code, true, dispatching_);
+  dispatchKey(listeners_, code, true, modifiers, dispatching_);
   compact();
 }
 
-void EventDispatcher::dispatchKeyReleased(KeyCode code) {
+void EventDispatcher::dispatchKeyReleased(KeyCode code, unsigned modifiers) {
   if (!enabled_) return;
-  dispatchKey(listeners_, code, false, dispatching_);
+  dispatchKey(listeners_, code, false, modifiers, dispatching_);
   compact();
 }
 

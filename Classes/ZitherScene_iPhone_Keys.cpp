@@ -1,0 +1,71 @@
+// Playing from a computer keyboard through the engine's key dispatch: the key layout, key plucks
+// (pressed while Shift is held) and Shift on its own as the left hand on the string last played.
+#include "ZitherScene_iPhone.h"
+
+#include "engine/Event.h"
+
+namespace {
+
+using engine::KeyCode;
+
+bool isShiftKey(KeyCode code) { return code == KeyCode::LEFT_SHIFT || code == KeyCode::RIGHT_SHIFT; }
+
+}  // namespace
+
+int xianForKey(engine::KeyCode code) {
+  using engine::letterKey;
+  const KeyCode layout[kXianCount] = {
+      letterKey('Z'), letterKey('X'), letterKey('C'), letterKey('V'), letterKey('B'), letterKey('N'),
+      letterKey('M'), KeyCode::COMMA, KeyCode::PERIOD, KeyCode::SLASH,  // bottom row: strings 0..9
+      letterKey('A'), letterKey('S'), letterKey('D'), letterKey('F'), letterKey('G'), letterKey('H'),
+      letterKey('J'), letterKey('K'), letterKey('L'), KeyCode::SEMICOLON, KeyCode::APOSTROPHE,  // strings 10..20
+  };
+  for (int i = 0; i < kXianCount; ++i)
+    if (layout[i] == code) return i;
+  return -1;
+}
+
+void ZitherScene_iPhone::onKeyPressed(engine::KeyCode code, engine::Event* event) {
+  if (isShiftKey(code)) {
+    shiftFromKey(true);
+    return;
+  }
+  const int xian = xianForKey(code);
+  if (xian < 0) return;
+  auto* keyEvent = dynamic_cast<engine::EventKeyboard*>(event);
+  pluckFromKey(xian, shiftHeld || (keyEvent != nullptr && keyEvent->isShiftDown()));
+}
+
+void ZitherScene_iPhone::pluckFromKey(int i, bool pressed) {
+  if (!validXian(i) || isDemonstrating()) return;
+  if (isMoreMenuShow()) {
+    hideMoreMenu(nullptr);  // like a tap on the strings: the pop-up closes, nothing sounds
+    return;
+  }
+  if (lunzhiOn[i]) return;  // a rolling string is not plucked, as a lift on it would not
+  startXianActionWithIndex(i, pressed || xianPressed[i]);
+  lastKeyXian = i;
+}
+
+void ZitherScene_iPhone::shiftFromKey(bool down) {
+  if (down == shiftHeld) return;
+  shiftHeld = down;
+  if (isDemonstrating() || !validXian(lastKeyXian)) return;
+  const int k = lastKeyXian;
+  if (down) {
+    if (xianPressed[k] || !xianEnabled[k] || !isXianRinging(k)) return;
+    // As a finger on the middle of the left part.
+    xianPressed[k] = true;
+    anyinPitch[k] = semitoneFactor(anyin_int[k]);
+    setSparkWithIndex(k, true, currentFrame().xOf((xianGeometry[k].left + xianGeometry[k].bridge) / 2));
+    bendXian(k, true);
+    shiftPressedXian = k;
+    return;
+  }
+  if (validXian(shiftPressedXian)) {
+    if (xianPressed[shiftPressedXian]) releaseXian(shiftPressedXian);
+    shiftPressedXian = -1;
+  } else if (!xianPressed[k]) {
+    bendXian(k, false);  // a string plucked pressed with Shift glides back down as Shift lets go
+  }
+}
