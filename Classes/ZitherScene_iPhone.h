@@ -78,6 +78,16 @@ class ZitherScene_iPhone : public engine::Layer {
   int whichXianIsOn(const engine::Vec2& p) const;
   int whichXianContainPoint(const engine::Vec2& p) const;
   void moveScreen(const engine::Vec2& p);
+  // --- scrolling from a computer (ZitherScene_iPhone_Scrolling.cpp); all go through moveScreen
+  // with the thumb kept in its margins, as a drag of the thumb does.
+  // Moves the view `upward` design units of board towards its top (negative: towards the bottom).
+  void scrollBoardBy(float upward);
+  // The nearest scroll that shows string i with half a string's band to spare; none when shown.
+  void scrollXianIntoView(int i);
+  // A touch on the scroll strip: the thumb jumps there and is held by that touch. True when taken.
+  bool grabScrollStrip(const std::vector<engine::Touch*>& touches);
+  // Distance between neighbouring strings, design units: one wheel notch or arrow key.
+  float xianSpacing() const;
   void clearPlay();
   // The layout the hit-tests read, with the board's current y.
   ZitherFrame currentFrame() const;
@@ -204,6 +214,8 @@ class ZitherScene_iPhone : public engine::Layer {
 
  private:
   void registerInput();
+  void registerScrollInput();
+  void placeThumbAndScroll(float thumbY);
   void enableSideMenu();
   bool validXian(int i) const { return i >= 0 && i < kXianCount; }
   engine::Node* rightPartOf(int i) const;

@@ -50,6 +50,7 @@ void ZitherScene_iPhone::onTouchesBegan(const std::vector<engine::Touch*>& touch
       }
     }
   }
+  if (scrollButton == nullptr) grabScrollStrip(touches);
   if (scrollButton == nullptr) {
     anxianWithEvent(touches, TouchBegan);
     if (isSkill) howManyXianIsOn(touches, TouchBegan);
@@ -310,6 +311,7 @@ void ZitherScene_iPhone::pluckFromKey(int i, bool pressed) {
     return;
   }
   if (lunzhiOn[i]) return;  // a rolling string is not plucked, as a lift on it would not
+  scrollXianIntoView(i);
   if (!pressed || xianPressed[i] || !xianEnabled[i]) {
     startXianActionWithIndex(i);
     return;

@@ -1,4 +1,5 @@
-// Events handed to listeners: touch events (with the phase and the touches) and keyboard events.
+// Events handed to listeners: touch events (with the phase and the touches), keyboard events and
+// mouse-wheel scrolls.
 // Key codes: BACK is 6 (the device's back key); the desktop maps its keys onto these codes.
 #pragma once
 
@@ -17,6 +18,8 @@ enum class KeyCode : int {
   ESCAPE = 10,
   SPACE = 11,
   MENU = 15,
+  PAGE_UP = 16,
+  PAGE_DOWN = 17,
   LEFT_ARROW = 26,
   RIGHT_ARROW = 27,
   UP_ARROW = 28,
@@ -27,7 +30,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 class Event {
  public:
-  enum class Type { Touch, Keyboard };
+  enum class Type { Touch, Keyboard, Mouse };
   explicit Event(Type type) : type_(type) {}
   virtual ~Event() = default;
   Type getType() const { return type_; }
@@ -62,6 +65,17 @@ class EventKeyboard : public Event {
  private:
   KeyCode code_;
   bool pressed_;
+};
+
+// A mouse wheel turn or a two-finger touchpad scroll. Positive y: away from the user (scroll up),
+// in wheel notches (touchpads give fractions).
+class EventMouseScroll : public Event {
+ public:
+  explicit EventMouseScroll(float scrollY) : Event(Type::Mouse), scrollY_(scrollY) {}
+  float getScrollY() const { return scrollY_; }
+
+ private:
+  float scrollY_;
 };
 
 }  // namespace engine

@@ -46,6 +46,8 @@ class EventDispatcher {
   void dispatchTouches(TouchPhase phase, const std::vector<TouchPoint>& points);
   void dispatchKeyPressed(KeyCode code);
   void dispatchKeyReleased(KeyCode code);
+  // A wheel or touchpad scroll (see EventMouseScroll for the sign and unit).
+  void dispatchMouseScroll(float scrollY);
   // Cancels every touch still down (for example when the app goes to the background).
   void cancelAllTouches();
   size_t activeTouchCount() const { return touches_.size(); }

@@ -334,4 +334,19 @@ void EventDispatcher::dispatchKeyReleased(KeyCode code) {
   compact();
 }
 
+void EventDispatcher::dispatchMouseScroll(float scrollY) {
+  if (!enabled_) return;
+  ++dispatching_;
+  EventMouseScroll event(scrollY);
+  std::vector<EventListener*> ordered = orderedFor(listeners_, EventListener::Type::Mouse, false);
+  for (EventListener* base : ordered) {
+    if (event.isStopped()) break;
+    auto* l = static_cast<EventListenerMouse*>(base);
+    if (l->isRegistered() && l->onMouseScroll) guarded(l, [&] { l->onMouseScroll(&event); });
+  }
+  for (EventListener* l : ordered) l->release();
+  --dispatching_;
+  compact();
+}
+
 }  // namespace engine

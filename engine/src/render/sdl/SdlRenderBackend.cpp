@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "engine/View.h"
 #include "engine/platform/FontResolver.h"
 #include "render/sdl/TextLayout.h"
 
@@ -36,7 +37,7 @@ bool fileExists(const std::string& path) {
 
 class SdlRenderBackend final : public RenderBackend {
  public:
-  explicit SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer) {
+  SdlRenderBackend(SDL_Renderer* renderer, const SdlFit& fit) : renderer_(renderer), fit_(fit) {
     if (TTF_Init() != 0) log("render", "SDL_ttf could not start: %s", TTF_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   }
@@ -114,15 +115,32 @@ class SdlRenderBackend final : public RenderBackend {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    outputWidth_ = static_cast<float>(w);
-    outputHeight_ = static_cast<float>(h);
+    const Size window(static_cast<float>(w), static_cast<float>(h));
+    const Rect area = designAreaInWindow(
+        designSize, window, fit_.keepAspect ? ResolutionPolicy::SHOW_ALL : ResolutionPolicy::EXACT_FIT);
+    outputWidth_ = area.size.width;
+    outputHeight_ = area.size.height;
     designSize_ = designSize;
     scaleX_ = designSize.width > 0 ? outputWidth_ / designSize.width : 1.0f;
     scaleY_ = designSize.height > 0 ? outputHeight_ / designSize.height : 1.0f;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (fit_.keepAspect) {
+      // The border first over the whole window, then the design area gets its own viewport.
+      SDL_SetRenderDrawColor(renderer_, toByte(fit_.border.r), toByte(fit_.border.g), toByte(fit_.border.b), 255);
+      SDL_RenderClear(renderer_);
+      const SDL_Rect viewport = {static_cast<int>(std::lround(area.origin.x)), static_cast<int>(std::lround(area.origin.y)),
+                                 static_cast<int>(std::lround(area.size.width)),
+                                 static_cast<int>(std::lround(area.size.height))};
+      SDL_RenderSetViewport(renderer_, &viewport);
+    }
     SDL_SetRenderDrawColor(renderer_, toByte(clearColor.r), toByte(clearColor.g), toByte(clearColor.b),
                            toByte(clearColor.a));
-    SDL_RenderClear(renderer_);
+    if (fit_.keepAspect) {
+      SDL_RenderFillRect(renderer_, nullptr);  // the viewport only (a clear would take the border too)
+    } else {
+      SDL_RenderClear(renderer_);
+    }
   }
 
   void drawTexture(TextureHandle texture, const Rect& sourcePixels, const Size& quadSize,
@@ -285,6 +303,7 @@ class SdlRenderBackend final : public RenderBackend {
   }
 
   SDL_Renderer* renderer_;  // not owned
+  SdlFit fit_;
   std::unordered_map<TextureHandle, TextureEntry> textures_;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;  // (file, face index, points)
   std::unordered_map<std::string, FontFace> resolved_;            // system name -> face
@@ -296,8 +315,8 @@ class SdlRenderBackend final : public RenderBackend {
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> createSdlRenderBackend(SDL_Renderer* renderer) {
-  return std::make_unique<SdlRenderBackend>(renderer);
+std::unique_ptr<RenderBackend> createSdlRenderBackend(SDL_Renderer* renderer, const SdlFit& fit) {
+  return std::make_unique<SdlRenderBackend>(renderer, fit);
 }
 
 }  // namespace engine
