@@ -24,6 +24,7 @@ struct MixerCommand {
   const SincKernel* kernel = nullptr;   // Play, SetMusic: owned by the SincBank (never freed)
   uint64_t step = 0;                    // Play, SetMusic: input frames per output frame, 32.32 fixed point
   float gainLeft = 0.0f, gainRight = 0.0f;
+  float fadeSeconds = 0.0f;             // Stop: length of the fade; 0 for the short stop ramp
   MusicStream* music = nullptr;         // SetMusic: owned by the main thread
 };
 
@@ -86,7 +87,8 @@ class Mixer {
  private:
   void handle(const MixerCommand& command);
   void startVoice(const MixerCommand& command);
-  void stopVoice(Voice& voice);
+  // Fades the voice out by `fadeStep` per frame (a faster fade already running is kept).
+  void stopVoice(Voice& voice, float fadeStep);
   bool reportVoice(Voice& voice);
   void renderChunk(float* out, int frames);
   void renderMusic(int frames);
