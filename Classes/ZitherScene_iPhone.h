@@ -47,6 +47,8 @@ class ZitherScene_iPhone : public engine::Layer {
   static constexpr float kHalfSwingSeconds = 0.048f;
   static constexpr float kSwingAmplitude = 0.5f;
   static constexpr unsigned kPluckSwings = 10;
+  // A stopped tremolo's loop fades out over this long: the string rings on after the last stroke.
+  static constexpr float kLunzhiRingOutSeconds = 0.3f;
 
   // A new engine scene holding one new instrument scene (autoreleased).
   static engine::Scene* createScene();

@@ -75,6 +75,7 @@ long runFrameLoop(const FrameLoopSettings& settings) {
   if (settings.window) {
     const engine::Size frame = settings.window->getFrameSize();
     translator = std::make_unique<InputTranslator>(director->getWinSize(), frame);
+    if (settings.keepAspect) translator->setPolicy(engine::ResolutionPolicy::SHOW_ALL);
   }
   std::vector<InputCommand> commands;
   long frames = 0;

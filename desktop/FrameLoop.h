@@ -13,6 +13,7 @@ namespace desktop {
 struct FrameLoopSettings {
   engine::SdlView* window = nullptr;  // null when headless (no events, no window); not owned
   int frames = 0;                     // > 0: stop after this many frames
+  bool keepAspect = false;            // the window letterboxes the design area; touches follow
   std::function<void()> perFrame;     // called once a frame before the Director step (may be empty)
 };
 

@@ -12,10 +12,21 @@ InputTranslator::InputTranslator(const engine::Size& designSize, const engine::S
 engine::Vec2 InputTranslator::fromWindowPixels(int x, int y) const {
   const float w = windowPixels_.width > 0 ? windowPixels_.width : designSize_.width;
   const float h = windowPixels_.height > 0 ? windowPixels_.height : designSize_.height;
+  if (policy_ != engine::ResolutionPolicy::EXACT_FIT) {
+    // Letterboxed: measured from the design area's corner; the border lies outside the design area.
+    const engine::Rect area = engine::designAreaInWindow(designSize_, engine::Size(w, h), policy_);
+    return {(static_cast<float>(x) - area.origin.x) * designSize_.width / area.size.width,
+            (static_cast<float>(y) - area.origin.y) * designSize_.height / area.size.height};
+  }
   return {static_cast<float>(x) * designSize_.width / w, static_cast<float>(y) * designSize_.height / h};
 }
 
 engine::Vec2 InputTranslator::fromNormalized(float x, float y) const {
+  if (policy_ != engine::ResolutionPolicy::EXACT_FIT && windowPixels_.width > 0 && windowPixels_.height > 0) {
+    const engine::Rect area = engine::designAreaInWindow(designSize_, windowPixels_, policy_);
+    return {(x * windowPixels_.width - area.origin.x) * designSize_.width / area.size.width,
+            (y * windowPixels_.height - area.origin.y) * designSize_.height / area.size.height};
+  }
   return {x * designSize_.width, y * designSize_.height};
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "engine/View.h"
 
 namespace desktop {
 
@@ -28,6 +29,8 @@ class InputTranslator {
 
   // Appends the commands this event means (none for events the app does not use).
   void translate(const SDL_Event& event, std::vector<InputCommand>* out);
+  // SHOW_ALL: the design area is letterboxed in the window (--keep-aspect); default EXACT_FIT.
+  void setPolicy(engine::ResolutionPolicy policy) { policy_ = policy; }
 
  private:
   engine::Vec2 fromWindowPixels(int x, int y) const;
@@ -37,6 +40,7 @@ class InputTranslator {
 
   engine::Size designSize_;
   engine::Size windowPixels_;
+  engine::ResolutionPolicy policy_ = engine::ResolutionPolicy::EXACT_FIT;
   bool mouseDown_ = false;
   std::map<int64_t, int> fingers_;  // SDL finger id -> touch id
 };

@@ -62,7 +62,7 @@ Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSiz
 
 void Director::setAnimationInterval(double interval) {
   if (interval <= 0) {
-    log("Director", "animation interval %f ignored (must be positive)", interval);
+    logWarning("Director", "animation interval %f ignored (must be positive)", interval);
     return;
   }
   animationInterval_ = interval;
@@ -70,11 +70,11 @@ void Director::setAnimationInterval(double interval) {
 
 void Director::runWithScene(Scene* scene) {
   if (!scene) {
-    log("Director", "runWithScene refused: the scene is null");
+    logWarning("Director", "runWithScene refused: the scene is null");
     return;
   }
   if (runningScene_ || !stack_.empty()) {
-    log("Director", "runWithScene ignored: a scene already runs (use replaceScene)");
+    logWarning("Director", "runWithScene ignored: a scene already runs (use replaceScene)");
     return;
   }
   pushScene(scene);
@@ -82,7 +82,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
   if (!scene) {
-    log("Director", "replaceScene refused: the scene is null");
+    logWarning("Director", "replaceScene refused: the scene is null");
     return;
   }
   if (stack_.empty()) {
@@ -98,7 +98,7 @@ void Director::replaceScene(Scene* scene) {
 
 void Director::pushScene(Scene* scene) {
   if (!scene) {
-    log("Director", "pushScene refused: the scene is null");
+    logWarning("Director", "pushScene refused: the scene is null");
     return;
   }
   scene->retain();
@@ -109,7 +109,7 @@ void Director::pushScene(Scene* scene) {
 
 void Director::popScene() {
   if (stack_.empty()) {
-    log("Director", "popScene ignored: no scene");
+    logWarning("Director", "popScene ignored: no scene");
     return;
   }
   // The popped scene stays alive as the running scene until the switch.

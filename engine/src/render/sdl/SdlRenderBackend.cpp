@@ -38,7 +38,7 @@ bool fileExists(const std::string& path) {
 class SdlRenderBackend final : public RenderBackend {
  public:
   SdlRenderBackend(SDL_Renderer* renderer, const SdlFit& fit) : renderer_(renderer), fit_(fit) {
-    if (TTF_Init() != 0) log("render", "SDL_ttf could not start: %s", TTF_GetError());
+    if (TTF_Init() != 0) logError("render", "SDL_ttf could not start: %s", TTF_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   }
 
@@ -55,12 +55,12 @@ class SdlRenderBackend final : public RenderBackend {
   bool loadTexture(const std::string& fullPath, ImageInfo* out) override {
     SDL_Surface* surface = IMG_Load(fullPath.c_str());
     if (!surface) {
-      log("render", "cannot read picture \"%s\": %s", fullPath.c_str(), IMG_GetError());
+      logWarning("render", "cannot read picture \"%s\": %s", fullPath.c_str(), IMG_GetError());
       return false;
     }
     const bool ok = addTexture(surface, surface->w, surface->h, out);
     SDL_FreeSurface(surface);
-    if (!ok) log("render", "cannot make a texture of \"%s\": %s", fullPath.c_str(), SDL_GetError());
+    if (!ok) logWarning("render", "cannot make a texture of \"%s\": %s", fullPath.c_str(), SDL_GetError());
     return ok;
   }
 
@@ -88,7 +88,7 @@ class SdlRenderBackend final : public RenderBackend {
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
                                                          SDL_PIXELFORMAT_ARGB8888);
     if (!canvas) {
-      log("render", "cannot make a text surface: %s", SDL_GetError());
+      logWarning("render", "cannot make a text surface: %s", SDL_GetError());
       return false;
     }
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
@@ -269,7 +269,7 @@ class SdlRenderBackend final : public RenderBackend {
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), points, face.index);
-    if (!font) log("render", "cannot open font \"%s\": %s", face.file.c_str(), TTF_GetError());
+    if (!font) logWarning("render", "cannot open font \"%s\": %s", face.file.c_str(), TTF_GetError());
     fonts_[key] = font;  // a failure is remembered too, so it is logged once
     return font;
   }
@@ -298,7 +298,7 @@ class SdlRenderBackend final : public RenderBackend {
     const FontFace& fallback = chineseFallbackFont();
     TTF_Font* wide = fallback.found() ? openFont(fallback, points) : nullptr;
     if (wide) return wide;
-    if (!font) log("render", "no font for text \"%s\" (font \"%s\")", utf8.c_str(), name.c_str());
+    if (!font) logWarning("render", "no font for text \"%s\" (font \"%s\")", utf8.c_str(), name.c_str());
     return font;
   }
 

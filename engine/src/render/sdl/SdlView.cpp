@@ -96,14 +96,14 @@ void SdlView::installFactory(const SdlWindowSettings& settings) {
   View::setFactory([settings](const std::string& name) -> View* {
     std::string error;
     if (SdlView* view = SdlView::open(name, settings, &error)) return view;
-    log("render", "%s; drawing nothing", error.c_str());
+    logError("render", "%s; drawing nothing", error.c_str());
     return new View(name, nullptr);
   });
 }
 
 void SdlView::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    log("render", "fullscreen switch failed: %s", SDL_GetError());
+    logWarning("render", "fullscreen switch failed: %s", SDL_GetError());
     return;
   }
   fullscreen_ = on;
