@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,13 +68,17 @@ void setUpLog(const desktop::Options& options, const std::string& program) {
   }
 }
 
-// True when a strip along the window's top edge (where its title bar is) lies on some display.
-bool titleBarOnADisplay(int x, int y, int width) {
-  const SDL_Rect bar = {x, y, width, 32};
+// When a strip along the window's top edge (where its title bar is) lies on some display, moves the
+// window onto that display as far as it fits and returns true; false when it lies on none.
+bool placeOnADisplay(int* x, int* y, int width, int height) {
+  const SDL_Rect bar = {*x, *y, width, 32};
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect bounds;
     SDL_Rect common;
-    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&bar, &bounds, &common) && common.w >= 64) return true;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0 || !SDL_IntersectRect(&bar, &bounds, &common) || common.w < 64) continue;
+    *x = std::max(bounds.x, std::min(*x, bounds.x + bounds.w - width));
+    *y = std::max(bounds.y, std::min(*y, bounds.y + bounds.h - height));
+    return true;
   }
   return false;
 }
@@ -84,13 +89,13 @@ void restoreWindowPlacement(const desktop::Options& options, engine::SdlWindowSe
   if (!settings->getBoolForKey(kWindowPlacedKey, false)) return;
   const int width = settings->getIntegerForKey(kWindowWidthKey, 0);
   const int height = settings->getIntegerForKey(kWindowHeightKey, 0);
-  const int x = settings->getIntegerForKey(kWindowXKey, 0);
-  const int y = settings->getIntegerForKey(kWindowYKey, 0);
+  int x = settings->getIntegerForKey(kWindowXKey, 0);
+  int y = settings->getIntegerForKey(kWindowYKey, 0);
   if (!options.windowGiven && width > 0 && height > 0 && width <= 16384 && height <= 16384) {
     window->width = width;
     window->height = height;
   }
-  if (titleBarOnADisplay(x, y, window->width)) {
+  if (placeOnADisplay(&x, &y, window->width, window->height)) {
     window->placed = true;
     window->x = x;
     window->y = y;
