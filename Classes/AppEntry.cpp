@@ -9,7 +9,7 @@ void zither_app_init(void* hostEnv) {
   static AppDelegate* delegate = nullptr;
   engine::log("main", "zither_app_init: host environment %p", hostEnv);
   if (delegate != nullptr) {
-    engine::log("main", "zither_app_init called again; the application delegate already exists");
+    engine::logWarning("main", "zither_app_init called again; the application delegate already exists");
     return;
   }
   delegate = new AppDelegate();

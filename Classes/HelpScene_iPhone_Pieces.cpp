@@ -93,7 +93,7 @@ void HelpScene_iPhone::initScene2() {
 void HelpScene_iPhone::initScene3ToScene12() {
   const ShidaPiece* piece = shidaPieceForPage(nowpage);
   if (piece == nullptr) {
-    engine::log(kTag, "no famous piece for page %d", nowpage);
+    engine::logWarning(kTag, "no famous piece for page %d", nowpage);
     return;
   }
   engine::AudioEngine::getInstance()->playBackgroundMusic(piece->sound, true);

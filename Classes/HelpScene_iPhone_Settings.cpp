@@ -103,7 +103,7 @@ void HelpScene_iPhone::changeMinor(engine::Ref* sender) {
   if (button == nullptr || minorPicture == nullptr) return;
   const int key = minorPicture->getTag() + button->getTag();
   if (key < 1 || key > 7) {
-    engine::log(kTag, "key %d is outside 1..7; the key stays %d", key, minorPicture->getTag());
+    engine::logWarning(kTag, "key %d is outside 1..7; the key stays %d", key, minorPicture->getTag());
     return;
   }
   if (engine::MenuItem* lower = rowItem(minorMenu, -1)) lower->setEnabled(key != 1);

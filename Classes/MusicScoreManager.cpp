@@ -60,7 +60,7 @@ void MusicScoreManager::createScore(int newTempo, TimeSig sig) {
   preferSharps = (random() & 1u) != 0;
   tempo = newTempo;
   if (sig < TIME_2_4 || sig > TIME_6_8) {
-    engine::log(kTag, "unknown time signature %d, the score is written in 2/4", static_cast<int>(sig));
+    engine::logWarning(kTag, "unknown time signature %d, the score is written in 2/4", static_cast<int>(sig));
     sig = TIME_2_4;
   }
   timeSig = sig;
@@ -189,7 +189,7 @@ int MusicScoreManager::pitchInRange(int pitch) {
   long long moved = pitch;
   if (moved < 12) moved += 12 * ((12 - moved + 11) / 12);
   if (moved > 127) moved -= 12 * ((moved - 127 + 11) / 12);
-  engine::log(kTag, "pitch %d is outside 12..127, written as %lld", pitch, moved);
+  engine::logWarning(kTag, "pitch %d is outside 12..127, written as %lld", pitch, moved);
   return static_cast<int>(moved);
 }
 
@@ -254,7 +254,7 @@ void MusicScoreManager::addNote(int pitch, int duration) { writeNotes(&pitch, 1,
 
 void MusicScoreManager::addMultiNote(const int* pitches, int count, int duration) {
   if (pitches == nullptr || count < 1) {
-    engine::log(kTag, "a chord of %d notes is not written", count);
+    engine::logWarning(kTag, "a chord of %d notes is not written", count);
     return;
   }
   writeNotes(pitches, count, duration, true);

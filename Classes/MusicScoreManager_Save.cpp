@@ -114,7 +114,7 @@ int MusicScoreManager::saveScore(const std::string& path) {
 int MusicScoreManager::writeFile(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    engine::log(kTag, "score file %s cannot be opened: %s", path.c_str(), std::strerror(errno));
+    engine::logError(kTag, "score file %s cannot be opened: %s", path.c_str(), std::strerror(errno));
     return kCannotOpen;
   }
   struct stat info {};
@@ -128,7 +128,7 @@ int MusicScoreManager::writeFile(const std::string& path) {
   const int writeErrno = errno;
   const bool closed = std::fclose(file) == 0;
   if (written && closed) return 0;
-  engine::log(kTag, "score file %s could not be written: %s", path.c_str(),
+  engine::logError(kTag, "score file %s could not be written: %s", path.c_str(),
               std::strerror(written ? errno : writeErrno));
   // Only a file of our own is removed; a device such as /dev/full stays.
   if (regular) std::remove(path.c_str());

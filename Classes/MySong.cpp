@@ -31,7 +31,7 @@ std::string decodeTitle(const char* base64, int songId) {
   if (wholeLength <= decoded) return upToZero(title);
   const std::string cut = MySong::cutToWholeCharacters(std::string(whole.data(), static_cast<size_t>(wholeLength)),
                                                         static_cast<size_t>(decoded));
-  engine::log(kTag, "song %d: title of %d bytes cut to %d", songId, wholeLength, static_cast<int>(cut.size()));
+  engine::logWarning(kTag, "song %d: title of %d bytes cut to %d", songId, wholeLength, static_cast<int>(cut.size()));
   return upToZero(cut);
 }
 
@@ -39,7 +39,7 @@ std::string boundedName(const char* name, int songId) {
   const std::string text(name);
   if (text.size() <= kMaxNameBytes) return text;
   const std::string cut = MySong::cutToWholeCharacters(text, kMaxNameBytes);
-  engine::log(kTag, "song %d: name_en of %d bytes cut to %d", songId, static_cast<int>(text.size()),
+  engine::logWarning(kTag, "song %d: name_en of %d bytes cut to %d", songId, static_cast<int>(text.size()),
               static_cast<int>(cut.size()));
   return cut;
 }

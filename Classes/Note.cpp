@@ -51,6 +51,6 @@ int midiNoteInScoreRange(int midi) {
   long long moved = midi;
   if (moved < 12) moved += (12 - moved + 11) / 12 * 12;
   if (moved > 127) moved -= (moved - 127 + 11) / 12 * 12;
-  if (moved != midi) engine::log("RecordFinishedLayer", "midi note %d out of 12..127, written as %lld", midi, moved);
+  if (moved != midi) engine::logWarning("RecordFinishedLayer", "midi note %d out of 12..127, written as %lld", midi, moved);
   return static_cast<int>(moved);
 }

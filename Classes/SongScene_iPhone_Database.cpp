@@ -25,14 +25,14 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& data) {
   const std::string temp = path + ".tmp";
   FILE* fp = std::fopen(temp.c_str(), "wb");
   if (fp == nullptr) {
-    engine::log(kTag, "*****fp is NULL*******");
+    engine::logWarning(kTag, "*****fp is NULL*******");
     return false;
   }
   bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), fp) == data.size();
   written = std::fflush(fp) == 0 && written;
   written = std::fclose(fp) == 0 && written;
   if (written && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  engine::log(kTag, "working copy %s not replaced: %s could not be %s", path.c_str(), temp.c_str(),
+  engine::logWarning(kTag, "working copy %s not replaced: %s could not be %s", path.c_str(), temp.c_str(),
               written ? "renamed over it" : "written");
   std::remove(temp.c_str());
   return false;
@@ -51,7 +51,7 @@ sqlite3* openWorkingCopy() {
   std::vector<uint8_t> data = filename.empty() ? std::vector<uint8_t>() : files->getDataFromFile(kDatabaseName, &read);
   if (!read) {
     engine::log(kTag, "*****filename is %s*******", filename.c_str());
-    engine::log(kTag, "*****data is NULL*******");
+    engine::logWarning(kTag, "*****data is NULL*******");
     data.clear();
   }
   engine::log(kTag, "*****data length : %d*******", static_cast<int>(data.size()));
@@ -68,7 +68,7 @@ sqlite3* openWorkingCopy() {
     std::fclose(in);
   } else {
     engine::log(kTag, "*****m_DBDir is %s*******", dbDir.c_str());
-    engine::log(kTag, "*****in is NULL*******");
+    engine::logWarning(kTag, "*****in is NULL*******");
   }
 
   sqlite3* db = nullptr;
@@ -76,7 +76,7 @@ sqlite3* openWorkingCopy() {
     std::printf("Can't open databse: %s\n", db != nullptr ? sqlite3_errmsg(db) : "out of memory");
     std::fflush(stdout);
     sqlite3_close(db);
-    engine::log(kTag, "Can't open database");
+    engine::logError(kTag, "Can't open database");
     return nullptr;
   }
   return db;
@@ -89,7 +89,7 @@ const char* textColumn(sqlite3_stmt* statement, int column) {
 
 // Logs why stepping stopped when it was not the end of the rows.
 void logStepEnd(sqlite3* db, int result, const char* what) {
-  if (result != SQLITE_DONE) engine::log(kTag, "reading %s stopped: %s", what, sqlite3_errmsg(db));
+  if (result != SQLITE_DONE) engine::logWarning(kTag, "reading %s stopped: %s", what, sqlite3_errmsg(db));
 }
 
 void markCopied() {
@@ -106,7 +106,7 @@ std::vector<MySong*> SongScene_iPhone::readSongTable() {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type from song order by _id", -1, &statement,
                          nullptr) != SQLITE_OK) {
-    engine::log(kTag, "song table unreadable: %s", sqlite3_errmsg(db));
+    engine::logWarning(kTag, "song table unreadable: %s", sqlite3_errmsg(db));
     sqlite3_close(db);
     return songs;
   }
@@ -139,7 +139,7 @@ void SongScene_iPhone::LoadDataFromDatabase(int song) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, "select id, song, note, beat, tempo, sound from note where song=?1 order by id", -1,
                          &statement, nullptr) != SQLITE_OK) {
-    engine::log(kTag, "note table unreadable: %s", sqlite3_errmsg(db));
+    engine::logWarning(kTag, "note table unreadable: %s", sqlite3_errmsg(db));
     sqlite3_close(db);
     return;
   }
@@ -152,7 +152,7 @@ void SongScene_iPhone::LoadDataFromDatabase(int song) {
     const int id = sqlite3_column_int(statement, 0);
     int tempo = sqlite3_column_int(statement, 4);
     if (tempo <= 0) {
-      engine::log(kTag, "note %d of song %d has tempo %d; taking %d", id, song, tempo, lastTempo);
+      engine::logWarning(kTag, "note %d of song %d has tempo %d; taking %d", id, song, tempo, lastTempo);
       tempo = lastTempo;
     }
     lastTempo = tempo;

@@ -29,7 +29,7 @@ int readEntry(const Entry& entry, bool* anyMissing) {
     return entry.fallback;
   }
   if (value < entry.low || value > entry.high) {
-    engine::log(kTag, "stored %s %d is outside %d..%d; using %d", entry.name, value, entry.low, entry.high,
+    engine::logWarning(kTag, "stored %s %d is outside %d..%d; using %d", entry.name, value, entry.low, entry.high,
                 entry.fallback);
     return entry.fallback;
   }
@@ -53,7 +53,7 @@ void loadStoredSettings() {
   }
   for (int i = 0; i < 4; ++i) {
     if (missing[i]) {
-      engine::log(kTag, "stored %s is missing or unreadable; using %d", entries[i]->name, entries[i]->fallback);
+      engine::logWarning(kTag, "stored %s is missing or unreadable; using %d", entries[i]->name, entries[i]->fallback);
     }
   }
 }

@@ -68,6 +68,7 @@ bool ZitherScene_iPhone::init() {
   uiScale = win.width / kZitherTableWidth;
   zitherHeight = kZitherHeight;
   registerInput();
+  registerScrollInput();
   startGame();
   return true;
 }

@@ -52,6 +52,8 @@ class ZitherScene_iPhone : public engine::Layer {
   static constexpr float kHalfSwingSeconds = 0.048f;
   static constexpr float kSwingAmplitude = 0.5f;
   static constexpr unsigned kPluckSwings = 10;
+  // A stopped tremolo's loop fades out over this long: the string rings on after the last stroke.
+  static constexpr float kLunzhiRingOutSeconds = 0.3f;
 
   // A new engine scene holding one new instrument scene (autoreleased).
   static engine::Scene* createScene();
@@ -83,6 +85,16 @@ class ZitherScene_iPhone : public engine::Layer {
   int whichXianIsOn(const engine::Vec2& p) const;
   int whichXianContainPoint(const engine::Vec2& p) const;
   void moveScreen(const engine::Vec2& p);
+  // --- scrolling from a computer (ZitherScene_iPhone_Scrolling.cpp); all go through moveScreen
+  // with the thumb kept in its margins, as a drag of the thumb does.
+  // Moves the view `upward` design units of board towards its top (negative: towards the bottom).
+  void scrollBoardBy(float upward);
+  // The nearest scroll that shows string i with half a string's band to spare; none when shown.
+  void scrollXianIntoView(int i);
+  // A touch on the scroll strip: the thumb jumps there and is held by that touch. True when taken.
+  bool grabScrollStrip(const std::vector<engine::Touch*>& touches);
+  // Distance between neighbouring strings, design units: one wheel notch or arrow key.
+  float xianSpacing() const;
   void clearPlay();
   // The layout the hit-tests read, with the board's current y.
   ZitherFrame currentFrame() const;
@@ -243,6 +255,8 @@ class ZitherScene_iPhone : public engine::Layer {
 
  private:
   void registerInput();
+  void registerScrollInput();
+  void placeThumbAndScroll(float thumbY);
   void enableSideMenu();
   bool validXian(int i) const { return i >= 0 && i < kXianCount; }
   engine::Node* rightPartOf(int i) const;

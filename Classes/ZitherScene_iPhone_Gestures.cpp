@@ -50,6 +50,7 @@ void ZitherScene_iPhone::onTouchesBegan(const std::vector<engine::Touch*>& touch
       }
     }
   }
+  if (scrollButton == nullptr) grabScrollStrip(touches);
   if (scrollButton == nullptr) {
     const ZitherFrame frame = currentFrame();
     anxianWithEvent(touches, TouchBegan, frame);

@@ -43,6 +43,7 @@ void ZitherScene_iPhone::pluckFromKey(int i, bool pressed) {
     return;
   }
   if (lunzhiOn[i]) return;  // a rolling string is not plucked, as a lift on it would not
+  scrollXianIntoView(i);
   startXianActionWithIndex(i, pressed || xianPressed[i]);
   lastKeyXian = i;
 }

@@ -206,7 +206,7 @@ void ZitherScene_iPhone::leaveForScene(engine::Ref* sender, engine::Scene* targe
     return;
   }
   // Without the scene to show, staying here must leave the instrument usable.
-  engine::log(kTag, "%s is not available", what);
+  engine::logWarning(kTag, "%s is not available", what);
   if (sideMenu != nullptr) sideMenu->setEnabled(true);
 }
 

@@ -88,7 +88,7 @@ void ZitherScene_iPhone::lunzhiWithIndex(int i) {
 
 void ZitherScene_iPhone::stopLunZhiWithIndex(int i) {
   if (!validXian(i) || !lunzhiOn[i]) return;
-  engine::AudioEngine::getInstance()->stopEffect(lunzhiAudioID[i]);
+  engine::AudioEngine::getInstance()->stopEffect(lunzhiAudioID[i], kLunzhiRingOutSeconds);
   lunzhiOn[i] = false;
   lunzhiAudioID[i] = 0;
   if (engine::Node* board = getBoard()) finishedActiong(board->getChildByTag(kRightPartTagBase + i));

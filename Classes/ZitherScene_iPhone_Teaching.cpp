@@ -70,7 +70,7 @@ void ZitherScene_iPhone::collectGroup(RefArray* group) {
     if (note != first && (note->time != groupTime || static_cast<int>(group->size()) >= kMaxGroupNotes)) break;
     ++teachIndex;
     if (!note->isTeachable()) {
-      engine::log(kTag, "teaching skips note %d (id %d): outside %d..%d", note->note, note->id,
+      engine::logWarning(kTag, "teaching skips note %d (id %d): outside %d..%d", note->note, note->id,
                   SongBook::kLowestNote, SongBook::kHighestNote);
       continue;
     }

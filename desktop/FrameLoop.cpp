@@ -25,6 +25,7 @@ long runFrameLoop(const FrameLoopSettings& settings) {
   engine::Director* director = engine::Director::getInstance();
   std::unique_ptr<InputPump> input;
   if (settings.window || settings.events) input = std::make_unique<InputPump>(director->getOpenGLView(), settings.window);
+  if (input && settings.keepAspect) input->setPolicy(engine::ResolutionPolicy::SHOW_ALL);
   long frames = 0;
   Clock::time_point last = Clock::now();
   Clock::time_point next = last;

@@ -14,6 +14,7 @@ struct FrameLoopSettings {
   engine::SdlView* window = nullptr;  // null when headless (no events, no window); not owned
   bool events = false;                // serve SDL events even without a window (through the Director's view)
   int frames = 0;                     // > 0: stop after this many frames
+  bool keepAspect = false;            // the window letterboxes the design area; touches follow
   std::function<void()> perFrame;     // called once a frame before the Director step (may be empty)
 };
 

@@ -87,6 +87,12 @@ bool InputPump::apply(const InputCommand& c) {
     case Kind::CancelTouches:
       dispatcher->cancelAllTouches();
       break;
+    case Kind::Scroll:
+      dispatcher->dispatchMouseScroll(c.scroll);
+      break;
+    case Kind::Redraw:
+      engine::Director::getInstance()->requestRedraw();
+      break;
     case Kind::ToggleFullscreen:
       if (window_) window_->setFullscreen(!window_->isFullscreen());
       break;

@@ -30,6 +30,9 @@ class InputPump {
   // Dispatches the moves held back since the last call, in one multi-touch event (once a frame).
   void flushMoves();
 
+  // SHOW_ALL when the window letterboxes the design area (--keep-aspect).
+  void setPolicy(engine::ResolutionPolicy policy) { translator_.setPolicy(policy); }
+
   // Applies commands in order, moves held back; false when one of them asks to quit.
   bool apply(const std::vector<InputCommand>& commands);
 

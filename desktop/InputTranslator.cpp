@@ -27,19 +27,31 @@ KeyCode keyCodeForScancode(SDL_Scancode scancode) {
     case SDL_SCANCODE_RIGHT: return KeyCode::RIGHT_ARROW;
     case SDL_SCANCODE_UP: return KeyCode::UP_ARROW;
     case SDL_SCANCODE_DOWN: return KeyCode::DOWN_ARROW;
+    case SDL_SCANCODE_PAGEUP: return KeyCode::PAGE_UP;
+    case SDL_SCANCODE_PAGEDOWN: return KeyCode::PAGE_DOWN;
     default: return KeyCode::NONE;
   }
 }
 
 InputTranslator::InputTranslator(const engine::View* view) : view_(view) {}
 
+engine::Vec2 InputTranslator::toDesign(const engine::Vec2& pixel) const {
+  if (policy_ == engine::ResolutionPolicy::EXACT_FIT) return view_->windowToDesign(pixel);
+  // Letterboxed: measured from the design area's corner; the border lies outside the design area.
+  const engine::Size design = view_->getDesignResolutionSize();
+  const engine::Rect area = engine::designAreaInWindow(design, view_->getFrameSize(), policy_);
+  if (area.size.width <= 0 || area.size.height <= 0) return view_->windowToDesign(pixel);
+  return {(pixel.x - area.origin.x) * design.width / area.size.width,
+          (pixel.y - area.origin.y) * design.height / area.size.height};
+}
+
 engine::Vec2 InputTranslator::fromWindowPixels(int x, int y) const {
-  return view_->windowToDesign(engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
+  return toDesign(engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
 }
 
 engine::Vec2 InputTranslator::fromNormalized(float x, float y) const {
   const engine::Size frame = view_->getFrameSize();
-  return view_->windowToDesign(engine::Vec2(x * frame.width, y * frame.height));
+  return toDesign(engine::Vec2(x * frame.width, y * frame.height));
 }
 
 bool InputTranslator::idInUse(int id) const {
@@ -98,7 +110,11 @@ void InputTranslator::translate(const SDL_Event& event, std::vector<InputCommand
     case SDL_KEYUP: {
       const bool down = event.type == SDL_KEYDOWN;
       const SDL_Keycode sym = event.key.keysym.sym;
-      if (event.key.repeat) break;
+      // A held scrolling key keeps scrolling; other repeats mean nothing.
+      const KeyCode scrollKey = keyCodeForScancode(event.key.keysym.scancode);
+      const bool scrolls = scrollKey == KeyCode::UP_ARROW || scrollKey == KeyCode::DOWN_ARROW ||
+                           scrollKey == KeyCode::PAGE_UP || scrollKey == KeyCode::PAGE_DOWN;
+      if (event.key.repeat && !(down && scrolls)) break;
       if (down && sym == SDLK_F11) {
         out->push_back({Kind::ToggleFullscreen, 0, {}});
         break;
@@ -113,7 +129,20 @@ void InputTranslator::translate(const SDL_Event& event, std::vector<InputCommand
       if (c.key != KeyCode::NONE) out->push_back(c);
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+      float y = event.wheel.preciseY;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;  // natural scrolling flipped back
+      if (y == 0) break;
+      InputCommand c{Kind::Scroll, 0, {}};
+      c.scroll = y;
+      out->push_back(c);
+      break;
+    }
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED)
+        out->push_back({Kind::Redraw, 0, {}});  // the window's contents were lost
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         forgetTouches();  // the button or finger lifted elsewhere never comes back to this window
         out->push_back({Kind::CancelTouches, 0, {}});

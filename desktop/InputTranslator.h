@@ -10,6 +10,7 @@
 
 #include "engine/Event.h"
 #include "engine/Types.h"
+#include "engine/View.h"
 
 namespace engine {
 class View;
@@ -19,13 +20,15 @@ namespace desktop {
 
 struct InputCommand {
   enum class Kind { TouchBegan, TouchMoved, TouchEnded, BackKey, ToggleFullscreen, Resized, Quit,
-                    EnterBackground, EnterForeground, KeyPressed, KeyReleased, CancelTouches };
+                    EnterBackground, EnterForeground, KeyPressed, KeyReleased, CancelTouches, Scroll,
+                    Redraw };
   Kind kind;
   int touchId = 0;        // touches: 0 for the mouse, fingers take the lowest free id
   engine::Vec2 position;  // touches: design units, origin top-left, y down
   int width = 0, height = 0;  // Resized: new window size in pixels
   engine::KeyCode key = engine::KeyCode::NONE;  // KeyPressed, KeyReleased
   unsigned modifiers = engine::KEY_MODIFIER_NONE;  // KeyPressed, KeyReleased: engine::KeyModifier bits
+  float scroll = 0;  // Scroll: wheel notches, positive up (towards the top of the board); fractions from touchpads
 };
 
 // The engine key at a physical key's place (as on a US keyboard), NONE for keys the app has no use for.
@@ -39,8 +42,11 @@ class InputTranslator {
 
   // Appends the commands this event means (none for events the app does not use).
   void translate(const SDL_Event& event, std::vector<InputCommand>* out);
+  // SHOW_ALL: the design area is letterboxed in the window (--keep-aspect); default EXACT_FIT.
+  void setPolicy(engine::ResolutionPolicy policy) { policy_ = policy; }
 
  private:
+  engine::Vec2 toDesign(const engine::Vec2& pixel) const;
   engine::Vec2 fromWindowPixels(int x, int y) const;
   engine::Vec2 fromNormalized(float x, float y) const;
   int takeFreeId() const;
@@ -51,6 +57,7 @@ class InputTranslator {
   }
 
   const engine::View* view_;
+  engine::ResolutionPolicy policy_ = engine::ResolutionPolicy::EXACT_FIT;
   bool mouseDown_ = false;
   std::map<int64_t, int> fingers_;  // SDL finger id -> touch id
 };

@@ -19,4 +19,13 @@ std::string keyboardLayoutText() {
          "  The mouse is one finger: click to pluck, drag across strings, rub along one for tremolo.\n";
 }
 
+const char* scrollingHelpText() {
+  return "Reaching all 21 strings (9 show at once):\n"
+         "  mouse wheel or two-finger touchpad scroll   the board up or down, a string a notch\n"
+         "  Up / Down arrows                            a string up or down\n"
+         "  Page Up / Page Down                         a screen up or down\n"
+         "  click or drag on the scroll strip (right)   the thumb jumps there and follows\n"
+         "  a string played from the keyboard scrolls into view by itself.\n";
+}
+
 }  // namespace desktop

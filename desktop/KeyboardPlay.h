@@ -18,4 +18,7 @@ int xianForScancode(SDL_Scancode scancode);
 // The layout as a few lines of text, for --help.
 std::string keyboardLayoutText();
 
+// How to reach every string (wheel, scrolling keys, the strip), as a few lines of text for --help.
+const char* scrollingHelpText();
+
 }  // namespace desktop

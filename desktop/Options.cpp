@@ -1,5 +1,5 @@
-// Parses "--window WxH", "--resources DIR", "--data DIR", "--headless", "--frames N",
-// "--record-source mix|mic", "--help", each value either as the next argument or after '='.
+// Parses "--window WxH", "--keep-aspect", "--resources DIR", "--data DIR", "--headless", "--frames N",
+// "--record-source mix|mic", "--verbose", "--log FILE", "--help"; a value as the next argument or after '='.
 #include "Options.h"
 
 #include <cerrno>
@@ -41,7 +41,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
       hasValue = true;
     }
     const bool takesValue = name == "--window" || name == "--resources" || name == "--data" || name == "--frames" ||
-                            name == "--record-source";
+                            name == "--record-source" || name == "--log";
     if (takesValue && !hasValue) {
       if (i + 1 >= args.size()) {
         *error = "option " + name + " needs a value";
@@ -56,11 +56,22 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
     if (name == "--help" || name == "-h") return ParseResult::Help;
     if (name == "--headless") {
       options.headless = true;
+    } else if (name == "--keep-aspect") {
+      options.keepAspect = true;
+    } else if (name == "--verbose") {
+      options.verbose = true;
+    } else if (name == "--log") {
+      if (value.empty()) {
+        *error = "option --log needs a file name";
+        return ParseResult::Error;
+      }
+      options.logFile = value;
     } else if (name == "--window") {
       if (!parseWindowSize(value, &options.windowWidth, &options.windowHeight)) {
         *error = "bad window size \"" + value + "\" (expected WxH, e.g. 1136x640)";
         return ParseResult::Error;
       }
+      options.windowGiven = true;
     } else if (name == "--frames") {
       if (!parsePositive(value, 1000000000L, &options.frames)) {
         *error = "bad frame count \"" + value + "\" (expected a positive whole number)";
@@ -90,8 +101,11 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
 std::string usageText(const std::string& program) {
   return "Usage: " + program +
          " [options]\n"
-         "  --window WxH      window size in pixels (default 1136x640); the 1136 x 640 design\n"
-         "                    area is stretched to the window; F11 toggles fullscreen\n"
+         "  --window WxH      window size in pixels (default: as the window was left last time,\n"
+         "                    first 1136x640; size and place are remembered in the settings);\n"
+         "                    the 1136 x 640 design area is stretched to the window;\n"
+         "                    F11 toggles fullscreen\n"
+         "  --keep-aspect     keep the design area's shape: centred, with a dark border\n"
          "  --resources DIR   resource folder (default: the build tree's Resources)\n"
          "  --data DIR        writable folder for settings and recordings\n"
          "                    (default: $XDG_DATA_HOME/guzheng or ~/.local/share/guzheng)\n"
@@ -100,6 +114,9 @@ std::string usageText(const std::string& program) {
          "  --record-source mix|mic\n"
          "                    what a recording's WAV holds: the instrument's own sound\n"
          "                    (mix, the default) or the default microphone (mic)\n"
+         "  --verbose         print every log line (default: warnings and errors only;\n"
+         "                    GZ_LOG=all in the environment does the same)\n"
+         "  --log FILE        write every log line to FILE as well (emptied at start)\n"
          "  --help            this text\n"
          "Without a display, run with --headless, or under Xvfb: xvfb-run -a " + program + "\n";
 }

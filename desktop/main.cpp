@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,78 @@ bool onlyInvisibleDisplay() {
   return !asked || name != asked;
 }
 
+// The board's dark border, for the letterbox bars of --keep-aspect.
+constexpr engine::Color4F kBorderColour{0x2a / 255.0f, 0x12 / 255.0f, 0x0c / 255.0f, 1.0f};
+
+// Settings keys of the window as the user left it.
+const char* const kWindowPlacedKey = "desktopWindowPlaced";
+const char* const kWindowXKey = "desktopWindowX";
+const char* const kWindowYKey = "desktopWindowY";
+const char* const kWindowWidthKey = "desktopWindowWidth";
+const char* const kWindowHeightKey = "desktopWindowHeight";
+
+// Warnings and errors only, unless asked for everything; every line goes to the --log file.
+void setUpLog(const desktop::Options& options, const std::string& program) {
+  const char* env = std::getenv("GZ_LOG");
+  const std::string asked = env != nullptr ? env : "";
+  const bool all = options.verbose || asked == "all";
+  engine::setStderrLogLevel(all ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  if (!asked.empty() && asked != "all" && asked != "warnings") {
+    engine::logWarning("desktop", "GZ_LOG=%s not understood (all or warnings); printing warnings and errors",
+                       asked.c_str());
+  }
+  std::string error;
+  if (!options.logFile.empty() && !engine::setLogFile(options.logFile, &error)) {
+    std::fprintf(stderr, "%s: cannot write the log file \"%s\" (%s); logging to the terminal only\n",
+                 program.c_str(), options.logFile.c_str(), error.c_str());
+  }
+}
+
+// When a strip along the window's top edge (where its title bar is) lies on some display, moves the
+// window onto that display as far as it fits and returns true; false when it lies on none.
+bool placeOnADisplay(int* x, int* y, int width, int height) {
+  const SDL_Rect bar = {*x, *y, width, 32};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    SDL_Rect common;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0 || !SDL_IntersectRect(&bar, &bounds, &common) || common.w < 64) continue;
+    *x = std::max(bounds.x, std::min(*x, bounds.x + bounds.w - width));
+    *y = std::max(bounds.y, std::min(*y, bounds.y + bounds.h - height));
+    return true;
+  }
+  return false;
+}
+
+// The size and place the window had when the program last ended, unless --window says otherwise.
+void restoreWindowPlacement(const desktop::Options& options, engine::SdlWindowSettings* window) {
+  engine::UserDefault* settings = engine::UserDefault::getInstance();
+  if (!settings->getBoolForKey(kWindowPlacedKey, false)) return;
+  const int width = settings->getIntegerForKey(kWindowWidthKey, 0);
+  const int height = settings->getIntegerForKey(kWindowHeightKey, 0);
+  int x = settings->getIntegerForKey(kWindowXKey, 0);
+  int y = settings->getIntegerForKey(kWindowYKey, 0);
+  if (!options.windowGiven && width > 0 && height > 0 && width <= 16384 && height <= 16384) {
+    window->width = width;
+    window->height = height;
+  }
+  if (placeOnADisplay(&x, &y, window->width, window->height)) {
+    window->placed = true;
+    window->x = x;
+    window->y = y;
+  }
+}
+
+void rememberWindowPlacement(const engine::SdlView* window) {
+  int x = 0, y = 0, width = 0, height = 0;
+  if (window == nullptr || !window->windowPlacement(&x, &y, &width, &height)) return;
+  engine::UserDefault* settings = engine::UserDefault::getInstance();
+  settings->setBoolForKey(kWindowPlacedKey, true);
+  settings->setIntegerForKey(kWindowXKey, x);
+  settings->setIntegerForKey(kWindowYKey, y);
+  settings->setIntegerForKey(kWindowWidthKey, width);
+  settings->setIntegerForKey(kWindowHeightKey, height);
+}
+
 bool isDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -65,6 +138,7 @@ int main(int argc, char** argv) {
     case desktop::ParseResult::Help:
       std::fputs(desktop::usageText(program).c_str(), stdout);
       std::fputs(desktop::keyboardLayoutText().c_str(), stdout);
+      std::fputs(desktop::scrollingHelpText(), stdout);
       return 0;
     case desktop::ParseResult::Error:
       std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), desktop::usageText(program).c_str());
@@ -73,9 +147,10 @@ int main(int argc, char** argv) {
       break;
   }
 
+  setUpLog(options, program);
   engine::FileUtils* files = engine::FileUtils::getInstance();
   if (!isDirectory(options.resources)) {
-    engine::log("desktop", "resources directory \"%s\" not found; pictures and sounds will be missing",
+    engine::logWarning("desktop", "resources directory \"%s\" not found; pictures and sounds will be missing",
                 options.resources.c_str());
   }
   files->setResourceRoot(options.resources);
@@ -103,6 +178,9 @@ int main(int argc, char** argv) {
     window.width = options.windowWidth;
     window.height = options.windowHeight;
     window.title = "Guzheng";
+    window.fit.keepAspect = options.keepAspect;
+    window.fit.border = kBorderColour;
+    restoreWindowPlacement(options, &window);
     engine::SdlView::installFactory(window);
   }
 
@@ -126,18 +204,20 @@ int main(int argc, char** argv) {
   }
   director->setOpenGLView(view);
   if (!app->applicationDidFinishLaunching()) {
-    engine::log("desktop", "the app failed to launch");
+    engine::logError("desktop", "the app failed to launch");
     return 1;
   }
 
   desktop::FrameLoopSettings loop;
   loop.window = window;
   loop.frames = options.frames;
+  loop.keepAspect = options.keepAspect;
   loop.perFrame = [host] { host->pump(); };
   const long frames = desktop::runFrameLoop(loop);
   engine::log("desktop", "quitting after %ld frames", frames);
 
   // Settings first, then sound, then the scenes and the window.
+  rememberWindowPlacement(window);
   engine::UserDefault::getInstance()->flush();
   engine::AudioEngine::getInstance()->shutdown();
   director->reset();

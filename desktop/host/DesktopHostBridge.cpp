@@ -47,7 +47,7 @@ bool DesktopHostBridge::prepareRecord() {
 bool DesktopHostBridge::startRecord(const std::string& basePath) {
   const std::string base = pathInsideRoot(engine::FileUtils::getInstance()->getWritablePath(), basePath);
   if (base.empty()) {
-    engine::log(kTag, "record base \"%s\" is not inside the writable directory; not recording", basePath.c_str());
+    engine::logWarning(kTag, "record base \"%s\" is not inside the writable directory; not recording", basePath.c_str());
     recorder_.discard();
     mix_.discard();
     lastWavPath_.clear();
@@ -71,7 +71,7 @@ bool DesktopHostBridge::startRecord(const std::string& basePath) {
 bool DesktopHostBridge::stopRecord() {
   const bool mix = source_ == RecordSource::Mix;
   if (!(mix ? mix_.isStarted() : recorder_.isStarted())) {
-    engine::log(kTag, "stopRecord without a recording");
+    engine::logWarning(kTag, "stopRecord without a recording");
     return true;
   }
   if (!(mix ? mix_.stop() : recorder_.stop())) {

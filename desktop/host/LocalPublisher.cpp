@@ -38,13 +38,13 @@ std::string moveInto(const std::string& source, const fs::path& folder, const st
   const fs::path from(source);
   fs::path name = from.filename();
   if (source.empty() || name.empty() || name == "." || name == ".." || !fs::is_regular_file(from, error)) {
-    engine::log(kTag, "publish: missing file \"%s\"", source.c_str());
+    engine::logWarning(kTag, "publish: missing file \"%s\"", source.c_str());
     return "";
   }
   if (!extension.empty() && name.extension() != extension) name += extension;
   const fs::path to = folder / name;
   if (fs::exists(to, error)) {
-    engine::log(kTag, "publish: \"%s\" is already in %s", name.string().c_str(), folder.string().c_str());
+    engine::logWarning(kTag, "publish: \"%s\" is already in %s", name.string().c_str(), folder.string().c_str());
     return "";
   }
   fs::rename(from, to, error);
@@ -53,7 +53,7 @@ std::string moveInto(const std::string& source, const fs::path& folder, const st
     fs::copy_file(from, to, error);
     if (!error) fs::remove(from, error);
     if (error) {
-      engine::log(kTag, "publish: cannot move \"%s\": %s", source.c_str(), error.message().c_str());
+      engine::logError(kTag, "publish: cannot move \"%s\": %s", source.c_str(), error.message().c_str());
       fs::remove(to, error);
       return "";
     }
@@ -92,7 +92,7 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   const auto inside = [&](const std::string& path) {
     const std::string full = pathInsideRoot(writableRoot, path);
     if (full.empty() && !path.empty()) {
-      engine::log(kTag, "publish: \"%s\" is not inside the writable directory", path.c_str());
+      engine::logWarning(kTag, "publish: \"%s\" is not inside the writable directory", path.c_str());
     }
     return full;
   };
@@ -102,7 +102,7 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   if (!haveAudio) result.missing.push_back(audioPath);
   if (!haveScore) result.missing.push_back(scorePath);
   if (!haveAudio && !haveScore) {
-    engine::log(kTag, "publish: neither \"%s\" nor \"%s\" exists; nothing published", audioPath.c_str(),
+    engine::logWarning(kTag, "publish: neither \"%s\" nor \"%s\" exists; nothing published", audioPath.c_str(),
                 scorePath.c_str());
     return result;
   }
@@ -113,7 +113,7 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   fs::path folder = recordings / stamp;
   for (int n = 2; !createNewFolder(folder); ++n) {
     if (n > 99) {
-      engine::log(kTag, "publish: cannot make a folder in %s", recordings.string().c_str());
+      engine::logError(kTag, "publish: cannot make a folder in %s", recordings.string().c_str());
       result.missing = {audioPath, scorePath};
       return result;
     }
@@ -143,7 +143,7 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   std::ofstream out(manifestPath, std::ios::binary);
   out << manifest;
   out.close();
-  if (!out) engine::log(kTag, "publish: cannot write %s", manifestPath.string().c_str());
+  if (!out) engine::logError(kTag, "publish: cannot write %s", manifestPath.string().c_str());
 
   result.folder = folder.string() + "/";
   engine::log(kTag, "publish: %zu file(s) moved to %s", result.moved.size(), result.folder.c_str());

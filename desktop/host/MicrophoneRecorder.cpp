@@ -25,7 +25,7 @@ bool MicrophoneRecorder::start(const std::string& wavPath) {
   sampleRate_ = 48000;
   if (!audioInitialised_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      engine::log(kTag, "microphone: no audio system (%s)", SDL_GetError());
+      engine::logWarning(kTag, "microphone: no audio system (%s)", SDL_GetError());
       return false;
     }
     audioInitialised_ = true;
@@ -39,7 +39,7 @@ bool MicrophoneRecorder::start(const std::string& wavPath) {
   SDL_AudioSpec got{};
   device_ = SDL_OpenAudioDevice(nullptr, 1, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    engine::log(kTag, "microphone: no capture device (%s)", SDL_GetError());
+    engine::logWarning(kTag, "microphone: no capture device (%s)", SDL_GetError());
     return false;
   }
   sampleRate_ = got.freq;
@@ -60,7 +60,7 @@ void MicrophoneRecorder::pump() {
 
 bool MicrophoneRecorder::stop() {
   if (!started_) {
-    engine::log(kTag, "microphone: stop without a recording");
+    engine::logWarning(kTag, "microphone: stop without a recording");
     return false;
   }
   if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
@@ -92,14 +92,14 @@ bool writeWav16Mono(const std::string& path, const std::vector<int16_t>& samples
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) {
-    engine::log(kTag, "cannot write the recording %s: %s", path.c_str(), sf_strerror(nullptr));
+    engine::logError(kTag, "cannot write the recording %s: %s", path.c_str(), sf_strerror(nullptr));
     return false;
   }
   const sf_count_t count = static_cast<sf_count_t>(samples.size());
   const bool allWritten = sf_write_short(file, samples.data(), count) == count;
   const bool closed = sf_close(file) == 0;
   if (!allWritten || !closed) {
-    engine::log(kTag, "cannot write the recording %s: write failed", path.c_str());
+    engine::logError(kTag, "cannot write the recording %s: write failed", path.c_str());
     std::remove(path.c_str());
     return false;
   }

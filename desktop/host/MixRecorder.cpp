@@ -16,7 +16,7 @@ MixRecorder::Start MixRecorder::start(const std::string& wavPath) {
   const int rate = audio_->getSampleRate();
   if (!writer_.open(wavPath, rate, tap_.get())) return Start::NoFile;
   if (!audio_->attachOutputTap(tap_.get())) {
-    engine::log(kTag, "mix recording: no sound is mixed (no audio device); %s stays empty", wavPath.c_str());
+    engine::logWarning(kTag, "mix recording: no sound is mixed (no audio device); %s stays empty", wavPath.c_str());
     return Start::Silent;
   }
   engine::log(kTag, "mix recording: recording the instrument at %d Hz to %s", rate, wavPath.c_str());
@@ -30,7 +30,7 @@ void MixRecorder::detach() {
 
 bool MixRecorder::stop() {
   if (!writer_.isOpen()) {
-    engine::log(kTag, "mix recording: stop without a recording");
+    engine::logWarning(kTag, "mix recording: stop without a recording");
     return false;
   }
   detach();
@@ -40,7 +40,7 @@ bool MixRecorder::stop() {
   const double seconds = static_cast<double>(frames) / audio_->getSampleRate();
   if (written) engine::log(kTag, "mix recording: wrote %llu frames (%.1f s) to %s", frames, seconds, path.c_str());
   if (lastDropped_ > 0) {
-    engine::log(kTag, "mix recording: %llu frames were lost (the writer fell behind)",
+    engine::logWarning(kTag, "mix recording: %llu frames were lost (the writer fell behind)",
                 static_cast<unsigned long long>(lastDropped_));
   }
   tap_.reset();  // a fresh ring, with fresh counts, for the next recording

@@ -32,7 +32,7 @@ bool TapWriter::open(const std::string& path, int sampleRate, engine::AudioTap* 
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) {
-    engine::log(kTag, "cannot write the recording %s: %s", path.c_str(), sf_strerror(nullptr));
+    engine::logError(kTag, "cannot write the recording %s: %s", path.c_str(), sf_strerror(nullptr));
     return false;
   }
   file_ = file;
@@ -74,7 +74,7 @@ bool TapWriter::stopThread() {
 
 bool TapWriter::finish() {
   if (!file_) {
-    engine::log(kTag, "cannot write the recording: no file is open");
+    engine::logError(kTag, "cannot write the recording: no file is open");
     return false;
   }
   const bool written = stopThread();
@@ -82,7 +82,7 @@ bool TapWriter::finish() {
   const bool closed = sf_close(file_) == 0;
   file_ = nullptr;
   if (!written || !closed) {
-    engine::log(kTag, "cannot write the recording %s: %s", path_.c_str(), written ? "close failed" : error.c_str());
+    engine::logError(kTag, "cannot write the recording %s: %s", path_.c_str(), written ? "close failed" : error.c_str());
     std::remove(path_.c_str());
     return false;
   }

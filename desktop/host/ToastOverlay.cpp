@@ -56,7 +56,7 @@ void ToastOverlay::show(const std::string& text) {
   if (text.empty()) return;
   engine::Label* label = engine::Label::createWithSystemFont(text, kFont, kFontSize);
   if (!label) {
-    engine::log("DesktopHost", "toast: cannot draw \"%s\"", text.c_str());
+    engine::logWarning("DesktopHost", "toast: cannot draw \"%s\"", text.c_str());
     return;
   }
   drop();

@@ -44,6 +44,27 @@ TEST(DesktopOptions, AcceptedForms) {
   EXPECT_EQ(desktop::parseOptions({"--frames", "3", "--help"}, defaults(), &o, &error), ParseResult::Help);
 }
 
+TEST(DesktopOptions, WindowShapeAndLogOptions) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(desktop::parseOptions({}, defaults(), &o, &error), ParseResult::Run);
+  EXPECT_FALSE(o.windowGiven) << "the size remembered from the last run applies";
+  EXPECT_FALSE(o.keepAspect);
+  EXPECT_FALSE(o.verbose);
+  EXPECT_EQ(o.logFile, "");
+  ASSERT_EQ(desktop::parseOptions({"--keep-aspect", "--window=1600x700", "--verbose", "--log", "/tmp/g.log"},
+                                  defaults(), &o, &error),
+            ParseResult::Run);
+  EXPECT_TRUE(o.windowGiven);
+  EXPECT_TRUE(o.keepAspect);
+  EXPECT_TRUE(o.verbose);
+  EXPECT_EQ(o.logFile, "/tmp/g.log");
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--log"}, {"--log="}, {"--verbose=1"}, {"--keep-aspect=yes"}}) {
+    EXPECT_EQ(desktop::parseOptions(bad, defaults(), &o, &error), ParseResult::Error) << bad[0];
+  }
+}
+
 TEST(DesktopOptions, RejectedInputNamesTheArgument) {
   struct Bad {
     std::vector<std::string> args;

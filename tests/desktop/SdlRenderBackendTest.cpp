@@ -243,3 +243,16 @@ TEST(FontResolver, SystemNamesResolveToFilesWithTheirStyle) {
 }
 
 }  // namespace
+
+TEST_F(SdlBackendTest, KeptAspectCentresTheDesignAreaInTheBorderColour) {
+  // 100 x 100 design in the 200 x 100 window: a 100 x 100 area at x 50..150, border either side.
+  backend_ = engine::createSdlRenderBackend(renderer_, engine::SdlFit{true, Color4F(0.2f, 0.1f, 0.05f, 1)});
+  begin(Color4F(0, 0, 1, 1));
+  backend_->drawRect(Size(10, 10), translate(0, 0), Color4F(0, 1, 0, 1));  // design bottom-left corner
+  expectNear(pixel(10, 50), {51, 26, 13, 255}, "left border");
+  expectNear(pixel(190, 50), {51, 26, 13, 255}, "right border");
+  expectNear(pixel(100, 20), {0, 0, 255, 255}, "the design area gets the clear colour");
+  expectNear(pixel(55, 95), {0, 255, 0, 255}, "design (0, 0) sits at the area's bottom-left, unstretched");
+  expectNear(pixel(66, 95), {0, 0, 255, 255}, "10 design units are 10 pixels wide");
+  expectNear(pixel(45, 95), {51, 26, 13, 255}, "nothing is drawn into the border");
+}

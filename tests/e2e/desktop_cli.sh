@@ -18,14 +18,27 @@ grep -q -- "--bogus" "$work/out" && grep -q "Usage:" "$work/out" || fail "no usa
 "$program" --help >"$work/out" 2>&1 || fail "--help must succeed"
 grep -q -- "--headless" "$work/out" || fail "--help does not list --headless"
 grep -q -- "--record-source mix|mic" "$work/out" || fail "--help does not list --record-source"
+for option in --keep-aspect --verbose --log "Page Up" wheel; do
+  grep -q -- "$option" "$work/out" || fail "--help does not mention $option"
+done
 
 "$program" --record-source speaker >"$work/out" 2>&1
 [ $? = 2 ] || fail "an unknown record source must exit with 2"
 grep -q "speaker" "$work/out" || fail "the unknown record source is not named"
 
-"$program" --headless --frames 30 --resources "$resources" --data "$work/data" >"$work/out" 2>&1 ||
+"$program" --headless --frames 30 --resources "$resources" --data "$work/data" --verbose >"$work/out" 2>&1 ||
   fail "a headless run failed: $(tail -5 "$work/out")"
 grep -q "quitting after 30 frames" "$work/out" || fail "the headless run did not run 30 frames"
+grep -q "\[main\] zither_app_init" "$work/out" || fail "--verbose does not print the steps"
+
+# By default only warnings and errors reach the terminal; --log FILE and GZ_LOG=all get every line.
+"$program" --headless --frames 3 --resources "$resources" --data "$work/data" --log "$work/all.log" \
+  >"$work/out" 2>&1 || fail "a quiet run failed: $(tail -5 "$work/out")"
+grep -q "quitting after" "$work/out" && fail "the default run prints step lines: $(head -3 "$work/out")"
+grep -q "quitting after 3 frames" "$work/all.log" || fail "--log FILE lacks the step lines"
+grep -q "\[main\] zither_app_init" "$work/all.log" || fail "--log FILE lacks the start-up lines"
+GZ_LOG=all "$program" --headless --frames 3 --resources "$resources" --data "$work/data" >"$work/out" 2>&1
+grep -q "quitting after 3 frames" "$work/out" || fail "GZ_LOG=all does not print the step lines"
 
 "$program" --headless --frames 3 --resources "$work/no-such-folder" --data "$work/data" >"$work/out" 2>&1 ||
   fail "a missing resources folder must not stop the program"

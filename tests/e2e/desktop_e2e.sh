@@ -16,7 +16,7 @@ mkdir -p "$shots"
 audio="$work/audio.f32"
 start=$(date +%s.%N)
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
-  "$program" --resources "$resources" --data "$work/data" --window 1136x640 >"$work/log" 2>&1 &
+  "$program" --resources "$resources" --data "$work/data" --window 1136x640 --verbose >"$work/log" 2>&1 &
 app_pid=$!
 # Sleeps until $1 seconds after the program started.
 wait_until() {

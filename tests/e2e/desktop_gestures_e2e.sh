@@ -13,7 +13,7 @@ source "$(dirname "$0")/xvfb_session.sh"
 
 audio="$work/audio.f32"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
-  "$program" --resources "$resources" --data "$work/data" --window 1136x640 >"$work/log" 2>&1 &
+  "$program" --resources "$resources" --data "$work/data" --window 1136x640 --verbose >"$work/log" 2>&1 &
 app_pid=$!
 
 # The disk output is 48 kHz stereo float: 8 bytes a frame, written in real time.

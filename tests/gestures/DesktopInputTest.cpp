@@ -72,10 +72,11 @@ TEST_F(DesktopInputTest, HeldMovesGoOutBeforeALaterLift) {
 TEST_F(DesktopInputTest, KeyPressesAndAClickInOneBatchSoundInTheOrderMade) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  for (SDL_Event e : {keyDown(SDL_SCANCODE_A), mouseButton(SDL_MOUSEBUTTONDOWN, onRight(15)),
-                      mouseButton(SDL_MOUSEBUTTONUP, onRight(15)), keyDown(SDL_SCANCODE_S)})
+  // Keys of strings on screen (a key of an off-screen string scrolls the board first).
+  for (SDL_Event e : {keyDown(SDL_SCANCODE_J), mouseButton(SDL_MOUSEBUTTONDOWN, onRight(15)),
+                      mouseButton(SDL_MOUSEBUTTONUP, onRight(15)), keyDown(SDL_SCANCODE_K)})
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   EXPECT_TRUE(pump->serveQueued());
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
-  EXPECT_EQ(pluckedStrings(), std::vector<int>({10, 15, 11}));
+  EXPECT_EQ(pluckedStrings(), std::vector<int>({16, 15, 17}));
 }

@@ -45,19 +45,19 @@ bool findHostMethod(JavaVM* vm, const char* name, const char* signature, HostMet
   out->env = envForThisThread(vm);
   JNIEnv* env = out->env;
   if (!env) {
-    engine::log(kTag, "no JVM environment for host method %s", name);
+    engine::logWarning(kTag, "no JVM environment for host method %s", name);
     return false;
   }
   out->hostClass = env->FindClass(JniHostBridge::kHostClass);
   if (!out->hostClass) {
     env->ExceptionClear();
-    engine::log(kTag, "host class %s not found", JniHostBridge::kHostClass);
+    engine::logWarning(kTag, "host class %s not found", JniHostBridge::kHostClass);
     return false;
   }
   out->method = env->GetStaticMethodID(out->hostClass, name, signature);
   if (!out->method) {
     env->ExceptionClear();
-    engine::log(kTag, "host method %s%s not found", name, signature);
+    engine::logWarning(kTag, "host method %s%s not found", name, signature);
     return false;
   }
   return true;
@@ -67,7 +67,7 @@ bool findHostMethod(JavaVM* vm, const char* name, const char* signature, HostMet
 void clearHostException(JNIEnv* env, const char* name) {
   if (env->ExceptionCheck()) {
     env->ExceptionClear();
-    engine::log(kTag, "host method %s threw", name);
+    engine::logWarning(kTag, "host method %s threw", name);
   }
 }
 
@@ -92,7 +92,7 @@ bool JniHostBridge::callWithText(const char* name, const std::string& text) {
   jstring hostText = newHostString(m.env, text);
   if (!hostText) {
     clearHostException(m.env, name);
-    engine::log(kTag, "no memory for the text of host method %s", name);
+    engine::logError(kTag, "no memory for the text of host method %s", name);
     return true;
   }
   m.env->CallStaticVoidMethod(m.hostClass, m.method, hostText);
@@ -111,7 +111,7 @@ bool JniHostBridge::transToPFPublish(const std::string& audioPath, const std::st
   if (audio && score) {
     m.env->CallStaticVoidMethod(m.hostClass, m.method, audio, score, static_cast<jlong>(seconds));
   } else {
-    engine::log(kTag, "no memory for the paths of host method transToPFPublish");
+    engine::logError(kTag, "no memory for the paths of host method transToPFPublish");
   }
   clearHostException(m.env, "transToPFPublish");
   if (score) m.env->DeleteLocalRef(score);

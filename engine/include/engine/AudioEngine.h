@@ -38,8 +38,9 @@ class AudioEngine {
   // When all voices are busy the oldest one-shot is taken over; looping effects are never taken.
   int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                  float gain = 1.0f);
-  // Stops one effect (short fade to avoid a click). Unknown or finished ids are ignored.
-  void stopEffect(int id);
+  // Stops one effect: a short fade to avoid a click, or with `fadeSeconds` > 0 a fade of that length
+  // (at most 10 s) as it keeps playing, so a loop can ring out. Unknown or finished ids are ignored.
+  void stopEffect(int id, float fadeSeconds = 0.0f);
   // Glides a playing effect's pitch factor (as playEffect's pitch) to `pitch` over `rampSeconds`
   // (0: at once), straight in cents from the pitch heard when the call reaches the mixer, with the
   // read position kept: no click, no zipper. Unknown or finished ids are ignored.

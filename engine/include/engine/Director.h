@@ -11,6 +11,7 @@
 namespace engine {
 
 class ActionManager;
+class DrawList;
 class EventDispatcher;
 class RenderBackend;
 class Scene;
@@ -59,8 +60,11 @@ class Director {
   bool isAnimationRunning() const { return animating_; }
 
   // One frame: scheduler, actions, pending scene switch, drawing through the view, then the
-  // autorelease pool is cleared.
+  // autorelease pool is cleared. A frame that would look exactly like the last one drawn (same
+  // draw calls, window size and clear colour) is not drawn again.
   void mainLoop(float dt);
+  // The next frame is drawn even if unchanged (the window's contents were lost: exposed, restored).
+  void requestRedraw() { redrawRequested_ = true; }
   uint64_t getTotalFrames() const { return totalFrames_; }
 
   // Asks the platform loop to quit; scenes stay until reset().
@@ -93,6 +97,10 @@ class Director {
   bool endRequested_ = false;
   uint64_t totalFrames_ = 0;
   Color4F clearColor_{0, 0, 0, 1};
+  DrawList* drawList_;            // owned; this frame's calls and the last drawn frame's
+  bool redrawRequested_ = true;
+  Size drawnFrameSize_;           // window pixels of the last frame drawn
+  Color4F drawnClearColor_;
   Scheduler* scheduler_;
   ActionManager* actionManager_;
   EventDispatcher* eventDispatcher_;

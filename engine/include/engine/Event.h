@@ -1,4 +1,5 @@
-// Events handed to listeners: touch events (with the phase and the touches) and keyboard events.
+// Events handed to listeners: touch events (with the phase and the touches), keyboard events and
+// mouse-wheel scrolls.
 // Key codes: BACK is 6 (the device's back key); the desktop maps its keys onto these codes.
 #pragma once
 
@@ -19,6 +20,8 @@ enum class KeyCode : int {
   LEFT_SHIFT = 12,
   RIGHT_SHIFT = 13,
   MENU = 15,
+  PAGE_UP = 16,
+  PAGE_DOWN = 17,
   LEFT_ARROW = 26,
   RIGHT_ARROW = 27,
   UP_ARROW = 28,
@@ -43,7 +46,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 class Event {
  public:
-  enum class Type { Touch, Keyboard };
+  enum class Type { Touch, Keyboard, Mouse };
   explicit Event(Type type) : type_(type) {}
   virtual ~Event() = default;
   Type getType() const { return type_; }
@@ -82,6 +85,17 @@ class EventKeyboard : public Event {
   KeyCode code_;
   bool pressed_;
   unsigned modifiers_;
+};
+
+// A mouse wheel turn or a two-finger touchpad scroll. Positive y: away from the user (scroll up),
+// in wheel notches (touchpads give fractions).
+class EventMouseScroll : public Event {
+ public:
+  explicit EventMouseScroll(float scrollY) : Event(Type::Mouse), scrollY_(scrollY) {}
+  float getScrollY() const { return scrollY_; }
+
+ private:
+  float scrollY_;
 };
 
 }  // namespace engine

@@ -47,6 +47,8 @@ class EventDispatcher {
   // `modifiers`: KeyModifier bits held with the key.
   void dispatchKeyPressed(KeyCode code, unsigned modifiers = KEY_MODIFIER_NONE);
   void dispatchKeyReleased(KeyCode code, unsigned modifiers = KEY_MODIFIER_NONE);
+  // A wheel or touchpad scroll (see EventMouseScroll for the sign and unit).
+  void dispatchMouseScroll(float scrollY);
   // Cancels every touch still down (for example when the app goes to the background).
   void cancelAllTouches();
   size_t activeTouchCount() const { return touches_.size(); }

@@ -15,7 +15,7 @@ class Touch;
 
 class EventListener : public Ref {
  public:
-  enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard };
+  enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard, Mouse };
   Type getType() const { return type_; }
   // A disabled listener receives nothing.
   void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -91,6 +91,18 @@ class EventListenerKeyboard : public EventListener {
 
  private:
   EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+};
+
+// Mouse wheel and touchpad scrolling (the event is an EventMouseScroll).
+class EventListenerMouse : public EventListener {
+ public:
+  static EventListenerMouse* create();
+  std::function<void(EventMouseScroll*)> onMouseScroll;
+  bool checkAvailable() const override { return static_cast<bool>(onMouseScroll); }
+  EventListenerMouse* clone() const override;
+
+ private:
+  EventListenerMouse() : EventListener(Type::Mouse) {}
 };
 
 }  // namespace engine

@@ -15,7 +15,12 @@ namespace engine {
 
 enum class ResolutionPolicy {
   EXACT_FIT,  // the whole design area stretched to the window in both directions, no border
+  SHOW_ALL,   // the design area scaled evenly to fit the window, centred; the rest is border
 };
+
+// The window pixels (origin top-left) that the design area covers under `policy`; the whole
+// window for EXACT_FIT. An empty size on either side gives the whole window.
+Rect designAreaInWindow(const Size& design, const Size& window, ResolutionPolicy policy);
 
 class View : public Ref {
  public:

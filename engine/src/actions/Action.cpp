@@ -16,7 +16,7 @@ void Action::stop() { target_ = nullptr; }
 
 bool ActionInterval::initWithDuration(float duration) {
   if (duration < 0) {
-    log("Action", "negative duration %f taken as 0", static_cast<double>(duration));
+    logWarning("Action", "negative duration %f taken as 0", static_cast<double>(duration));
     duration = 0;
   }
   duration_ = duration;

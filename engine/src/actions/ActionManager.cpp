@@ -15,11 +15,11 @@ ActionManager::~ActionManager() { removeAllActions(); }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (!action || !target) {
-    log("ActionManager", "addAction refused: %s is null", action ? "the target" : "the action");
+    logWarning("ActionManager", "addAction refused: %s is null", action ? "the target" : "the action");
     return;
   }
   if (action->runningIn_ == this) {
-    log("ActionManager", "addAction refused: the action is already running");
+    logWarning("ActionManager", "addAction refused: the action is already running");
     return;
   }
   action->retain();

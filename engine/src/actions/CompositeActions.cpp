@@ -11,11 +11,11 @@ namespace {
 
 bool validParts(const char* what, const std::vector<FiniteTimeAction*>& actions) {
   if (actions.empty()) {
-    log("Action", "%s refused: no actions", what);
+    logWarning("Action", "%s refused: no actions", what);
     return false;
   }
   if (std::find(actions.begin(), actions.end(), nullptr) != actions.end()) {
-    log("Action", "%s refused: a null action in the list", what);
+    logWarning("Action", "%s refused: a null action in the list", what);
     return false;
   }
   return true;
@@ -146,7 +146,7 @@ void Spawn::update(float t) {
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
   if (!action) {
-    log("Action", "Repeat refused: the action is null");
+    logWarning("Action", "Repeat refused: the action is null");
     return nullptr;
   }
   auto* r = new Repeat();
@@ -201,7 +201,7 @@ void Repeat::update(float t) {
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
   if (!action) {
-    log("Action", "RepeatForever refused: the action is null");
+    logWarning("Action", "RepeatForever refused: the action is null");
     return nullptr;
   }
   auto* r = new RepeatForever();

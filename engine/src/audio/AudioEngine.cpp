@@ -78,7 +78,7 @@ struct AudioEngine::Impl {
   bool send(const audio::MixerCommand& command) {
     drain();
     if (!mixer->send(command)) {
-      log(kTag, "command queue full, request dropped");
+      logWarning(kTag, "command queue full, request dropped");
       return false;
     }
     if (backend == Backend::Null) {  // no audio thread: the mixer takes the command at once
@@ -93,13 +93,13 @@ struct AudioEngine::Impl {
     if (it != cache.end()) return it->second;
     const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) {
-      log(kTag, "sound file not found: \"%s\"", file.c_str());
+      logWarning(kTag, "sound file not found: \"%s\"", file.c_str());
       return nullptr;
     }
     std::string error;
     auto sample = audio::decodeSampleFile(path, &error);
     if (!sample) {
-      log(kTag, "cannot decode \"%s\": %s", file.c_str(), error.c_str());
+      logWarning(kTag, "cannot decode \"%s\": %s", file.c_str(), error.c_str());
       return nullptr;
     }
     cache.emplace(file, sample);
@@ -113,7 +113,7 @@ struct AudioEngine::Impl {
     else if (pitch < kMinPitch) safe = kMinPitch;
     if (safe != pitch && !loggedPitch) {
       loggedPitch = true;
-      log(kTag, "pitch %g out of range (0, %g], using %g; further cases are not logged", pitch, kMaxPitch, safe);
+      logWarning(kTag, "pitch %g out of range (0, %g], using %g; further cases are not logged", pitch, kMaxPitch, safe);
     }
     return safe;
   }
@@ -122,7 +122,7 @@ struct AudioEngine::Impl {
     float safe = std::isnan(value) ? fallback : std::fmin(std::fmax(value, low), high);
     if (safe != value && !*logged) {
       *logged = true;
-      log(kTag, "%s %g out of range [%g, %g], using %g; further cases are not logged", what, value, low, high, safe);
+      logWarning(kTag, "%s %g out of range [%g, %g], using %g; further cases are not logged", what, value, low, high, safe);
     }
     return safe;
   }
@@ -198,7 +198,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
   pan = m.checkRange(pan, -1.0f, 1.0f, 0.0f, "pan", &m.loggedPan);
   gain = m.checkRange(gain, 0.0f, 1.0f, 1.0f, "gain", &m.loggedGain);
   if (loop && m.activeLoops >= audio::Mixer::kVoices) {
-    log(kTag, "cannot play \"%s\": every voice holds a looping effect", file.c_str());
+    logWarning(kTag, "cannot play \"%s\": every voice holds a looping effect", file.c_str());
     return 0;
   }
 
@@ -233,7 +233,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
   return command.id;
 }
 
-void AudioEngine::stopEffect(int id) {
+void AudioEngine::stopEffect(int id, float fadeSeconds) {
   Impl& m = *impl_;
   m.drain();
   m.record.push_back(AudioCall{AudioCall::Kind::StopEffect, "", false, 1.0f, 0.0f, 1.0f, id});
@@ -241,6 +241,7 @@ void AudioEngine::stopEffect(int id) {
   audio::MixerCommand command;
   command.type = audio::MixerCommand::Type::Stop;
   command.id = id;
+  command.fadeSeconds = fadeSeconds > 0.0f ? std::min(fadeSeconds, 10.0f) : 0.0f;  // NaN: the short stop
   m.send(command);
 }
 
@@ -293,13 +294,13 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
   m.record.push_back(AudioCall{AudioCall::Kind::PlayMusic, file, loop, 1.0f, 0.0f, 1.0f, 0});
   const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
   if (path.empty()) {
-    log(kTag, "music file not found: \"%s\"", file.c_str());
+    logWarning(kTag, "music file not found: \"%s\"", file.c_str());
     return;
   }
   std::string error;
   auto stream = audio::MusicStream::open(path, loop, &error);
   if (!stream) {
-    log(kTag, "cannot decode music \"%s\": %s", file.c_str(), error.c_str());
+    logWarning(kTag, "cannot decode music \"%s\": %s", file.c_str(), error.c_str());
     return;
   }
   m.startMusic(std::move(stream));
@@ -331,7 +332,7 @@ void AudioEngine::update() { impl_->drain(); }
 
 void AudioEngine::useOfflineBackend(int sampleRate) {
   if (sampleRate < 8000 || sampleRate > 384000) {
-    log(kTag, "offline sample rate %d unsupported, using %d", sampleRate, kDeviceRate);
+    logWarning(kTag, "offline sample rate %d unsupported, using %d", sampleRate, kDeviceRate);
     sampleRate = kDeviceRate;
   }
   impl_->switchTo(Impl::Backend::Offline, sampleRate);
@@ -360,13 +361,13 @@ void AudioEngine::useNullBackend() { impl_->switchTo(Impl::Backend::Null, kDevic
 bool AudioEngine::openDeviceBackend(int bufferFrames) {
   Impl& m = *impl_;
   if (bufferFrames < 16 || bufferFrames > 8192) {
-    log(kTag, "device buffer of %d frames unsupported, using 256", bufferFrames);
+    logWarning(kTag, "device buffer of %d frames unsupported, using 256", bufferFrames);
     bufferFrames = 256;
   }
   m.switchTo(Impl::Backend::Device, kDeviceRate);
   const char* error = "";
   if (!m.device.open(m.mixer.get(), kDeviceRate, bufferFrames, &error)) {
-    log(kTag, "no audio device (%s); sound is off", error);
+    logWarning(kTag, "no audio device (%s); sound is off", error);
     m.switchTo(Impl::Backend::Null, kDeviceRate);
     return false;
   }

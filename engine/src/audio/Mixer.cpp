@@ -54,12 +54,12 @@ bool Mixer::reportVoice(Voice& voice) {
   return true;
 }
 
-void Mixer::stopVoice(Voice& voice) {
+void Mixer::stopVoice(Voice& voice, float fadeStep) {
   if (voice.state != Voice::State::Active) return;
   if (instantStops_) {
     reportVoice(voice);
-  } else if (voice.fadeStep == 0.0f) {
-    voice.fadeStep = fadeStep_;
+  } else if (voice.fadeStep < fadeStep) {
+    voice.fadeStep = fadeStep;
   }
 }
 
@@ -120,18 +120,21 @@ void Mixer::handle(const MixerCommand& command) {
     case MixerCommand::Type::Play:
       startVoice(command);
       break;
-    case MixerCommand::Type::Stop:
+    case MixerCommand::Type::Stop: {
+      const float step =
+          command.fadeSeconds > 0.0f ? 1.0f / std::max(1.0f, command.fadeSeconds * sampleRate_) : fadeStep_;
       for (Voice& v : voices_) {
-        if (v.state == Voice::State::Active && v.id == command.id) stopVoice(v);
+        if (v.state == Voice::State::Active && v.id == command.id) stopVoice(v, step);
       }
       break;
+    }
     case MixerCommand::Type::SetPitch:
       for (Voice& v : voices_) {
         if (v.state == Voice::State::Active && v.id == command.id) glideVoice(v, command);
       }
       break;
     case MixerCommand::Type::StopAll:
-      for (Voice& v : voices_) stopVoice(v);
+      for (Voice& v : voices_) stopVoice(v, fadeStep_);
       break;
     case MixerCommand::Type::SetMusic:
     case MixerCommand::Type::StopMusic:

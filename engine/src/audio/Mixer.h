@@ -25,6 +25,7 @@ struct MixerCommand {
   uint64_t step = 0;                    // Play, SetMusic, SetPitch: input frames per output frame, 32.32 fixed point
   int rampFrames = 0;                   // SetPitch: output frames over which the step glides to `step`
   float gainLeft = 0.0f, gainRight = 0.0f;
+  float fadeSeconds = 0.0f;             // Stop: length of the fade; 0 for the short stop ramp
   MusicStream* music = nullptr;         // SetMusic: owned by the main thread
 };
 
@@ -93,7 +94,8 @@ class Mixer {
  private:
   void handle(const MixerCommand& command);
   void startVoice(const MixerCommand& command);
-  void stopVoice(Voice& voice);
+  // Fades the voice out by `fadeStep` per frame (a faster fade already running is kept).
+  void stopVoice(Voice& voice, float fadeStep);
   void glideVoice(Voice& voice, const MixerCommand& command);
   bool reportVoice(Voice& voice);
   void renderChunk(float* out, int frames);

@@ -1,6 +1,7 @@
 // The Director: owns the frame loop's services and the scene stack; mainLoop is one frame.
 #include "engine/Director.h"
 
+#include "core/DrawList.h"
 #include "engine/ActionManager.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
@@ -29,13 +30,15 @@ Director* Director::getInstance() {
 }
 
 Director::Director()
-    : scheduler_(new Scheduler()),
+    : drawList_(new DrawList()),
+      scheduler_(new Scheduler()),
       actionManager_(new ActionManager()),
       eventDispatcher_(new EventDispatcher()),
       textureCache_(new TextureCache(fallbackBackend())) {}
 
 Director::~Director() {
   releaseAll();
+  delete drawList_;
   delete textureCache_;
   delete eventDispatcher_;
   delete actionManager_;
@@ -48,6 +51,7 @@ void Director::setOpenGLView(View* view) {
   textureCache_->setBackend(view ? view->getRenderBackend() : fallbackBackend());
   if (view_) view_->release();
   view_ = view;
+  redrawRequested_ = true;
 }
 
 RenderBackend* Director::getRenderBackend() const {
@@ -58,7 +62,7 @@ Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSiz
 
 void Director::setAnimationInterval(double interval) {
   if (interval <= 0) {
-    log("Director", "animation interval %f ignored (must be positive)", interval);
+    logWarning("Director", "animation interval %f ignored (must be positive)", interval);
     return;
   }
   animationInterval_ = interval;
@@ -66,11 +70,11 @@ void Director::setAnimationInterval(double interval) {
 
 void Director::runWithScene(Scene* scene) {
   if (!scene) {
-    log("Director", "runWithScene refused: the scene is null");
+    logWarning("Director", "runWithScene refused: the scene is null");
     return;
   }
   if (runningScene_ || !stack_.empty()) {
-    log("Director", "runWithScene ignored: a scene already runs (use replaceScene)");
+    logWarning("Director", "runWithScene ignored: a scene already runs (use replaceScene)");
     return;
   }
   pushScene(scene);
@@ -78,7 +82,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
   if (!scene) {
-    log("Director", "replaceScene refused: the scene is null");
+    logWarning("Director", "replaceScene refused: the scene is null");
     return;
   }
   if (stack_.empty()) {
@@ -94,7 +98,7 @@ void Director::replaceScene(Scene* scene) {
 
 void Director::pushScene(Scene* scene) {
   if (!scene) {
-    log("Director", "pushScene refused: the scene is null");
+    logWarning("Director", "pushScene refused: the scene is null");
     return;
   }
   scene->retain();
@@ -105,7 +109,7 @@ void Director::pushScene(Scene* scene) {
 
 void Director::popScene() {
   if (stack_.empty()) {
-    log("Director", "popScene ignored: no scene");
+    logWarning("Director", "popScene ignored: no scene");
     return;
   }
   // The popped scene stays alive as the running scene until the switch.
@@ -144,10 +148,19 @@ void Director::mainLoop(float dt) {
   actionManager_->update(dt);
   if (nextScene_) switchToNextScene();
   if (view_ && runningScene_) {
-    RenderBackend* backend = view_->getRenderBackend();
-    backend->beginFrame(view_->getDesignResolutionSize(), clearColor_);
-    runningScene_->visit(backend, AffineTransform::identity(), 255);
-    backend->endFrame();
+    drawList_->setTarget(view_->getRenderBackend());
+    drawList_->begin();
+    runningScene_->visit(drawList_, AffineTransform::identity(), 255);
+    const Size frame = view_->getFrameSize();
+    const Color4F& c = clearColor_;
+    const Color4F& d = drawnClearColor_;
+    const bool sameClear = c.r == d.r && c.g == d.g && c.b == d.b && c.a == d.a;
+    if (redrawRequested_ || drawList_->changed() || !(frame == drawnFrameSize_) || !sameClear) {
+      drawList_->replay(view_->getDesignResolutionSize(), clearColor_);
+      redrawRequested_ = false;
+      drawnFrameSize_ = frame;
+      drawnClearColor_ = clearColor_;
+    }
   }
   ++totalFrames_;
   AutoreleasePool::getInstance()->clear();
@@ -187,6 +200,7 @@ void Director::reset() {
   endRequested_ = false;
   totalFrames_ = 0;
   clearColor_ = Color4F(0, 0, 0, 1);
+  redrawRequested_ = true;
   eventDispatcher_->setEnabled(true);
 }
 

@@ -1,6 +1,8 @@
 // The view: back end ownership, design resolution, window-to-design conversion, the factory.
 #include "engine/View.h"
 
+#include <algorithm>
+
 #include "engine/NullRenderBackend.h"
 
 namespace engine {
@@ -17,6 +19,16 @@ GLContextAttrs& contextAttrs() {
 }
 
 }  // namespace
+
+Rect designAreaInWindow(const Size& design, const Size& window, ResolutionPolicy policy) {
+  if (policy == ResolutionPolicy::EXACT_FIT || design.width <= 0 || design.height <= 0 || window.width <= 0 ||
+      window.height <= 0)
+    return Rect(0, 0, window.width, window.height);
+  const float scale = std::min(window.width / design.width, window.height / design.height);
+  const float width = design.width * scale;
+  const float height = design.height * scale;
+  return Rect((window.width - width) / 2, (window.height - height) / 2, width, height);
+}
 
 View* View::create(const std::string& name) {
   View* view = factory() ? factory()(name) : new View(name, std::make_unique<NullRenderBackend>());

@@ -71,11 +71,11 @@ EventDispatcher::~EventDispatcher() {
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
   if (!listener || !node) {
-    log("EventDispatcher", "listener refused: %s is null", listener ? "the node" : "the listener");
+    logWarning("EventDispatcher", "listener refused: %s is null", listener ? "the node" : "the listener");
     return;
   }
   if (listener->registered_) {
-    log("EventDispatcher", "listener refused: it is already registered");
+    logWarning("EventDispatcher", "listener refused: it is already registered");
     return;
   }
   listener->retain();
@@ -88,15 +88,15 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
   if (!listener) {
-    log("EventDispatcher", "listener refused: the listener is null");
+    logWarning("EventDispatcher", "listener refused: the listener is null");
     return;
   }
   if (priority == 0) {
-    log("EventDispatcher", "listener refused: fixed priority 0 is reserved for the scene graph");
+    logWarning("EventDispatcher", "listener refused: fixed priority 0 is reserved for the scene graph");
     return;
   }
   if (listener->registered_) {
-    log("EventDispatcher", "listener refused: it is already registered");
+    logWarning("EventDispatcher", "listener refused: it is already registered");
     return;
   }
   listener->retain();
@@ -212,7 +212,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchP
     auto it = touches_.find(p.id);
     if (phase == TouchPhase::Began) {
       if (it != touches_.end()) {
-        log("EventDispatcher", "touch %d began while already down; skipped", p.id);
+        logWarning("EventDispatcher", "touch %d began while already down; skipped", p.id);
         continue;
       }
       Touch* touch = new Touch(p.id, p.position, win.height);
@@ -220,7 +220,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchP
       touches.push_back(touch);
     } else {
       if (it == touches_.end()) {
-        log("EventDispatcher", "touch %d %s but it is not down; skipped", p.id, phaseName(phase));
+        logWarning("EventDispatcher", "touch %d %s but it is not down; skipped", p.id, phaseName(phase));
         continue;
       }
       it->second->moveTo(p.position);
@@ -332,6 +332,21 @@ void EventDispatcher::dispatchKeyPressed(KeyCode code, unsigned modifiers) {
 void EventDispatcher::dispatchKeyReleased(KeyCode code, unsigned modifiers) {
   if (!enabled_) return;
   dispatchKey(listeners_, code, false, modifiers, dispatching_);
+  compact();
+}
+
+void EventDispatcher::dispatchMouseScroll(float scrollY) {
+  if (!enabled_) return;
+  ++dispatching_;
+  EventMouseScroll event(scrollY);
+  std::vector<EventListener*> ordered = orderedFor(listeners_, EventListener::Type::Mouse, false);
+  for (EventListener* base : ordered) {
+    if (event.isStopped()) break;
+    auto* l = static_cast<EventListenerMouse*>(base);
+    if (l->isRegistered() && l->onMouseScroll) guarded(l, [&] { l->onMouseScroll(&event); });
+  }
+  for (EventListener* l : ordered) l->release();
+  --dispatching_;
   compact();
 }
 

@@ -59,7 +59,7 @@ FileUtils::FileUtils() {
 
 void FileUtils::setResourceRoot(const std::string& directory) {
   resourceRoot_ = withSlash(directory);
-  if (!isDirectory(resourceRoot_)) log("FileUtils", "resource root does not exist: %s", resourceRoot_.c_str());
+  if (!isDirectory(resourceRoot_)) logWarning("FileUtils", "resource root does not exist: %s", resourceRoot_.c_str());
   resolveSearchPaths();
 }
 
@@ -75,7 +75,7 @@ void FileUtils::resolveSearchPaths() {
     std::string full = (!path.empty() && path[0] == '/') ? path : resourceRoot_ + path;
     full = withSlash(full);
     if (!isDirectory(full)) {
-      log("FileUtils", "search path skipped, no such folder: %s", full.c_str());
+      logWarning("FileUtils", "search path skipped, no such folder: %s", full.c_str());
       continue;
     }
     resolvedSearchPaths_.push_back(full);
@@ -85,11 +85,11 @@ void FileUtils::resolveSearchPaths() {
 bool FileUtils::setWritablePath(const std::string& directory) {
   writablePath_ = withSlash(directory);
   if (!makeDirectories(writablePath_.substr(0, writablePath_.size() - 1))) {
-    log("FileUtils", "writable path cannot be created: %s (%s)", writablePath_.c_str(), std::strerror(errno));
+    logError("FileUtils", "writable path cannot be created: %s (%s)", writablePath_.c_str(), std::strerror(errno));
     return false;
   }
   if (::access(writablePath_.c_str(), W_OK) != 0) {
-    log("FileUtils", "writable path is not writable: %s", writablePath_.c_str());
+    logError("FileUtils", "writable path is not writable: %s", writablePath_.c_str());
     return false;
   }
   return true;
@@ -140,13 +140,13 @@ std::string FileUtils::getStringFromFile(const std::string& filename, bool* ok) 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
   std::FILE* file = std::fopen(fullPath.c_str(), "wb");
   if (!file) {
-    log("FileUtils", "cannot write %s (%s)", fullPath.c_str(), std::strerror(errno));
+    logError("FileUtils", "cannot write %s (%s)", fullPath.c_str(), std::strerror(errno));
     return false;
   }
   const bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
-    log("FileUtils", "short write to %s", fullPath.c_str());
+    logError("FileUtils", "short write to %s", fullPath.c_str());
     return false;
   }
   return true;

@@ -1,7 +1,8 @@
-// Formats log lines and hands them to stderr and the optional sink.
+// Formats log lines and hands them to stderr (by level), the optional log file and the optional sink.
 // Each line is formatted once, "[tag] " prefix included, into a stack buffer (the heap for long ones).
 #include "engine/Log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@ struct LogState {
   std::mutex mutex;
   LogSink sink;
   bool alsoStderr = true;
+  LogLevel stderrLevel = LogLevel::Info;
+  std::FILE* file = nullptr;  // owned; the --log file of the desktop program
   // Reused for every line handed to the sink, so logging allocates only for lines longer than any before.
   std::string tag;
   std::string line;
@@ -27,9 +30,7 @@ LogState& state() {
 
 constexpr char kBadFormat[] = "(bad log format)";
 
-}  // namespace
-
-void log(const char* tag, const char* format, ...) {
+void write(LogLevel level, const char* tag, const char* format, va_list args) {
   const char* tagText = tag ? tag : "";
   const size_t tagLength = std::strlen(tagText);
   char small[512];
@@ -48,13 +49,10 @@ void log(const char* tag, const char* format, ...) {
   text[tagLength + 1] = ']';
   text[tagLength + 2] = ' ';
 
-  va_list args;
-  va_start(args, format);
   va_list copy;
   va_copy(copy, args);
   // One byte kept for the newline written after the message.
   int n = std::vsnprintf(text + prefix, capacity - prefix - 1, format, args);
-  va_end(args);
   size_t length = 0;
   if (n < 0) {
     length = sizeof kBadFormat - 1;
@@ -79,9 +77,11 @@ void log(const char* tag, const char* format, ...) {
 
   LogState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.alsoStderr || !s.sink) {
-    text[prefix + length] = '\n';
-    std::fwrite(text, 1, prefix + length + 1, stderr);
+  text[prefix + length] = '\n';
+  if ((s.alsoStderr || !s.sink) && level >= s.stderrLevel) std::fwrite(text, 1, prefix + length + 1, stderr);
+  if (s.file != nullptr) {
+    std::fwrite(text, 1, prefix + length + 1, s.file);
+    std::fflush(s.file);
   }
   if (s.sink) {
     s.tag.assign(tagText, tagLength);
@@ -90,11 +90,62 @@ void log(const char* tag, const char* format, ...) {
   }
 }
 
+}  // namespace
+
+void log(const char* tag, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  write(LogLevel::Info, tag, format, args);
+  va_end(args);
+}
+
+void logWarning(const char* tag, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  write(LogLevel::Warning, tag, format, args);
+  va_end(args);
+}
+
+void logError(const char* tag, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  write(LogLevel::Error, tag, format, args);
+  va_end(args);
+}
+
 void setLogSink(LogSink sink, bool alsoStderr) {
   LogState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.sink = std::move(sink);
   s.alsoStderr = alsoStderr;
+}
+
+void setStderrLogLevel(LogLevel level) {
+  LogState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.stderrLevel = level;
+}
+
+LogLevel getStderrLogLevel() {
+  LogState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.stderrLevel;
+}
+
+bool setLogFile(const std::string& path, std::string* error) {
+  std::FILE* file = nullptr;
+  if (!path.empty()) {
+    file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+      if (error != nullptr) *error = std::strerror(errno);
+      return false;
+    }
+  }
+  LogState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.file != nullptr) std::fclose(s.file);
+  s.file = file;
+  return true;
 }
 
 }  // namespace engine

@@ -20,14 +20,14 @@ TextureCache::~TextureCache() { removeAllTextures(); }
 Texture2D* TextureCache::addImage(const std::string& file) {
   const std::string full = FileUtils::getInstance()->fullPathForFilename(file);
   if (full.empty()) {
-    log("TextureCache", "picture not found: %s", file.c_str());
+    logWarning("TextureCache", "picture not found: %s", file.c_str());
     return nullptr;
   }
   auto hit = textures_.find(full);
   if (hit != textures_.end()) return hit->second;
   ImageInfo info;
   if (!backend_ || !backend_->loadTexture(full, &info)) {
-    log("TextureCache", "picture cannot be read: %s", file.c_str());
+    logWarning("TextureCache", "picture cannot be read: %s", file.c_str());
     return nullptr;
   }
   auto* texture = new Texture2D(backend_, info, full);

@@ -63,7 +63,7 @@ void UserDefault::ensureLoaded() const {
   const tinyxml2::XMLError error = doc.LoadFile(path.c_str());
   const tinyxml2::XMLElement* root = error == tinyxml2::XML_SUCCESS ? doc.RootElement() : nullptr;
   if (!root || std::strcmp(root->Name(), kRoot) != 0) {
-    log("UserDefault", "settings file %s is corrupt (%s); replaced by defaults", path.c_str(),
+    logWarning("UserDefault", "settings file %s is corrupt (%s); replaced by defaults", path.c_str(),
         error == tinyxml2::XML_SUCCESS ? "unexpected root element" : doc.ErrorStr());
     values_.clear();
     const_cast<UserDefault*>(this)->flush();
@@ -158,7 +158,7 @@ bool UserDefault::flush() {
   }
   const std::string shown = path.empty() ? std::string("(no writable path)") : path;
   if (failedPath_ != shown) {
-    log("UserDefault", "cannot save settings to %s (%s); they stay in memory only", shown.c_str(),
+    logError("UserDefault", "cannot save settings to %s (%s); they stay in memory only", shown.c_str(),
         path.empty() ? "not set" : std::strerror(errno));
     failedPath_ = shown;
   }

@@ -27,7 +27,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
                             TextAlignH hAlign, TextAlignV vAlign) {
   const std::string full = FileUtils::getInstance()->fullPathForFilename(fontFile);
   if (full.empty()) {
-    log("Label", "font file not found: %s", fontFile.c_str());
+    logWarning("Label", "font file not found: %s", fontFile.c_str());
     return nullptr;
   }
   auto* label = new Label();
@@ -37,7 +37,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 bool Label::initWithFont(const std::string& text, const std::string& font, float fontSize, const Size& box,
                          TextAlignH hAlign, TextAlignV vAlign) {
   if (fontSize <= 0) {
-    log("Label", "label refused: font size %f is not positive", static_cast<double>(fontSize));
+    logWarning("Label", "label refused: font size %f is not positive", static_cast<double>(fontSize));
     return false;
   }
   text_ = text;
@@ -60,7 +60,7 @@ void Label::render() {
   if (!text_.empty() && backend->renderText(request_, text_, &info)) {
     texture_ = new Texture2D(backend, info, "");
   } else if (!text_.empty()) {
-    log("Label", "text could not be rendered with font %s", request_.font.c_str());
+    logWarning("Label", "text could not be rendered with font %s", request_.font.c_str());
   }
   if (request_.box.width > 0 && request_.box.height > 0) {
     setContentSize(request_.box);

@@ -70,7 +70,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 
 void Menu::addChild(Node* child, int localZOrder, int tag) {
   if (child && !dynamic_cast<MenuItem*>(child)) {
-    log("Menu", "addChild refused: only menu items can be added to a menu");
+    logWarning("Menu", "addChild refused: only menu items can be added to a menu");
     return;
   }
   Layer::addChild(child, localZOrder, tag);

@@ -46,7 +46,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, const MenuC
 bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
                                           const MenuCallback& callback) {
   if (!normal) {
-    log("MenuItem", "menu item refused: the normal image is null");
+    logWarning("MenuItem", "menu item refused: the normal image is null");
     return false;
   }
   initWithCallback(callback);
@@ -144,7 +144,7 @@ MenuItemToggle::~MenuItemToggle() {
 
 void MenuItemToggle::addSubItem(MenuItem* item) {
   if (!item) {
-    log("MenuItem", "toggle sub-item refused: it is null");
+    logWarning("MenuItem", "toggle sub-item refused: it is null");
     return;
   }
   item->retain();
@@ -154,7 +154,7 @@ void MenuItemToggle::addSubItem(MenuItem* item) {
 
 void MenuItemToggle::setSelectedIndex(unsigned index) {
   if (index >= subItems_.size()) {
-    log("MenuItem", "toggle index %u ignored: %zu sub-items", index, subItems_.size());
+    logWarning("MenuItem", "toggle index %u ignored: %zu sub-items", index, subItems_.size());
     return;
   }
   MenuItem* current = selectedIndex_ < subItems_.size() ? subItems_[selectedIndex_] : nullptr;

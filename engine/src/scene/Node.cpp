@@ -51,7 +51,7 @@ Node::~Node() {
 
 void Node::addChild(Node* child) {
   if (!child) {
-    log("Node", "addChild refused: the child is null");
+    logWarning("Node", "addChild refused: the child is null");
     return;
   }
   addChild(child, child->localZOrder_, child->tag_);
@@ -59,7 +59,7 @@ void Node::addChild(Node* child) {
 
 void Node::addChild(Node* child, int localZOrder) {
   if (!child) {
-    log("Node", "addChild refused: the child is null");
+    logWarning("Node", "addChild refused: the child is null");
     return;
   }
   addChild(child, localZOrder, child->tag_);
@@ -67,15 +67,15 @@ void Node::addChild(Node* child, int localZOrder) {
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
   if (!child) {
-    log("Node", "addChild refused: the child is null");
+    logWarning("Node", "addChild refused: the child is null");
     return;
   }
   if (child->parent_) {
-    log("Node", "addChild refused: the child (tag %d) already has a parent", child->tag_);
+    logWarning("Node", "addChild refused: the child (tag %d) already has a parent", child->tag_);
     return;
   }
   if (child == this) {
-    log("Node", "addChild refused: a node cannot be its own child");
+    logWarning("Node", "addChild refused: a node cannot be its own child");
     return;
   }
   child->retain();
@@ -275,7 +275,7 @@ Rect Node::getBoundingBox() const {
 
 Action* Node::runAction(Action* action) {
   if (!action) {
-    log("Node", "runAction refused: the action is null");
+    logWarning("Node", "runAction refused: the action is null");
     return nullptr;
   }
   Director::getInstance()->getActionManager()->addAction(action, this, !running_);

@@ -131,7 +131,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
   FileUtils* files = FileUtils::getInstance();
   const std::string path = files->fullPathForFilename(plistFile);
   if (path.empty()) {
-    log("ParticleSystem", "particle file \"%s\" not found", plistFile.c_str());
+    logWarning("ParticleSystem", "particle file \"%s\" not found", plistFile.c_str());
     return false;
   }
   bool read = false;
@@ -139,7 +139,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
   ParticleConfig config;
   std::string error = "cannot be read";
   if (!read || !parseConfig(text, &config, &error)) {
-    log("ParticleSystem", "particle file \"%s\": %s", plistFile.c_str(), error.c_str());
+    logWarning("ParticleSystem", "particle file \"%s\": %s", plistFile.c_str(), error.c_str());
     return false;
   }
   if (!initWithConfig(config)) return false;
@@ -151,7 +151,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (texture) {
       setTexture(texture);
     } else {
-      log("ParticleSystem", "particle file \"%s\": picture \"%s\" missing, particles drawn as squares",
+      logWarning("ParticleSystem", "particle file \"%s\": picture \"%s\" missing, particles drawn as squares",
           plistFile.c_str(), config.textureFileName.c_str());
     }
   }
@@ -161,7 +161,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 bool ParticleSystem::initWithConfig(const ParticleConfig& config) {
   if (!Node::init()) return false;
   if (config.maxParticles < 1) {
-    log("ParticleSystem", "maxParticles must be at least 1 (got %d)", config.maxParticles);
+    logWarning("ParticleSystem", "maxParticles must be at least 1 (got %d)", config.maxParticles);
     return false;
   }
   config_ = config;

@@ -37,7 +37,7 @@ bool Sprite::initWithFile(const std::string& file) {
 
 bool Sprite::initWithTexture(Texture2D* texture) {
   if (!texture) {
-    log("Sprite", "sprite refused: the texture is null");
+    logWarning("Sprite", "sprite refused: the texture is null");
     return false;
   }
   setTexture(texture);

@@ -10,8 +10,15 @@ struct SDL_Renderer;
 
 namespace engine {
 
+// How the design area fills the window: stretched (exact fit), or kept in shape and centred with
+// the rest of the window in `border`.
+struct SdlFit {
+  bool keepAspect = false;
+  Color4F border{0, 0, 0, 1};
+};
+
 // `renderer` is not owned and must outlive the back end (which frees its textures on destruction).
 // Works with any SDL renderer, the software one on an SDL_Surface included.
-std::unique_ptr<RenderBackend> createSdlRenderBackend(SDL_Renderer* renderer);
+std::unique_ptr<RenderBackend> createSdlRenderBackend(SDL_Renderer* renderer, const SdlFit& fit = SdlFit());
 
 }  // namespace engine

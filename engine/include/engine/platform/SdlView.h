@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/View.h"
+#include "engine/platform/SdlRenderBackend.h"
 
 struct SDL_Window;
 
@@ -13,9 +14,12 @@ namespace engine {
 struct SdlWindowSettings {
   int width = 1136;  // window pixels
   int height = 640;
+  bool placed = false;  // x, y give the window's top-left corner; otherwise it is centred
+  int x = 0, y = 0;     // desktop pixels
   bool resizable = true;
   std::string title = "Guzheng";
-  bool vsync = false;  // the frame loop paces itself at the Director's interval
+  bool vsync = true;  // presents wait for the display's refresh when the renderer can
+  SdlFit fit;         // stretched to the window, or kept in shape with a border
 };
 
 class SdlView : public View {
@@ -31,8 +35,11 @@ class SdlView : public View {
   SDL_Window* getWindow() const { return window_; }  // owned by the view's back end
   void setFullscreen(bool on);
   bool isFullscreen() const { return fullscreen_; }
-  // The window was resized: the frame size follows (drawing always fills the window).
+  // The window was resized: the frame size follows.
   void windowResized(int width, int height);
+  // The window's size and top-left corner in desktop pixels. False while it is fullscreen,
+  // maximised or minimised (no plain size to remember then).
+  bool windowPlacement(int* x, int* y, int* width, int* height) const;
 
  private:
   SdlView(const std::string& name, std::unique_ptr<RenderBackend> backend, SDL_Window* window);

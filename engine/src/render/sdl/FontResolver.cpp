@@ -113,7 +113,7 @@ const FontFace& chineseFallbackFont() {
       if (f.found()) return f;
     }
     FontFace f = findLanguage("zh-cn");
-    if (!f.found()) log("render", "no font with Chinese glyphs found through fontconfig");
+    if (!f.found()) logWarning("render", "no font with Chinese glyphs found through fontconfig");
     return f;
   }();
   return face;

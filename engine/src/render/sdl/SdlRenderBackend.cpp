@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "engine/View.h"
 #include "engine/platform/FontResolver.h"
 #include "render/sdl/TextLayout.h"
 
@@ -36,8 +37,8 @@ bool fileExists(const std::string& path) {
 
 class SdlRenderBackend final : public RenderBackend {
  public:
-  explicit SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer) {
-    if (TTF_Init() != 0) log("render", "SDL_ttf could not start: %s", TTF_GetError());
+  SdlRenderBackend(SDL_Renderer* renderer, const SdlFit& fit) : renderer_(renderer), fit_(fit) {
+    if (TTF_Init() != 0) logError("render", "SDL_ttf could not start: %s", TTF_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   }
 
@@ -54,12 +55,12 @@ class SdlRenderBackend final : public RenderBackend {
   bool loadTexture(const std::string& fullPath, ImageInfo* out) override {
     SDL_Surface* surface = IMG_Load(fullPath.c_str());
     if (!surface) {
-      log("render", "cannot read picture \"%s\": %s", fullPath.c_str(), IMG_GetError());
+      logWarning("render", "cannot read picture \"%s\": %s", fullPath.c_str(), IMG_GetError());
       return false;
     }
     const bool ok = addTexture(surface, surface->w, surface->h, out);
     SDL_FreeSurface(surface);
-    if (!ok) log("render", "cannot make a texture of \"%s\": %s", fullPath.c_str(), SDL_GetError());
+    if (!ok) logWarning("render", "cannot make a texture of \"%s\": %s", fullPath.c_str(), SDL_GetError());
     return ok;
   }
 
@@ -87,7 +88,7 @@ class SdlRenderBackend final : public RenderBackend {
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
                                                          SDL_PIXELFORMAT_ARGB8888);
     if (!canvas) {
-      log("render", "cannot make a text surface: %s", SDL_GetError());
+      logWarning("render", "cannot make a text surface: %s", SDL_GetError());
       return false;
     }
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
@@ -114,15 +115,32 @@ class SdlRenderBackend final : public RenderBackend {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    outputWidth_ = static_cast<float>(w);
-    outputHeight_ = static_cast<float>(h);
+    const Size window(static_cast<float>(w), static_cast<float>(h));
+    const Rect area = designAreaInWindow(
+        designSize, window, fit_.keepAspect ? ResolutionPolicy::SHOW_ALL : ResolutionPolicy::EXACT_FIT);
+    outputWidth_ = area.size.width;
+    outputHeight_ = area.size.height;
     designSize_ = designSize;
     scaleX_ = designSize.width > 0 ? outputWidth_ / designSize.width : 1.0f;
     scaleY_ = designSize.height > 0 ? outputHeight_ / designSize.height : 1.0f;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (fit_.keepAspect) {
+      // The border first over the whole window, then the design area gets its own viewport.
+      SDL_SetRenderDrawColor(renderer_, toByte(fit_.border.r), toByte(fit_.border.g), toByte(fit_.border.b), 255);
+      SDL_RenderClear(renderer_);
+      const SDL_Rect viewport = {static_cast<int>(std::lround(area.origin.x)), static_cast<int>(std::lround(area.origin.y)),
+                                 static_cast<int>(std::lround(area.size.width)),
+                                 static_cast<int>(std::lround(area.size.height))};
+      SDL_RenderSetViewport(renderer_, &viewport);
+    }
     SDL_SetRenderDrawColor(renderer_, toByte(clearColor.r), toByte(clearColor.g), toByte(clearColor.b),
                            toByte(clearColor.a));
-    SDL_RenderClear(renderer_);
+    if (fit_.keepAspect) {
+      SDL_RenderFillRect(renderer_, nullptr);  // the viewport only (a clear would take the border too)
+    } else {
+      SDL_RenderClear(renderer_);
+    }
   }
 
   void drawTexture(TextureHandle texture, const Rect& sourcePixels, const Size& quadSize,
@@ -251,7 +269,7 @@ class SdlRenderBackend final : public RenderBackend {
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), points, face.index);
-    if (!font) log("render", "cannot open font \"%s\": %s", face.file.c_str(), TTF_GetError());
+    if (!font) logWarning("render", "cannot open font \"%s\": %s", face.file.c_str(), TTF_GetError());
     fonts_[key] = font;  // a failure is remembered too, so it is logged once
     return font;
   }
@@ -280,11 +298,12 @@ class SdlRenderBackend final : public RenderBackend {
     const FontFace& fallback = chineseFallbackFont();
     TTF_Font* wide = fallback.found() ? openFont(fallback, points) : nullptr;
     if (wide) return wide;
-    if (!font) log("render", "no font for text \"%s\" (font \"%s\")", utf8.c_str(), name.c_str());
+    if (!font) logWarning("render", "no font for text \"%s\" (font \"%s\")", utf8.c_str(), name.c_str());
     return font;
   }
 
   SDL_Renderer* renderer_;  // not owned
+  SdlFit fit_;
   std::unordered_map<TextureHandle, TextureEntry> textures_;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;  // (file, face index, points)
   std::unordered_map<std::string, FontFace> resolved_;            // system name -> face
@@ -296,8 +315,8 @@ class SdlRenderBackend final : public RenderBackend {
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> createSdlRenderBackend(SDL_Renderer* renderer) {
-  return std::make_unique<SdlRenderBackend>(renderer);
+std::unique_ptr<RenderBackend> createSdlRenderBackend(SDL_Renderer* renderer, const SdlFit& fit) {
+  return std::make_unique<SdlRenderBackend>(renderer, fit);
 }
 
 }  // namespace engine

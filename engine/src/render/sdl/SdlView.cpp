@@ -14,8 +14,8 @@ namespace {
 
 class WindowBackend final : public RenderBackend {
  public:
-  WindowBackend(SDL_Window* window, SDL_Renderer* renderer)
-      : window_(window), renderer_(renderer), inner_(createSdlRenderBackend(renderer)) {}
+  WindowBackend(SDL_Window* window, SDL_Renderer* renderer, const SdlFit& fit)
+      : window_(window), renderer_(renderer), inner_(createSdlRenderBackend(renderer, fit)) {}
   ~WindowBackend() override {
     inner_.reset();
     SDL_DestroyRenderer(renderer_);
@@ -63,8 +63,9 @@ SdlView* SdlView::open(const std::string& name, const SdlWindowSettings& setting
 
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        settings.width, settings.height, flags);
+  const int x = settings.placed ? settings.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = settings.placed ? settings.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), x, y, settings.width, settings.height, flags);
   if (!window) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -79,8 +80,11 @@ SdlView* SdlView::open(const std::string& name, const SdlWindowSettings& setting
     return nullptr;
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) == 0) log("render", "SDL renderer: %s", info.name);
-  SdlView* view = new SdlView(name, std::make_unique<WindowBackend>(window, renderer), window);
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    log("render", "SDL renderer: %s%s", info.name,
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? ", vsync" : ", no vsync");
+  }
+  SdlView* view = new SdlView(name, std::make_unique<WindowBackend>(window, renderer, settings.fit), window);
   int w = 0;
   int h = 0;
   SDL_GetWindowSize(window, &w, &h);
@@ -92,14 +96,14 @@ void SdlView::installFactory(const SdlWindowSettings& settings) {
   View::setFactory([settings](const std::string& name) -> View* {
     std::string error;
     if (SdlView* view = SdlView::open(name, settings, &error)) return view;
-    log("render", "%s; drawing nothing", error.c_str());
+    logError("render", "%s; drawing nothing", error.c_str());
     return new View(name, nullptr);
   });
 }
 
 void SdlView::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    log("render", "fullscreen switch failed: %s", SDL_GetError());
+    logWarning("render", "fullscreen switch failed: %s", SDL_GetError());
     return;
   }
   fullscreen_ = on;
@@ -107,6 +111,15 @@ void SdlView::setFullscreen(bool on) {
   int h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   windowResized(w, h);
+}
+
+bool SdlView::windowPlacement(int* x, int* y, int* width, int* height) const {
+  if (window_ == nullptr || fullscreen_) return false;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0) return false;
+  SDL_GetWindowPosition(window_, x, y);
+  SDL_GetWindowSize(window_, width, height);
+  return *width > 0 && *height > 0;
 }
 
 void SdlView::windowResized(int width, int height) {
