@@ -190,68 +190,74 @@ PluckMetrics measurePluck(const std::vector<float>& x, int rate) {
     return r;
 }
 
-double envelopeHz(size_t i) { return 60.0 * std::pow(2.0, i / 48.0); }
-
-std::vector<double> spectralEnvelope(const std::vector<float>& x, int rate, double f0) {
+std::vector<PartialLevel> partialLevels(const std::vector<float>& x, int rate, double f0, double inharmonicity) {
     const size_t onset = findOnset(x), frame = 8192, hop = 4096;
     size_t end = std::min(x.size(), onset + (size_t)(3.0 * rate));
     if (x.size() > (size_t)(3.6 * rate)) end = std::min(end, x.size() - (size_t)(0.6 * rate));
     std::vector<double> w = hannWindow(frame), avg(frame / 2 + 1, 0.0);
-    double total = 0;
     for (size_t a = onset; a + frame <= end; a += hop) {
         std::vector<double> p = powerSpectrum(windowed(x, a, frame, w), frame);
         for (size_t k = 0; k < p.size(); ++k) avg[k] += p[k];
     }
-    for (double v : avg) total += v;
     const double binHz = (double)rate / frame;
-    std::vector<double> env;
-    for (size_t i = 0; envelopeHz(i) <= 5000.0; ++i) {
-        double f = envelopeHz(i), half = std::max(0.5 * f0, binHz);
-        size_t lo = (size_t)std::max(1.0, std::floor((f - half) / binHz));
-        size_t hi = std::min(avg.size() - 1, (size_t)std::ceil((f + half) / binHz));
+    std::vector<double> hz, level;
+    for (int n = 1;; ++n) {
+        double f = n * f0 * std::sqrt(1 + inharmonicity * n * n);
+        if (f > 5000.0 || f / binHz + 3 >= avg.size()) break;
+        size_t centre = (size_t)std::lround(f / binHz);
         double top = 0;
-        for (size_t k = lo; k <= hi; ++k) top = std::max(top, avg[k]);
-        env.push_back(db(top / std::max(total, 1e-30)));
+        for (size_t k = centre - std::min<size_t>(centre, 3); k <= centre + 3; ++k) top = std::max(top, avg[k]);
+        hz.push_back(f);
+        level.push_back(db(top));
     }
-    return env;
+    std::vector<PartialLevel> out;
+    if (hz.size() < 2) return out;
+    // The trend: the mean level of the note's partials within half an octave (those within 60 dB of the
+    // strongest).
+    const double strongest = *std::max_element(level.begin(), level.end());
+    for (size_t i = 0; i < hz.size(); ++i) {
+        if (level[i] < strongest - 60) continue;
+        double sum = 0;
+        int count = 0;
+        for (size_t j = 0; j < hz.size(); ++j) {
+            if (level[j] < strongest - 60 || std::fabs(std::log2(hz[j] / hz[i])) > 0.5) continue;
+            sum += level[j];
+            ++count;
+        }
+        out.push_back({hz[i], level[i] - sum / count});
+    }
+    return out;
 }
 
-BodyPeaks findBodyPeaks(const std::vector<std::vector<double>>& envelopes) {
+BodyPeaks notePeaks(const std::vector<PartialLevel>& levels) {
     BodyPeaks out;
-    if (envelopes.empty()) return out;
-    const size_t n = envelopes[0].size();
-    std::vector<double> mean(n, 0.0);
-    for (const auto& e : envelopes)
-        for (size_t i = 0; i < n && i < e.size(); ++i) mean[i] += e[i] / envelopes.size();
-    auto smooth = [&](int half) {
-        std::vector<double> s(n);
-        for (size_t i = 0; i < n; ++i) {
-            double sum = 0;
-            int count = 0;
-            for (int k = -half; k <= half; ++k) {
-                long j = (long)i + k;
-                if (j < 0 || j >= (long)n) continue;
-                sum += mean[j];
-                ++count;
-            }
-            s[i] = sum / count;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        double r = levels[i].residualDb;
+        bool over = (i == 0 || r > levels[i - 1].residualDb) && (i + 1 == levels.size() || r > levels[i + 1].residualDb);
+        if (over && r >= 3.0) {
+            out.hz.push_back(levels[i].hz);
+            out.prominenceDb.push_back(r);
         }
-        return s;
-    };
-    std::vector<double> fine = smooth(4), trend = smooth(24);  // 1/6 octave and one octave wide
-    for (size_t i = 2; i + 2 < n; ++i) {
-        double prom = fine[i] - trend[i];
-        bool top = fine[i] >= fine[i - 1] && fine[i] >= fine[i + 1] && fine[i] >= fine[i - 2] && fine[i] >= fine[i + 2];
-        if (!top || prom < 3.0) continue;
-        if (!out.hz.empty() && envelopeHz(i) < out.hz.back() * std::pow(2.0, 8 / 48.0)) {
-            if (prom > out.prominenceDb.back()) {
-                out.hz.back() = envelopeHz(i);
-                out.prominenceDb.back() = prom;
-            }
-            continue;
-        }
-        out.hz.push_back(envelopeHz(i));
-        out.prominenceDb.push_back(prom);
+    }
+    return out;
+}
+
+BodyPeaks pooledPeaks(const std::vector<PartialLevel>& levels) {
+    const int bands = (int)std::floor(12 * std::log2(5000.0 / 60.0)) + 1;
+    std::vector<double> sum(bands, 0.0), band(bands, 0.0);
+    std::vector<int> count(bands, 0);
+    for (const auto& l : levels) {
+        int b = (int)std::floor(12 * std::log2(l.hz / 60.0));
+        if (b < 0 || b >= bands) continue;
+        sum[b] += l.residualDb;
+        ++count[b];
+    }
+    for (int b = 0; b < bands; ++b) band[b] = count[b] ? sum[b] / count[b] : 0.0;
+    BodyPeaks out;
+    for (int b = 1; b + 1 < bands; ++b) {
+        if (count[b] < 2 || band[b] < 2.0 || band[b] <= band[b - 1] || band[b] <= band[b + 1]) continue;
+        out.hz.push_back(60.0 * std::pow(2.0, (b + 0.5) / 12.0));
+        out.prominenceDb.push_back(band[b]);
     }
     return out;
 }

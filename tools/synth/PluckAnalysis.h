@@ -43,17 +43,22 @@ bool fitInharmonicity(const std::vector<int>& n, const std::vector<double>& hz, 
 PluckMetrics measurePluck(const std::vector<float>& x, int rate);
 
 struct BodyPeaks {
-    std::vector<double> hz;      // peaks of the averaged spectral envelope standing 3 dB over a one-octave trend
+    std::vector<double> hz;            // where partials stand out of their note's spectral trend
     std::vector<double> prominenceDb;
 };
 
-// Spectral envelope (dB, on a 1/48-octave grid from 60 Hz to 5 kHz) of one pluck's first three seconds:
-// the peak hold of its long-term spectrum over one harmonic spacing, so partial tops and body resonances
-// between them both show.
-std::vector<double> spectralEnvelope(const std::vector<float>& x, int rate, double f0);
-// Peaks of the mean of several envelopes.
-BodyPeaks findBodyPeaks(const std::vector<std::vector<double>>& envelopes);
-// Frequency of grid point i of an envelope.
-double envelopeHz(size_t i);
+// A partial's level in the long-term spectrum of a pluck's first three seconds, against the mean level of
+// that note's partials within half an octave: what is left is the imprint of the body (and of the pluck
+// point's notches).
+struct PartialLevel {
+    double hz, residualDb;
+};
+std::vector<PartialLevel> partialLevels(const std::vector<float>& x, int rate, double f0, double inharmonicity);
+
+// Partials of one note standing 3 dB over that mean and over both neighbours.
+BodyPeaks notePeaks(const std::vector<PartialLevel>& levels);
+// The pooled residuals of many notes, averaged in 1/12-octave bands from 60 Hz to 5 kHz: bands standing
+// 2 dB over the mean and over the neighbouring bands.
+BodyPeaks pooledPeaks(const std::vector<PartialLevel>& levels);
 
 }  // namespace synth

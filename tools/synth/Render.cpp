@@ -102,13 +102,13 @@ TremoloLoop renderTremolo(int string) {
     const double grid = half / (std::sqrt(6.0) * mean);
     const double aim = std::sqrt(std::max(0.0, 0.04 * 0.04 - grid * grid));
     // Where the nail lands wanders most on the short top strings, whose strokes would otherwise sound alike.
-    const double wander = 0.05 + 0.15 * stringSpec(timbre, hz).position;
+    const double wander = 0.05 + 0.2 * stringSpec(timbre, hz).position;
     std::vector<double> interval(loop.strokes), db(loop.strokes), level(loop.strokes), point(loop.strokes);
     double sum = 0;
     for (int k = 0; k < loop.strokes; ++k) {
         interval[k] = 1.0 + aim * (hand.next() + hand.next() + hand.next());
         sum += interval[k];
-        db[k] = 0.35 * (hand.next() + hand.next() + hand.next());
+        db[k] = 0.25 * (hand.next() + hand.next() + hand.next());
         point[k] = kPluckDistance * (1.0 + wander * hand.next());
     }
     std::vector<int> release(loop.strokes);
@@ -133,7 +133,7 @@ TremoloLoop renderTremolo(int string) {
     const int contact = std::max(s.shortestTouch(), (int)(0.005 * kSampleRate));
     // The touch before each stroke: light on the long low strings, whose strokes would otherwise stand out
     // of their slow ringing; firm on the short top strings, whose ringing would otherwise blur the strokes.
-    const double touch = 0.3 - 0.2 * stringSpec(timbre, hz).position;
+    const double touch = 0.1;
     std::vector<double> run((size_t)laps * length);
     for (int lap = 0; lap < laps; ++lap) {
         for (int n = 0, k = 0; n < length; ++n) {

@@ -8,12 +8,12 @@
 namespace synth {
 
 const Timbre& forteTimbre() {
-    static const Timbre t{"zheng_forte", 6.0, 3.8, 1.0, 0.9, 0.3, -14.0, 4.0, 2.0};
+    static const Timbre t{"zheng_forte", 6.0, 3.8, 1.0, 0.9, 0.3, -14.0, 4.0, 8.0};
     return t;
 }
 
 const Timbre& softTimbre() {
-    static const Timbre t{"zitherA", 5.6, 3.5, 0.75, 0.25, 2.0, -26.0, 2.5, 2.4};
+    static const Timbre t{"zitherA", 5.6, 3.5, 0.75, 0.25, 2.0, -26.0, 2.5, 9.0};
     return t;
 }
 

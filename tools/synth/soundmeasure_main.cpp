@@ -45,7 +45,8 @@ int eachFile(const std::vector<std::string>& files, F measure) {
 }
 
 void printPeaks(const char* what, const BodyPeaks& peaks) {
-    std::printf("%s: %zu body peaks (3 dB over the octave trend) at", what, peaks.hz.size());
+    std::printf("%s: %zu body peaks (1/12-octave bands of partials 2 dB over their neighbours) at", what,
+                peaks.hz.size());
     for (size_t i = 0; i < peaks.hz.size(); ++i) std::printf(" %.0f (%.1f)", peaks.hz[i], peaks.prominenceDb[i]);
     std::printf(" Hz (dB)\n");
 }
@@ -53,7 +54,7 @@ void printPeaks(const char* what, const BodyPeaks& peaks) {
 int plucks(const std::vector<std::string>& files, double split) {
     std::printf("%-24s %8s %6s %6s %6s %8s %3s %6s %6s %6s %6s %6s %5s\n", "note", "f0_Hz", "resid", "T60_1", "T60_3",
                 "B", "nB", "cen0", "cen500", "pick", "burst", "glide", "peaks");
-    std::vector<std::vector<double>> envelopes;
+    std::vector<PartialLevel> pooled;
     int rc = eachFile(files, [&](const std::string& file, const Audio& audio) {
         int result = 0;
         size_t step = split > 0 ? (size_t)(split * audio.sampleRate) : audio.samples.size();
@@ -67,15 +68,16 @@ int plucks(const std::vector<std::string>& files, double split) {
                 result = 1;
                 continue;
             }
-            envelopes.push_back(spectralEnvelope(note, audio.sampleRate, m.f0));
-            BodyPeaks own = findBodyPeaks({envelopes.back()});
+            std::vector<PartialLevel> levels = partialLevels(note, audio.sampleRate, m.f0, m.inharmonicity);
+            pooled.insert(pooled.end(), levels.begin(), levels.end());
+            BodyPeaks own = notePeaks(levels);
             std::printf("%-24s %8.2f %6.2f %6.2f %6.2f %8.1e %3d %6.0f %6.0f %6.1f %6.1f %+6.1f %5zu\n", name.c_str(), m.f0,
                         m.fitResidualDb, m.t60Fundamental, m.t60Third, m.inharmonicity, m.partialsFitted, m.centroidAttack,
                         m.centroidLate, m.pickDb, m.pickBurstDb, m.glideCents, own.hz.size());
         }
         return result;
     });
-    if (!envelopes.empty()) printPeaks("all notes", findBodyPeaks(envelopes));
+    if (!pooled.empty()) printPeaks("all notes", pooledPeaks(pooled));
     return rc;
 }
 
