@@ -20,9 +20,13 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 // Long low strings: a marked two-stage decay (the horizontal rings on much longer); short top strings,
 // whose beating is fast, keep the two closer.
 double verticalDecay(const StringSpec& s) { return lerp(0.7, 0.9, s.position); }
-double horizontalDecay(const StringSpec& s) { return lerp(2.0, 1.1, s.position); }
+double horizontalDecay(const StringSpec& s) { return s.position < 0.45 ? 2.0 : lerp(2.0, 1.1, (s.position - 0.45) / 0.55); }
 double horizontalShare(const StringSpec& s) { return lerp(0.55, 0.35, s.position); }  // of the pluck
-double horizontalOut(const StringSpec& s) { return lerp(0.3, 0.1, s.position); }      // moves the bridge less
+// The horizontal moves the bridge less; least where its beating with the vertical is fastest.
+double horizontalOut(const StringSpec& s) {
+    const double x = s.position;
+    return x < 0.4 ? 0.3 : x < 0.6 ? lerp(0.3, 0.1, (x - 0.4) / 0.2) : 0.1;
+}
 
 // The horizontal polarisation rocks the bridge sideways: it feels the board's modes at a quarter the depth.
 LoopDesign polarisation(const StringSpec& s, const Timbre& t, double cents, double decayScale, double drain) {
