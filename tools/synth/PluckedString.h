@@ -27,7 +27,7 @@ public:
     // Moves the point where the next plucks take the string (metres from the bridge; kPluckDistance at rest).
     void setPluckPoint(double metersFromBridge);
     // A finger touching the string: over `samples` samples (at least two periods) the ringing falls by
-    // about `factor` (0..1); the touch comes and goes smoothly, so it makes no click.
+    // roughly `factor` (0..1; a firm touch leaves up to twice that); it comes and goes smoothly, no click.
     void damp(double factor, int samples);
     // Samples a touch lasts at the least: two periods.
     int shortestTouch() const;

@@ -89,6 +89,12 @@ TremoloMetrics measureTremolo(const std::vector<float>& x, int rate) {
         at = std::max_element(flux.begin() + lo, flux.begin() + hi + 1) - flux.begin();
         frames.push_back(at);
     }
+    // A window past the last stroke finds only ringing: keep frames with at least a quarter of the median flux.
+    std::vector<double> peaks;
+    for (size_t f : frames) peaks.push_back(flux[f]);
+    std::nth_element(peaks.begin(), peaks.begin() + peaks.size() / 2, peaks.end());
+    const double weakest = 0.25 * peaks[peaks.size() / 2];
+    frames.erase(std::remove_if(frames.begin(), frames.end(), [&](size_t f) { return flux[f] < weakest; }), frames.end());
     // Fine: the 1 ms rises of the energy above 3 kHz within 8 ms of the frame's centre.
     Biquad h1 = Biquad::highPass(3000, 0.5412, rate), h2 = Biquad::highPass(3000, 1.3066, rate);
     std::vector<double> high(x.size());
