@@ -178,15 +178,18 @@ PluckMetrics measurePluck(const std::vector<float>& x, int rate) {
     r.pickDb = 20 * std::log10(std::max(pick, 1e-12) / std::max(attack, 1e-12));
     r.pickBurstDb = 20 * std::log10(std::max(pick, 1e-12) / std::max(late, 1e-12));
 
-    // Glide: the fundamental on a short window just after the attack.
-    size_t gn = (size_t)std::max(0.06 * rate, 12.0 * rate / f0);
-    size_t g0 = onset + (size_t)(0.015 * rate);
-    if (g0 + gn < x.size()) {
-        std::vector<double> gw = windowed(x, g0, gn, blackmanHarrisWindow(gn));
-        size_t gfft = powerOfTwoAtLeast(4 * gn);
-        double hz = refinePeak(gw, powerSpectrum(gw, gfft), gfft, 0.97 * f0, 1.03 * f0, rate);
-        r.glideCents = 1200 * std::log2(hz / f0);
-    }
+    // Glide: the first partial above 250 Hz (so that 60 ms hold enough cycles) just after the attack,
+    // against the same partial from 0.3 s to 1.3 s.
+    const int h = std::max(1, (int)std::ceil(250.0 / f0));
+    const double fh = h * fitF0 * std::sqrt(1 + b * h * h);
+    auto partialAt = [&](size_t from, size_t n) {
+        std::vector<double> w = windowed(x, from, n, blackmanHarrisWindow(n));
+        size_t size = powerOfTwoAtLeast(4 * n);
+        return refinePeak(w, powerSpectrum(w, size), size, 0.97 * fh, 1.03 * fh, rate);
+    };
+    const size_t attackAt = onset + (size_t)(0.015 * rate), settledAt = onset + (size_t)(0.3 * rate);
+    if (settledAt + (size_t)rate < x.size())
+        r.glideCents = 1200 * std::log2(partialAt(attackAt, (size_t)(0.06 * rate)) / partialAt(settledAt, (size_t)rate));
     return r;
 }
 

@@ -21,7 +21,7 @@ struct PluckMetrics {
     double centroidLate = 0;     // around 500 ms
     double pickDb = 0;           // peak of the band above 5 kHz in the first 30 ms against the attack's peak
     double pickBurstDb = 0;      // the same peak against that band 100-150 ms after the onset
-    double glideCents = 0;       // pitch just after the attack against the settled pitch
+    double glideCents = 0;       // pitch 15-75 ms after the onset against 0.3-1.3 s (cents)
 };
 
 // Onset: the first sample reaching 2% of the peak.
