@@ -30,6 +30,11 @@ Biquad Biquad::lowPass(double hz, double q, double sampleRate) {
     return normalised((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha);
 }
 
+std::complex<double> Biquad::response(double omega) const {
+    std::complex<double> z1 = std::polar(1.0, -omega), z2 = z1 * z1;
+    return (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
+}
+
 std::complex<double> Allpass1::response(double omega) const {
     std::complex<double> z1 = std::polar(1.0, -omega);
     return (a + z1) / (1.0 + a * z1);

@@ -26,6 +26,8 @@ struct Biquad {
     static Biquad highPass(double hz, double q, double sampleRate);
     // Second-order low-pass.
     static Biquad lowPass(double hz, double q, double sampleRate);
+
+    std::complex<double> response(double omega) const;
 };
 
 // First-order allpass H(z) = (a + z^-1) / (1 + a z^-1).

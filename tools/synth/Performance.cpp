@@ -1,5 +1,5 @@
-// The performer: schedules notes in samples, renders each string voice into a dry mix (circular for
-// loops), then runs the shared body over the mix; the body's state is warmed on a first lap for loops.
+// The performer: schedules notes in samples, renders each string voice into the dry mix of its octave
+// (circular for loops), then runs the open strings and the board over the mixes; warmed on a first lap for loops.
 #include "Performance.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "Dsp.h"
 #include "PluckedString.h"
 #include "Render.h"
+#include "SympatheticStrings.h"
 #include "Timbre.h"
 
 namespace synth {
@@ -34,7 +35,8 @@ std::vector<float> renderMelody(const Melody& melody) {
     const double beatSamples = 60.0 / melody.tempo * kSampleRate;
     const long musicLength = std::lround(melody.totalBeats * melody.repeat * beatSamples);
     const long tail = melody.loop ? 0 : (long)kSampleRate;
-    const long total = musicLength + tail;
+    const long leadIn = melody.loop ? 0 : (long)kLeadInSamples;  // a loop's start is its end's continuation
+    const long total = leadIn + musicLength + tail;
     Noise humanise(0x6E0 + (uint64_t)melody.notes.size() * 31 + (uint64_t)melody.totalBeats);
 
     std::vector<Scheduled> notes;
@@ -42,7 +44,8 @@ std::vector<float> renderMelody(const Melody& melody) {
         for (const auto& n : melody.notes) {
             double beat = n.beat + rep * melody.totalBeats;
             double jitter = 0.004 * humanise.next();
-            long onset = std::lround(beat * beatSamples + (n.chordIndex * kChordRollSeconds + std::max(0.0, jitter)) * kSampleRate);
+            long onset = leadIn + std::lround(beat * beatSamples +
+                                              (n.chordIndex * kChordRollSeconds + std::max(0.0, jitter)) * kSampleRate);
             double level = n.level * (1.0 + 0.07 * humanise.next());
             long strokes = n.tremolo ? std::lround(n.beats * beatSamples) : 0;
             notes.push_back({onset, 0, strokes, n.midi, level, false});
@@ -65,19 +68,31 @@ std::vector<float> renderMelody(const Melody& melody) {
         }
     }
 
-    std::vector<double> dry(total, 0.0);
+    // One dry mix per octave of strings: each drives the board at the bridges of its octave.
+    constexpr int kGroups = 5;
+    auto groupOf = [](int midi) { return std::clamp((midi - 38) / 12, 0, kGroups - 1); };
+    std::vector<std::vector<float>> dry(kGroups, std::vector<float>(total, 0.0f));
     const long strokeInterval = std::lround(kSampleRate / kStrokeRate);
     for (size_t i = 0; i < notes.size(); ++i) {
         const Scheduled& s = notes[i];
         PluckedString str(timbre, midiToHz(s.midi), 0xA11CE + i * 2654435761ull);
         const long fade = s.cut ? (long)(kCutSeconds * kSampleRate) : (long)(0.3 * kSampleRate);
-        const int contact = std::max((int)(0.002 * kSampleRate), (int)std::ceil(str.periodSamples()));
+        const int contact = std::max(str.shortestTouch(), (int)(0.004 * kSampleRate));
+        std::vector<float>& mix = dry[groupOf(s.midi)];
         str.pluck(s.level);
+        // Tremolo strokes alternate in direction, a few per cent uneven in time and level.
+        long nextStroke = strokeInterval;
+        int stroke = 1;
         for (long k = 0; k < s.length; ++k) {
-            if (s.strokesUntil > 0 && k > 0 && k < s.strokesUntil) {
-                long phase = k % strokeInterval;
-                if (phase == strokeInterval - contact) str.damp(0.4, contact);
-                if (phase == 0) str.pluck(s.level * ((k / strokeInterval) % 2 ? 0.7 : 0.75));
+            if (s.strokesUntil > 0 && k < s.strokesUntil) {
+                if (k == nextStroke - contact) str.damp(0.4, contact);
+                if (k == nextStroke) {
+                    double level = s.level * (stroke % 2 ? 0.7 : 0.75) * (1.0 + 0.08 * humanise.next());
+                    str.scrape(level, 3.0);
+                    str.pluck(level, stroke % 2 ? -1.0 : 1.0, false);
+                    nextStroke += std::lround(strokeInterval * (1.0 + 0.04 * humanise.next()));
+                    ++stroke;
+                }
             }
             double v = str.next();
             long fromEnd = s.length - k;
@@ -85,16 +100,25 @@ std::vector<float> renderMelody(const Melody& melody) {
             long at = s.onset + k;
             if (melody.loop) at %= musicLength;
             else if (at >= total) break;
-            dry[at] += v;
+            mix[at] += (float)v;
         }
     }
 
-    Body body(timbre.bodyMix);
+    std::vector<Body> bodies;
+    for (int g = 0; g < kGroups; ++g) bodies.emplace_back(timbre.bodyMix, midiToHz(38 + 12 * g + 4.5));
+    SympatheticStrings halo(timbre, 0.0);
+    auto play = [&](long n) {
+        double sum = 0, bridge = 0;
+        for (int g = 0; g < kGroups; ++g) bridge += dry[g][n];
+        double ring = halo.process(bridge);
+        for (int g = 0; g < kGroups; ++g) sum += bodies[g].process(dry[g][n] + (g == 2 ? ring : 0.0));
+        return sum;
+    };
     std::vector<float> out(total);
     if (melody.loop) {
-        for (long n = 0; n < total; ++n) body.process(dry[n]);  // first lap: the body rings into the wrap
+        for (long n = 0; n < total; ++n) play(n);  // first lap: strings and board ring into the wrap
     }
-    for (long n = 0; n < total; ++n) out[n] = (float)body.process(dry[n]);
+    for (long n = 0; n < total; ++n) out[n] = (float)play(n);
     if (!melody.loop) {
         const long fade = (long)(0.8 * kSampleRate);
         for (long k = 0; k < fade && k < total; ++k)

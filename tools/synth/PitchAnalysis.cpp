@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Spectrum.h"
+
 namespace synth {
 
 namespace {
@@ -42,18 +44,6 @@ double coarsePeriod(const std::vector<double>& x, int minLag, int maxLag) {
     return nd[best] < 0.6 ? best : 0;
 }
 
-double magnitudeAt(const std::vector<double>& xw, double hz, int sampleRate) {
-    double w = 2 * kPi * hz / sampleRate;
-    // Goertzel-like recursion for an arbitrary (non-bin) frequency.
-    double c = 2 * std::cos(w), s1 = 0, s2 = 0;
-    for (double v : xw) {
-        double s0 = v + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    double re = s1 - s2 * std::cos(w), im = s2 * std::sin(w);
-    return re * re + im * im;
-}
 }  // namespace
 
 PitchResult measureFundamental(const std::vector<float>& x, int sampleRate, double startSeconds,
@@ -70,39 +60,23 @@ PitchResult measureFundamental(const std::vector<float>& x, int sampleRate, doub
     double guess = sampleRate / lag;
 
     const size_t n = seg.size();
-    std::vector<double> xw(n);
-    for (size_t i = 0; i < n; ++i) {
-        double t = 2 * kPi * i / (n - 1);
-        double win = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
-        xw[i] = seg[i] * win;
-    }
+    std::vector<double> xw = blackmanHarrisWindow(n);
+    for (size_t i = 0; i < n; ++i) xw[i] *= seg[i];
     // Scan +-4% around the guess, then refine the best cell.
     double lo = guess * 0.96, hi = guess * 1.04;
     int steps = 160;
     double bestHz = guess, bestMag = -1;
     for (int k = 0; k <= steps; ++k) {
         double f = lo + (hi - lo) * k / steps;
-        double m = magnitudeAt(xw, f, sampleRate);
+        double m = toneMagnitude(xw, f, sampleRate);
         if (m > bestMag) {
             bestMag = m;
             bestHz = f;
         }
     }
-    double a = bestHz - (hi - lo) / steps, b = bestHz + (hi - lo) / steps;
-    const double g = 0.6180339887498949;
-    double c1 = b - g * (b - a), c2 = a + g * (b - a);
-    double m1 = magnitudeAt(xw, c1, sampleRate), m2 = magnitudeAt(xw, c2, sampleRate);
-    for (int i = 0; i < 60; ++i) {
-        if (m1 > m2) {
-            b = c2; c2 = c1; m2 = m1;
-            c1 = b - g * (b - a); m1 = magnitudeAt(xw, c1, sampleRate);
-        } else {
-            a = c1; c1 = c2; m1 = m2;
-            c2 = a + g * (b - a); m2 = magnitudeAt(xw, c2, sampleRate);
-        }
-    }
+    const double cell = (hi - lo) / steps;
+    r.hz = strongestBetween(xw, bestHz - cell, bestHz + cell, sampleRate, 60);
     r.found = true;
-    r.hz = 0.5 * (a + b);
     return r;
 }
 

@@ -1,111 +1,107 @@
-// The string loop: y[n] = x[n] + T(D(L(y[n-N]))) with L the loss filter, D the dispersion and
-// T the tuning allpass; N and T are chosen so that the loop's phase delay at f0 is exactly fs / f0.
+// The string's two polarisations share one pluck: most of it goes into the vertical, the rest into the
+// horizontal, which the vertical keeps feeding through the bridge; their small detuning beats, their
+// different losses give the two-stage decay.
 #include "PluckedString.h"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace synth {
 
 namespace {
-constexpr double kLn1000 = 6.907755278982137;  // T60: the amplitude falls by 1000
+constexpr double kDetuneCents = 0.45;     // vertical this much sharp, horizontal this much flat
+constexpr double kBridgeFeed = 0.0012;    // vertical into horizontal, per sample at the bridge
+constexpr double kGlideSeconds = 0.025;   // time constant of the settling pitch
+constexpr int kGlideStep = 16;            // samples between tuning updates
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
-// Decay (T60) of the fundamental, interpolated over the instrument's range D2 .. D6.
-double fundamentalDecay(const Timbre& t, double hz) {
-    double midi = 69.0 + 12.0 * std::log2(hz / 440.0);
-    double x = std::clamp((midi - 38.0) / 48.0, 0.0, 1.0);
-    return lerp(t.t60Low, t.t60High, x);
+// Long low strings: a marked two-stage decay (the horizontal rings on much longer); short top strings,
+// whose beating is fast, keep the two closer.
+double verticalDecay(const StringSpec& s) { return lerp(0.7, 0.9, s.position); }
+double horizontalDecay(const StringSpec& s) { return s.position < 0.45 ? 2.0 : lerp(2.0, 1.1, (s.position - 0.45) / 0.55); }
+double horizontalShare(const StringSpec& s) { return lerp(0.55, 0.35, s.position); }  // of the pluck
+// The horizontal moves the bridge less; least where its beating with the vertical is fastest.
+double horizontalOut(const StringSpec& s) {
+    const double x = s.position;
+    return x < 0.4 ? 0.3 : x < 0.6 ? lerp(0.3, 0.1, (x - 0.4) / 0.2) : 0.1;
+}
+
+// The horizontal polarisation rocks the bridge sideways: it feels the board's modes at a quarter the depth.
+LoopDesign polarisation(const StringSpec& s, const Timbre& t, double cents, double decayScale, double drain) {
+    LoopDesign d;
+    d.hz = s.hz * std::pow(2.0, cents / 1200.0);
+    d.t60 = s.t60 * decayScale;
+    d.t60Third = s.t60Third * decayScale;
+    d.inharmonicity = s.inharmonicity;
+    d.drains = modeDrains(s.hz, s.inharmonicity, 20);
+    for (auto& m : d.drains) m.depth *= drain;
+    d.maxGlideCents = t.glideCents;
+    return d;
 }
 }  // namespace
 
 PluckedString::PluckedString(const Timbre& timbre, double hz, uint64_t seed)
-    : period_(kSampleRate / hz), omega0_(2 * kPi * hz / kSampleRate), excPos_(0), noise_(seed) {
-    designLoop(timbre, hz);
-    buildExcitation(timbre);
+    : timbre_(timbre),
+      spec_(stringSpec(timbre, hz)),
+      vertical_(polarisation(spec_, timbre, +kDetuneCents, verticalDecay(spec_), 1.0)),
+      horizontal_(polarisation(spec_, timbre, -kDetuneCents, horizontalDecay(spec_), 0.25)),
+      hShare_(horizontalShare(spec_)),
+      hOut_(horizontalOut(spec_)),
+      glideMax_(timbre.glideCents),
+      glideDecay_(std::exp(-(double)kGlideStep / (kGlideSeconds * kSampleRate))),
+      excPos_(0),
+      noise_(seed) {
+    buildExcitation();
     excPos_ = excitation_.size();  // silent until plucked
-    noiseLevel_ = timbre.pickNoise;
-    double centre = lerp(1400.0, 3800.0, timbre.pickHardness);
-    noiseBand_ = Biquad::bandPass(centre, 0.9, kSampleRate);
-    noiseDecay_ = std::exp(-1.0 / (lerp(0.004, 0.009, timbre.pickHardness) * kSampleRate));
-    noiseAttackLen_ = std::max(1, (int)(timbre.attackMs * 1e-3 * kSampleRate));
+    noiseLevel_ = std::pow(10.0, timbre.pickNoiseDb / 20.0);
+    // Nail: a click above 3 kHz dying in about 1.5 ms; flesh: a duller, slower brush.
+    noiseHigh_ = Biquad::highPass(lerp(900.0, 3000.0, timbre.pickHardness), 0.7071, kSampleRate);
+    noiseLow_ = Biquad::lowPass(lerp(4000.0, 12000.0, timbre.pickHardness), 0.7071, kSampleRate);
+    noiseDecayBase_ = 1.0 / (lerp(0.004, 0.0015, timbre.pickHardness) * kSampleRate);
+    noiseDecay_ = std::exp(-noiseDecayBase_);
+    noiseAttackLen_ = std::max(1, (int)(0.0003 * kSampleRate));
 }
 
-void PluckedString::designLoop(const Timbre& timbre, double hz) {
-    // Loss: the one-pole's pole sets how much faster the treble decays than the fundamental.
-    double t0 = fundamentalDecay(timbre, hz);
-    double trebleHz = std::max(3000.0, 2.5 * hz);
-    double t1 = std::min(timbre.t60Treble, 0.8 * t0);
-    double g0 = std::exp(-kLn1000 * period_ / (kSampleRate * t0));
-    double g1 = std::exp(-kLn1000 * period_ / (kSampleRate * t1));
-    double omega1 = 2 * kPi * trebleHz / kSampleRate;
-    double lo = 0.0, hi = 0.99;
-    for (int i = 0; i < 60; ++i) {
-        OnePole f;
-        f.p = 0.5 * (lo + hi);
-        double ratio = std::abs(f.response(omega1)) / std::abs(f.response(omega0_));
-        if (ratio > g1 / g0) lo = f.p; else hi = f.p;
-    }
-    loss_.p = 0.5 * (lo + hi);
-    // On short treble loops the filter alone may already lose more than g0 at f0; then the treble is
-    // allowed to ring longer rather than the fundamental dying early.
-    constexpr double kMaxGain = 0.99999;
-    if (g0 / std::abs(loss_.response(omega0_)) > kMaxGain) {
-        double plo = 0.0, phi = loss_.p;
-        for (int i = 0; i < 60; ++i) {
-            OnePole f;
-            f.p = 0.5 * (plo + phi);
-            if (g0 / std::abs(f.response(omega0_)) > kMaxGain) phi = f.p; else plo = f.p;
-        }
-        loss_.p = plo;
-    }
-    loopGain_ = std::min(g0 / std::abs(loss_.response(omega0_)), kMaxGain);
+namespace {
+// Magnitude of the first harmonic of one period of excitation.
+double fundamentalOf(const std::vector<double>& e) {
+    std::complex<double> sum = 0;
+    for (size_t i = 0; i < e.size(); ++i) sum += e[i] * std::polar(1.0, -2 * kPi * (double)i / e.size());
+    return std::abs(sum);
+}
+}  // namespace
 
-    // Dispersion: two allpasses, weaker on the short treble loops so the partials stay close to harmonic.
-    double stretch = timbre.dispersion * std::clamp(period_ / 150.0, 0.35, 1.0);
-    for (auto& d : dispersion_) d.a = stretch;
-
-    // Tuning: integer delay plus a fractional allpass delay in [0.5, 1.5) for the remainder.
-    double fixed = phaseDelay(loss_.response(omega0_), omega0_);
-    for (const auto& d : dispersion_) fixed += phaseDelay(d.response(omega0_), omega0_);
-    double rest = period_ - fixed;
-    int n = std::max(1, (int)std::floor(rest - 0.5));
-    tuning_.a = allpassForDelay(rest - n, omega0_);
-    delay_.assign(n, 0.0);
+void PluckedString::setPluckPoint(double metersFromBridge) {
+    // A string taken nearer the bridge gives a weaker fundamental: the player's stroke evens that out.
+    const double before = fundamentalOf(excitation_);
+    spec_.pluckFraction = std::clamp(metersFromBridge / spec_.lengthMeters, 0.02, 0.5);
+    const bool idle = excPos_ >= excitation_.size();
+    buildExcitation();
+    const double after = fundamentalOf(excitation_);
+    if (after > 0) for (auto& v : excitation_) v *= before / after;
+    if (idle) excPos_ = excitation_.size();
 }
 
-double PluckedString::loopDelayAtFundamental() const {
-    double d = (double)delay_.size();
-    d += phaseDelay(loss_.response(omega0_), omega0_);
-    for (const auto& ap : dispersion_) d += phaseDelay(ap.response(omega0_), omega0_);
-    d += phaseDelay(tuning_.response(omega0_), omega0_);
-    return d;
-}
-
-void PluckedString::buildExcitation(const Timbre& timbre) {
+void PluckedString::buildExcitation() {
+    const Timbre& timbre = timbre_;
     // Velocity of a string released at the pluck point: a zero-mean two-level pulse over one period,
-    // whose spectrum falls as 1/n and has notches at multiples of 1 / pluckPosition.
+    // whose spectrum falls as 1/n and has notches at multiples of 1 / pluckFraction.
+    const double period = kSampleRate / spec_.hz;
     int ramp = std::max(2, (int)std::lround(timbre.attackMs * 1e-3 * kSampleRate));
-    int len = std::max((int)std::lround(period_), 2 * ramp + 2);
-    int apex = std::max(1, (int)std::lround(timbre.pluckPosition * len));
+    int len = std::max((int)std::lround(period), 2 * ramp + 2);
+    int apex = std::max(1, (int)std::lround(spec_.pluckFraction * len));
     excitation_.assign(len, 0.0);
-    Noise n(0x51ED + (uint64_t)len);
-    std::vector<double> noise(len);
-    for (auto& v : noise) v = n.next();
-    for (int i = 0; i < len; ++i) {
-        double pulse = i < apex ? 1.0 / apex : -1.0 / (len - apex);
-        double combed = noise[i] - (i >= apex ? noise[i - apex] : 0.0);
-        excitation_[i] = pulse * len * 0.5 + 0.15 * timbre.pickHardness * combed;
-    }
-    // Hardness: a soft pick rounds the pulse with a lowpass (run twice for a gentler slope).
+    for (int i = 0; i < len; ++i) excitation_[i] = (i < apex ? 1.0 / apex : -1.0 / (len - apex)) * len * 0.5;
+    // Hardness: a soft fingertip rounds the pulse with a lowpass (run twice for a gentler slope).
     OnePole lp;
-    lp.p = lerp(0.8, 0.1, timbre.pickHardness);
+    lp.p = lerp(0.85, 0.1, timbre.pickHardness);
     for (int pass = 0; pass < 2; ++pass) {
         lp.y1 = 0;
         for (auto& v : excitation_) v = lp.process(v);
     }
-    // Raised-cosine ramps at both ends so the onset has no click.
+    // Raised-cosine ramps at both ends: the contact time of the nail or fingertip.
     for (int i = 0; i < ramp; ++i) {
         double w = 0.5 - 0.5 * std::cos(kPi * (i + 0.5) / ramp);
         excitation_[i] *= w;
@@ -116,44 +112,61 @@ void PluckedString::buildExcitation(const Timbre& timbre) {
     if (peak > 0) for (auto& v : excitation_) v /= peak;
 }
 
-void PluckedString::pluck(double amplitude, double polarity) {
+void PluckedString::pluck(double amplitude, double direction, bool transient) {
     excPos_ = 0;
     excAmp_ = amplitude;
-    excPolarity_ = polarity;
-    noiseEnv_ = amplitude;
-    noiseAttack_ = 0;
+    excDirection_ = direction;
+    if (transient) scrape(std::fabs(amplitude), 1.0);
+    // A harder pluck stretches the string more: the pitch starts sharper (tension rises with amplitude^2).
+    glide_ = std::min(glideMax_, glideMax_ * amplitude * amplitude);
+    glideCounter_ = 0;
 }
 
+void PluckedString::scrape(double amplitude, double lengthScale) {
+    noiseEnv_ = amplitude;
+    noiseAttack_ = 0;
+    noiseDecay_ = std::exp(-noiseDecayBase_ / std::max(lengthScale, 0.1));
+}
+
+int PluckedString::shortestTouch() const { return 2 * (int)std::ceil(periodSamples()); }
+
 void PluckedString::damp(double factor, int samples) {
-    // The gain acts once per trip round the loop: over `samples` every part of the wave passes it
-    // samples / period times, so the per-trip gain is factor^(period / samples).
-    samples = std::max(samples, (int)std::ceil(period_));
-    dampPerSample_ = std::pow(std::clamp(factor, 1e-6, 1.0), period_ / samples);
-    dampLeft_ = samples;
+    // The loss per trip follows sin^2 over the touch: over any two periods the weights of a point of the
+    // wave passing twice add to one, so every part of the wave is damped alike, by about factor^(2P/samples)
+    // per pass and `factor` in all.
+    dampLength_ = std::max(samples, shortestTouch());
+    dampDepth_ = 1 - std::pow(std::clamp(factor, 1e-6, 1.0), 2 * periodSamples() / dampLength_);
+    dampPos_ = 0;
 }
 
 double PluckedString::next() {
-    double input = 0;
-    if (excPos_ < excitation_.size()) input = excitation_[excPos_++] * excAmp_ * excPolarity_;
-
-    double v = loss_.process(delay_[pos_]) * loopGain_;
-    if (dampLeft_ > 0) {
-        v *= dampPerSample_;
-        --dampLeft_;
+    if (glide_ > 1e-4 && glideCounter_-- <= 0) {
+        glideCounter_ = kGlideStep - 1;
+        glide_ *= glideDecay_;
+        double g = glide_ > 1e-3 ? glide_ : 0.0;
+        vertical_.setGlide(g);
+        horizontal_.setGlide(g);
+        if (g == 0) glide_ = 0;
     }
-    for (auto& d : dispersion_) v = d.process(v);
-    v = tuning_.process(v);
-    double y = v + input;
-    delay_[pos_] = y;
-    if (++pos_ == delay_.size()) pos_ = 0;
+    if (dampPos_ < dampLength_) {
+        double w = std::sin(kPi * (dampPos_ + 0.5) / dampLength_);
+        double touch = ++dampPos_ < dampLength_ ? 1 - dampDepth_ * w * w : 1.0;
+        vertical_.setTouch(touch);
+        horizontal_.setTouch(touch);
+    }
+    double input = 0;
+    if (excPos_ < excitation_.size()) input = excitation_[excPos_++] * excAmp_;
+
+    double v = vertical_.step(input);
+    double h = horizontal_.step(hShare_ * excDirection_ * input + kBridgeFeed * v);
 
     double pick = 0;
     if (noiseEnv_ > 1e-5) {
         double ramp = noiseAttack_ < noiseAttackLen_ ? (double)(++noiseAttack_) / noiseAttackLen_ : 1.0;
-        pick = noiseBand_.process(noise_.next()) * noiseEnv_ * ramp * noiseLevel_;
+        pick = noiseLow_.process(noiseHigh_.process(noise_.next())) * noiseEnv_ * ramp * noiseLevel_;
         noiseEnv_ *= noiseDecay_;
     }
-    return y + pick;
+    return v + hOut_ * h + pick;
 }
 
 }  // namespace synth

@@ -7,22 +7,25 @@
 
 namespace synth {
 
-// One pluck of string 0..20: onset ramp, natural decay, tail faded to exact silence.
+// Silence before the first pluck of a file: one MP3 granule, so the codec's pre-echo of the attack stays off
+// sample 0 and the file starts at exactly 0.
+constexpr size_t kLeadInSamples = 576;
+
+// One pluck of string 0..20: a silent lead-in, the pluck, its natural decay, the tail faded to exact silence.
 std::vector<float> renderPluck(const Timbre& timbre, int string);
 
 struct TremoloLoop {
     std::vector<float> samples;  // loops seamlessly: the last sample flows into the first
-    int strokeSamples = 0;       // re-pluck interval
-    int strokes = 0;             // re-plucks per loop (even: strokes alternate a little in strength)
+    int strokeSamples = 0;       // mean re-pluck interval
+    int strokes = 0;             // re-plucks per loop (even: in and out strokes alternate)
+    std::vector<int> onsets;     // sample where each stroke's nail meets the string
 };
 
-// Rapid even re-plucks of string 0..20, about 14 a second.
+// Rapid re-plucks of string 0..20, about 14 a second, alternating in direction, each a little different.
 TremoloLoop renderTremolo(int string);
 
-// Re-pluck interval near `target` (samples, within +-8%) that holds the closest to a whole number of
-// string periods. The tremolo string is then retuned by at most 0.5 / interval (under 0.3 cent) so the
-// interval holds an exact number of periods: every stroke meets the ringing in the same phase.
-int strokeIntervalFor(double periodSamples, int target);
+// Loop length within 6 % of `target` samples that holds the closest to a whole number of string periods.
+int loopLengthFor(double periodSamples, int target);
 
 // Decay time (T60, s) of the fundamental of a string sounding `hz` in `timbre`.
 double ringSeconds(const Timbre& timbre, double hz);

@@ -1,5 +1,5 @@
 // Parameter sets of the two timbres and the names and pitches of the 21 strings.
-// Values were chosen by ear and by looking at spectrograms of rendered plucks.
+// Values were chosen by ear, by spectrograms and by the measurements of soundmeasure.
 #include "Timbre.h"
 
 #include <cmath>
@@ -8,12 +8,12 @@
 namespace synth {
 
 const Timbre& forteTimbre() {
-    static const Timbre t{"zheng_forte", 5.0, 3.2, 0.9, 0.9, 0.6, 0.13, -0.12, 0.035, 0.55};
+    static const Timbre t{"zheng_forte", 6.0, 3.8, 1.0, 0.9, 0.3, -14.0, 4.0, 8.0};
     return t;
 }
 
 const Timbre& softTimbre() {
-    static const Timbre t{"zitherA", 4.6, 2.8, 0.28, 0.25, 2.5, 0.22, -0.08, 0.012, 0.7};
+    static const Timbre t{"zitherA", 5.6, 3.5, 0.75, 0.25, 2.0, -26.0, 2.5, 9.0};
     return t;
 }
 

@@ -13,13 +13,12 @@ struct Timbre {
     std::string name;
     double t60Low;         // decay of the fundamental (s) on the lowest string
     double t60High;        // decay of the fundamental (s) on the highest string
-    double t60Treble;      // decay (s) at the treble reference frequency: sets the loss filter's brightness
+    double trebleDecay;    // scales the decay of the upper partials set by each string's winding
     double pickHardness;   // 0 soft flesh .. 1 hard nail: brightness of the excitation
-    double attackMs;       // raised-cosine ramp of the excitation, keeps the onset free of a click
-    double pluckPosition;  // pluck point as a fraction of the string length (comb notch spacing)
-    double dispersion;     // coefficient of each of the two dispersion allpasses (negative: partials stretch)
-    double pickNoise;      // level of the nail/flesh noise burst relative to the string
-    double bodyMix;        // level of the body resonances relative to the direct string sound
+    double attackMs;       // contact time: raised-cosine ramp of the excitation, keeps the onset free of a click
+    double pickNoiseDb;    // level of the nail or flesh transient against the pluck (dB)
+    double glideCents;     // how sharp a full-strength pluck starts before it settles
+    double bodyMix;        // level of the soundboard's radiation relative to the direct string sound
 };
 
 const Timbre& forteTimbre();
