@@ -28,19 +28,19 @@ std::vector<float> renderHarmonic(const Timbre& timbre, int string) {
     // Softer and purer than a pluck: the finger at the middle filters the attack as well.
     Timbre octave = timbre;
     octave.pickHardness *= 0.4;
-    octave.pickNoise *= 0.3;
+    octave.pickNoiseDb -= 10.0;
     octave.t60Low *= 1.3;
     octave.t60High *= 1.3;
     const double seconds = std::clamp(ringSeconds(octave, 2 * hz) + 0.5, 3.0, 5.5);
     const size_t total = (size_t)(seconds * kSampleRate);
     const size_t fade = (size_t)(0.5 * kSampleRate);
-    const size_t leadIn = (size_t)(0.002 * kSampleRate);
+    const size_t leadIn = kLeadInSamples;  // the codec's pre-echo stays inside the silent lead-in
     const size_t touch = (size_t)(kTouchSeconds * kSampleRate);
     const uint64_t seed = 0xFA7A0 + (uint64_t)string * 6151 + timbre.name.size();
 
     PluckedString ringing(octave, 2 * hz, seed);
     PluckedString open(timbre, hz, seed + 1);
-    Body body(timbre.bodyMix);
+    Body body(timbre.bodyMix, hz);  // driven at this string's bridge
     std::vector<float> out(total);
     for (size_t n = 0; n < total; ++n) {
         if (n == leadIn) {
