@@ -14,15 +14,39 @@ GZ_PACKAGES=(
   libxml2-utils xvfb xauth xdotool imagemagick sox
 )
 
-gz_install_deps() {
+# The arm64 cross build (scripts/arm64.sh): Debian's cross compiler, user-mode qemu, and the arm64
+# libraries of multiarch, which install beside the amd64 ones (at the same versions).
+GZ_ARM64_PACKAGES=(
+  g++-aarch64-linux-gnu qemu-user
+  libsdl2-dev:arm64 libsdl2-image-dev:arm64 libsdl2-ttf-dev:arm64
+  libsndfile1-dev:arm64 libsoxr-dev:arm64 libtinyxml2-dev:arm64 libsqlite3-dev:arm64 libfontconfig-dev:arm64
+  libpng-dev:arm64 libcairo2-dev:arm64 libpango1.0-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
+)
+
+gz_install_deps() { gz_install_missing "${GZ_PACKAGES[@]}"; }
+
+gz_install_arm64_deps() {
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    echo "Adding the arm64 architecture to dpkg"
+    $sudo dpkg --add-architecture arm64
+  fi
+  gz_install_missing "${GZ_ARM64_PACKAGES[@]}"
+}
+
+# Installs those of the named packages that are not installed yet, waiting for another apt to finish.
+gz_install_missing() {
   local missing=()
-  for p in "${GZ_PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing Debian packages: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $sudo apt-get update -qq -o DPkg::Lock::Timeout=600
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"
 }

@@ -64,10 +64,10 @@ std::string takeJvmOutput() {
   return out;
 }
 
-std::vector<std::u16string> takeHostCalls() {
+std::vector<std::u16string> takeHostCalls(jclass given) {
   JNIEnv* env = testJvm().env;
   std::vector<std::u16string> calls;
-  jclass host = env->FindClass("com/brightlark/jni/JniHelper");
+  jclass host = given ? given : env->FindClass("com/brightlark/jni/JniHelper");
   jmethodID take = host ? env->GetStaticMethodID(host, "takeCalls", "()[Ljava/lang/String;") : nullptr;
   if (!take) {
     env->ExceptionClear();
@@ -86,7 +86,7 @@ std::vector<std::u16string> takeHostCalls() {
     env->DeleteLocalRef(text);
   }
   if (array) env->DeleteLocalRef(array);
-  env->DeleteLocalRef(host);
+  if (!given) env->DeleteLocalRef(host);
   return calls;
 }
 

@@ -17,7 +17,7 @@ TestJvm& testJvm();
 // Everything the JVM printed since the last call (warnings of -Xcheck:jni among it).
 std::string takeJvmOutput();
 // JniHelper.takeCalls(), read as UTF-16 so that the test does not depend on the bridge's own
-// conversions.
-std::vector<std::u16string> takeHostCalls();
+// conversions; on `host` when given (borrowed), else on the class the system class loader finds.
+std::vector<std::u16string> takeHostCalls(jclass host = nullptr);
 // UTF-16 to UTF-8 for readable failure messages.
 std::string toUtf8(const std::u16string& text);

@@ -27,7 +27,12 @@ void buildPhrase(MusicScoreManager& s) {
 
 TEST(ScoreSaveDeathTest, WithoutAScoreSavingGives19) {
   // The threadsafe style runs the check in a fresh process, before any score exists there.
+#ifdef GZ_TESTS_CANNOT_REEXEC
+  // Emulated: a forked child instead; ctest runs each test in a process of its own, so none exists there either.
+  GTEST_FLAG_SET(death_test_style, "fast");
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
   EXPECT_EXIT(std::exit(MusicScoreManager::getInstance()->saveScore("/tmp/gz-never-written")),
               ::testing::ExitedWithCode(19), "");
   EXPECT_FALSE(exists("/tmp/gz-never-written"));

@@ -183,6 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadSong{"UnknownLetter", H + "melody:\n| 1 2 |\n| 3 x |\n", 8, "unknown symbol 'x'"},
         BadSong{"DegreeEight", H + "melody:\n| 1 8 |\n", 7, "unknown symbol '8'"},
         BadSong{"WideDigit", H + "melody:\n| 1 ３ |\n", 7, "unknown symbol '３'"},
+        // bytes from 0x80 on where a degree or key letter is due: rejected whether char is signed or not
+        BadSong{"SharpBeforeAWideDigit", H + "melody:\n| 1 #３ |\n", 7, "'#' must be followed by a degree 1..7"},
+        BadSong{"WideKeyLetter", "title_cn: 小调\ntitle_en: T\nkey: 1=Ｄ\n", 3, "bad key '1=Ｄ'"},
+        BadSong{"WideKeyOctave", "title_cn: 小调\ntitle_en: T\nkey: 1=D３\n", 3, "bad key '1=D３'"},
         BadSong{"NoteAboveRange", H + "melody:\n| 1 3'' |\n", 7, "note '3''' is note 53, outside 1..50"},
         BadSong{"NoteBelowRange", H + "melody:\n| 1 7,,, |\n", 7, "note '7,,,' is note 0, outside 1..50"},
         BadSong{"SharpAboveRange", H + "melody:\n| 1 #2'' |\n", 7, "note '#2''' is note 52, outside 1..50"},

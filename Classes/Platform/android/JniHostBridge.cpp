@@ -1,5 +1,6 @@
-// Looks up and calls the host's static methods: a failed look-up clears the Java exception, logs
-// and answers false; host strings are local references deleted right after the call.
+// Looks up and calls the host's static methods on the cached host class (or one looked up per call):
+// a failed look-up clears the Java exception, logs and answers false; host strings are local
+// references deleted right after the call.
 #include "Platform/android/JniHostBridge.h"
 
 #include "Platform/android/JniStrings.h"
@@ -9,6 +10,7 @@ namespace {
 
 const char* const kTag = "JniHostBridge";
 JavaVM* gLoadedVm = nullptr;
+jclass gHostClass = nullptr;  // global reference from JNI_OnLoad, kept for the process
 
 // Detaches, when its thread ends, a thread that a host call attached.
 struct AttachedThread {
@@ -33,10 +35,11 @@ JNIEnv* envForThisThread(JavaVM* vm) {
 // The host class and a static method of it; both null when either is missing.
 struct HostMethod {
   JNIEnv* env = nullptr;
-  jclass hostClass = nullptr;  // local reference
+  jclass hostClass = nullptr;  // the cached global reference, or a local one owned here
+  bool localClass = false;
   jmethodID method = nullptr;
   ~HostMethod() {
-    if (env && hostClass) env->DeleteLocalRef(hostClass);
+    if (env && hostClass && localClass) env->DeleteLocalRef(hostClass);
   }
   explicit operator bool() const { return method != nullptr; }
 };
@@ -48,7 +51,11 @@ bool findHostMethod(JavaVM* vm, const char* name, const char* signature, HostMet
     engine::logWarning(kTag, "no JVM environment for host method %s", name);
     return false;
   }
-  out->hostClass = env->FindClass(JniHostBridge::kHostClass);
+  out->hostClass = gHostClass;
+  if (!out->hostClass) {
+    out->hostClass = env->FindClass(JniHostBridge::kHostClass);
+    out->localClass = true;
+  }
   if (!out->hostClass) {
     env->ExceptionClear();
     engine::logWarning(kTag, "host class %s not found", JniHostBridge::kHostClass);
@@ -77,6 +84,21 @@ const char* const JniHostBridge::kHostClass = "com/brightlark/jni/JniHelper";
 
 JavaVM* JniHostBridge::loadedVm() { return gLoadedVm; }
 void JniHostBridge::setLoadedVm(JavaVM* vm) { gLoadedVm = vm; }
+
+bool JniHostBridge::cacheHostClass(JNIEnv* env) {
+  if (gHostClass) return true;
+  jclass local = env->FindClass(kHostClass);
+  if (!local) {
+    env->ExceptionClear();
+    engine::log(kTag, "host class %s not found when the library loaded", kHostClass);
+    return false;
+  }
+  gHostClass = static_cast<jclass>(env->NewGlobalRef(local));
+  env->DeleteLocalRef(local);
+  return gHostClass != nullptr;
+}
+
+jclass JniHostBridge::cachedHostClass() { return gHostClass; }
 
 bool JniHostBridge::callVoid(const char* name) {
   HostMethod m;

@@ -1,5 +1,5 @@
 // The host bridge over JNI: each method is a static method of the host class
-// "com/brightlark/jni/JniHelper", looked up by name and signature on every call.
+// "com/brightlark/jni/JniHelper", found once when the library loads, its methods on every call.
 #pragma once
 
 #include <jni.h>
@@ -28,6 +28,13 @@ class JniHostBridge : public HostBridge {
   // The JVM that loaded the native library (set by JNI_OnLoad), or null.
   static JavaVM* loadedVm();
   static void setLoadedVm(JavaVM* vm);
+
+  // JNI_OnLoad: finds the host class through the loading class's class loader and keeps it as a
+  // global reference for the process. Threads attached from native code see only the system class
+  // loader, which on Android does not know the app's classes. False (logged) when it is missing.
+  static bool cacheHostClass(JNIEnv* env);
+  // That global reference (owned here, never deleted), or null: calls then look the class up each time.
+  static jclass cachedHostClass();
 
  private:
   JavaVM* vm_;

@@ -6,10 +6,13 @@
 #include "Platform/android/JniHostBridge.h"
 #include "Platform/android/JniStrings.h"
 
-// Makes the JNI bridge the app's host when the host loads this library.
+// Makes the JNI bridge the app's host when the host loads this library, and keeps the host class
+// found here, where FindClass still sees the class loader of the class that loaded the library.
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   static JniHostBridge* bridge = new JniHostBridge(vm);  // lives for the process, like the JVM
   JniHostBridge::setLoadedVm(vm);
+  void* env = nullptr;
+  if (vm->GetEnv(&env, JNI_VERSION_1_6) == JNI_OK) JniHostBridge::cacheHostClass(static_cast<JNIEnv*>(env));
   HostBridge::setCurrent(bridge);
   return JNI_VERSION_1_6;
 }

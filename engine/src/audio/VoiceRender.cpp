@@ -15,6 +15,14 @@
 #define GZ_AUDIO_CLONES
 #endif
 
+// arm64 takes the NEON dot products; -DGZ_AUDIO_NEON=0 keeps the portable ones there too.
+#if !defined(GZ_AUDIO_NEON) && defined(__aarch64__) && defined(__ARM_NEON)
+#define GZ_AUDIO_NEON 1
+#endif
+#if GZ_AUDIO_NEON
+#include "audio/SincDotNeon.h"
+#endif
+
 namespace engine {
 namespace audio {
 namespace {
@@ -42,6 +50,9 @@ inline Phase phaseOf(const SincKernel& kernel, uint64_t position) {
 // kBlocks > 0 fixes the kernel length at compile time so the loop unrolls; 0 uses `blocks`.
 template <int kBlocks>
 __attribute__((always_inline)) inline float dot(const float* x, Phase phase, int blocks) {
+#if GZ_AUDIO_NEON
+  return neon::dot<kBlocks>(x, phase, blocks);
+#else
   const int count = kBlocks > 0 ? kBlocks : blocks;
   const Float8* row = phase.row;
   const Float8* next = row + count;
@@ -59,6 +70,7 @@ __attribute__((always_inline)) inline float dot(const float* x, Phase phase, int
   const Float8 acc = a + (Float8{} + phase.sub) * (b - a);
   const Float4 h = Float4{acc[0], acc[1], acc[2], acc[3]} + Float4{acc[4], acc[5], acc[6], acc[7]};
   return (h[0] + h[2]) + (h[1] + h[3]);
+#endif
 }
 
 // Input frames [first, first + taps) of one channel copied into `window`, zeros outside the sample
@@ -99,6 +111,12 @@ struct Cursor {
 // by side (independent chains the CPU overlaps) and are summed across lanes together.
 template <int kBlocks>
 __attribute__((always_inline)) inline Float4 dot4(const float* const x[4], const Phase p[4], int blocks) {
+#if GZ_AUDIO_NEON
+  const float32x4_t lanes = neon::dot4<kBlocks>(x, p, blocks);
+  Float4 y;
+  std::memcpy(&y, &lanes, sizeof y);
+  return y;
+#else
   const int count = kBlocks > 0 ? kBlocks : blocks;
   Float8 a[4] = {}, b[4] = {};
 #pragma GCC unroll 16
@@ -123,6 +141,7 @@ __attribute__((always_inline)) inline Float4 dot4(const float* const x[4], const
   const Float4 h01 = Float4{h[0][0], h[0][2], h[1][0], h[1][2]} + Float4{h[0][1], h[0][3], h[1][1], h[1][3]};
   const Float4 h23 = Float4{h[2][0], h[2][2], h[3][0], h[3][2]} + Float4{h[2][1], h[2][3], h[3][1], h[3][3]};
   return Float4{h01[0], h01[2], h23[0], h23[2]} + Float4{h01[1], h01[3], h23[1], h23[3]};
+#endif
 }
 
 // One channel of a voice resampled into out[0, frames) from `cursor` on, which it advances.

@@ -1,5 +1,5 @@
 // Resampling inner loops of the mixer: one voice or the music stream, added into planar mix buffers.
-// Audio thread; no allocation. Compiled for AVX2+FMA with a portable fallback chosen at load time.
+// Audio thread; no allocation. x86-64: AVX2+FMA or portable, chosen at load time; arm64: NEON dot products.
 #pragma once
 
 #include "audio/Mixer.h"
