@@ -106,10 +106,12 @@ void AudioTest::SetUp() {
   engine::setLogSink([this](const std::string&, const std::string& line) { log_.push_back(line); }, false);
   audio().useOfflineBackend(kRate);
   audio().reset();
+  audio().setCallRecording(true);
 }
 
 void AudioTest::TearDown() {
   audio().shutdown();
+  audio().setCallRecording(false);
   audio().reset();
   engine::setLogSink(nullptr);
   engine::FileUtils::getInstance()->setSearchPaths({});

@@ -1,6 +1,7 @@
-// Headless test harness: boots the Director on a null-back-end view (1136 x 640 design, exact fit)
-// with a temporary writable directory and a given resource root, steps frames, injects touches and
-// keys, and captures log lines. One Harness at a time; its destructor shuts down.
+// Headless test harness (library engine_testing, linked only by tests and benchmarks): boots the
+// Director on a null-back-end view (1136 x 640 design, exact fit) with a temporary writable directory
+// and a given resource root, turns the audio call record on, steps frames, injects touches and keys,
+// and captures log lines. One Harness at a time; its destructor shuts down.
 #pragma once
 
 #include <string>
@@ -32,8 +33,9 @@ class Harness {
   Harness& operator=(const Harness&) = delete;
 
   // Resets the engine's singletons (Director, UserDefault, notifications, autorelease pool, fake
-  // clock), puts FileUtils back to the current directory as root and only search path, removes the
-  // temporary directory and stops capturing the log. Called by the destructor.
+  // clock), puts FileUtils back to the current directory as root and only search path, turns the
+  // audio call record off (and clears it), removes the temporary directory and stops capturing the
+  // log. Called by the destructor.
   void shutdown();
 
   // Runs the scene (runWithScene, or replaceScene when one runs) and steps one frame of dt 0 so it

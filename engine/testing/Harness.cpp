@@ -1,5 +1,5 @@
 // Headless harness: a fresh engine on the null back end with a temporary writable directory,
-// frame stepping, input injection and log capture for tests.
+// frame stepping, input injection, log capture and the audio call record for tests.
 #include "engine/testing/Harness.h"
 
 #include <ftw.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -41,6 +42,7 @@ Harness::Harness(const std::string& resourceRoot, const std::vector<std::string>
   setLogSink([this](const std::string& tag, const std::string& text) { lines_.push_back(LogLine{tag, text}); },
              echo);
   resetEngineState();
+  AudioEngine::getInstance()->setCallRecording(true);
 
   char pattern[] = "/tmp/gz-harness-XXXXXX";
   if (const char* dir = ::mkdtemp(pattern)) writablePath_ = std::string(dir) + "/";
@@ -70,6 +72,8 @@ void Harness::shutdown() {
   if (!booted_) return;
   booted_ = false;
   resetEngineState();
+  AudioEngine::getInstance()->setCallRecording(false);
+  AudioEngine::getInstance()->clearCallRecord();
   backend_ = nullptr;
   // Back to the default look-up (the current directory), so no search path points into the
   // temporary directory removed below.
