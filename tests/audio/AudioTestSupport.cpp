@@ -2,6 +2,7 @@
 // Files are written with libsndfile; the log is captured through the engine's sink.
 #include "AudioTestSupport.h"
 
+#include <cctype>
 #include <fstream>
 #include <random>
 
@@ -32,6 +33,23 @@ bool writeTone(const std::string& path, int format, int rate, double hz, long lo
 void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string caseName(const std::string& printed) {
+  std::string name;
+  for (char c : printed) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else if (c == '-') {
+      name += 'm';
+    } else if (c == '.') {
+      name += 'p';
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
 }
 
 double estimateFrequency(const std::vector<float>& x, int rate, size_t begin, size_t end) {

@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ double estimateFrequency(const std::vector<float>& x, int rate, size_t begin, si
 double sineSnrDb(const std::vector<float>& x, int rate, double hz, size_t begin, size_t end, double* amplitude = nullptr);
 double rms(const std::vector<float>& x, size_t begin, size_t end);
 double peak(const std::vector<float>& x, size_t begin, size_t end);
+
+// Name generator of the parameterised suites: a case's printed text (its PrintTo) as a test name,
+// '-' as "m", '.' as "p", every other run of signs as one '_'.
+std::string caseName(const std::string& printed);
+struct PrintedName {
+  template <typename T>
+  std::string operator()(const ::testing::TestParamInfo<T>& info) const {
+    return caseName(::testing::PrintToString(info.param));
+  }
+};
 
 class AudioTest : public ::testing::Test {
  protected:
