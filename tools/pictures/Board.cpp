@@ -34,17 +34,17 @@ Skin modernSkin(const Palette& p) {
 // x of the left string rest at picture height y, following the strings' left ends.
 double leftEndAt(double y) {
     if (y <= boardY(0)) {
-        double slope = (boardX(kStringEnds[1].left) - boardX(kStringEnds[0].left)) / (boardY(1) - boardY(0));
-        return boardX(kStringEnds[0].left) + (y - boardY(0)) * slope;
+        double slope = (boardX(xianGeometry[1].left) - boardX(xianGeometry[0].left)) / (boardY(1) - boardY(0));
+        return boardX(xianGeometry[0].left) + (y - boardY(0)) * slope;
     }
     for (int i = 1; i < kStringCount; ++i) {
         if (y <= boardY(i)) {
             double t = (y - boardY(i - 1)) / (boardY(i) - boardY(i - 1));
-            return boardX(kStringEnds[i - 1].left) * (1 - t) + boardX(kStringEnds[i].left) * t;
+            return boardX(xianGeometry[i - 1].left) * (1 - t) + boardX(xianGeometry[i].left) * t;
         }
     }
-    double slope = (boardX(kStringEnds[20].left) - boardX(kStringEnds[19].left)) / (boardY(20) - boardY(19));
-    return boardX(kStringEnds[20].left) + (y - boardY(20)) * slope;
+    double slope = (boardX(xianGeometry[20].left) - boardX(xianGeometry[19].left)) / (boardY(20) - boardY(19));
+    return boardX(xianGeometry[20].left) + (y - boardY(20)) * slope;
 }
 
 // Adds the curve of the left ends shifted by dx; `join` continues the current path.
@@ -154,7 +154,7 @@ void drawSoundboard(Canvas& c, const Skin& s, unsigned seed, const Texts& texts)
     cairo_stroke(cr);
 
     // Right string rest and the string pins behind it.
-    const double restX = boardX(468);
+    const double restX = boardX(kStringRightX);
     c.setColour({0, 0, 0, 0.25});
     cairo_rectangle(cr, restX + 2, 28, 18, H - 56);
     cairo_fill(cr);
@@ -177,7 +177,7 @@ void drawSoundboard(Canvas& c, const Skin& s, unsigned seed, const Texts& texts)
 
     Rgba silk = rgb(0xf7f4ec, 0.55);
     for (int i = 0; i < kStringCount; ++i) {
-        double y = boardY(i), left = boardX(kStringEnds[i].left);
+        double y = boardY(i), left = boardX(xianGeometry[i].left);
         double w = stringThickness(i) * 0.6;
         // String tails: from the rest to the peg on the left, to the pin on the right.
         c.setColour(silk);
@@ -282,22 +282,22 @@ void drawScrollStrip(Canvas& c, const Skin& s, const Palette& p) {
     c.fillRoundedRect(5, 4, W - 10, H - 8, 6, s.base.darker(0.1));
     c.strokeRoundedRect(5, 4, W - 10, H - 8, 6, 1.2, s.trimEdge);
     // A miniature of the board: strings, the bridge line and the two rests.
-    auto sy = [&](int i) { return 12 + (H - 24) * (kStringY[i] - 32) / double(721 - 32); };
-    auto sx = [&](int t) { return 9 + (W - 18) * (boardX(t) - 100) / (boardX(468) - 100); };
+    auto sy = [&](int i) { return 12 + (H - 24) * (xianY[i] - 32) / double(721 - 32); };
+    auto sx = [&](double t) { return 9 + (W - 18) * (boardX(t) - 100) / (boardX(kStringRightX) - 100); };
     for (int i = 0; i < kStringCount; ++i) {
         c.setColour(p["silk"].withAlpha(0.85));
         cairo_set_line_width(cr, 0.6);
-        cairo_move_to(cr, sx(kStringEnds[i].left), sy(i));
-        cairo_line_to(cr, sx(468), sy(i));
+        cairo_move_to(cr, sx(xianGeometry[i].left), sy(i));
+        cairo_line_to(cr, sx(kStringRightX), sy(i));
         cairo_stroke(cr);
         c.setColour(p["bridge.ivory"]);
-        cairo_rectangle(cr, sx(kStringEnds[i].bridge) - 1, sy(i) - 1.5, 2, 3);
+        cairo_rectangle(cr, sx(xianGeometry[i].bridge) - 1, sy(i) - 1.5, 2, 3);
         cairo_fill(cr);
     }
     c.setColour(s.rest);
     cairo_set_line_width(cr, 1.5);
-    cairo_move_to(cr, sx(468) + 1, 8);
-    cairo_line_to(cr, sx(468) + 1, H - 8);
+    cairo_move_to(cr, sx(kStringRightX) + 1, 8);
+    cairo_line_to(cr, sx(kStringRightX) + 1, H - 8);
     cairo_stroke(cr);
 }
 
@@ -327,12 +327,12 @@ void makeBoardPictures(Context& ctx) {
 
     Canvas& top = ctx.out.add(kFolder, "top_iphone-hd.png", kBoardWidth, kBoardHeight);
     for (int i = 0; i < kStringCount; ++i)
-        drawBridge(top, boardX(kStringEnds[i].bridge), boardY(i), stringThickness(i), p);
+        drawBridge(top, boardX(xianGeometry[i].bridge), boardY(i), stringThickness(i), p);
 
     char name[64];
     for (int n = 1; n <= kStringCount; ++n) {
         const int i = kStringCount - n;
-        const StringEnds& e = kStringEnds[i];
+        const XianSpan& e = xianGeometry[i];
         std::snprintf(name, sizeof name, "line_red_%dL_iphone-hd.png", n);
         drawStringPart(ctx.out.add(kFolder, name, (e.bridge - e.left) * 2, kStringPictureHeight), i, p);
         std::snprintf(name, sizeof name, "line_red_%dR_iphone-hd.png", n);

@@ -164,10 +164,10 @@ void paintThumbnail(Canvas& c, const Canvas& board, const Palette& p) {
     for (int i = 0; i < kStringCount; ++i) {
         c.setColour(p["silk"]);
         cairo_set_line_width(cr, 4);
-        cairo_move_to(cr, boardX(kStringEnds[i].left), boardY(i));
-        cairo_line_to(cr, boardX(468), boardY(i));
+        cairo_move_to(cr, boardX(xianGeometry[i].left), boardY(i));
+        cairo_line_to(cr, boardX(kStringRightX), boardY(i));
         cairo_stroke(cr);
-        c.fillRoundedRect(boardX(kStringEnds[i].bridge) - 8, boardY(i) - 18, 16, 36, 5, p["bridge.ivory"]);
+        c.fillRoundedRect(boardX(xianGeometry[i].bridge) - 8, boardY(i) - 18, 16, 36, 5, p["bridge.ivory"]);
     }
     cairo_restore(cr);
     c.strokeRoundedRect(3, 3, W - 6, H - 6, 7, 2, p["ink"].withAlpha(0.7));

@@ -83,7 +83,7 @@ bool writeSkinComposite(const PictureSet& set, bool redSkin, const std::string& 
     place(out, set.get(prefix + "_bg_iphone-hd.jpg"), kBoardWidth / 2.0, 0, 0.5, 0, 1, 1, H);
     char name[64];
     for (int i = 0; i < kStringCount; ++i) {
-        double x = boardX(kStringEnds[i].bridge), y = (743 - kStringY[i]) * 2.0;
+        double x = boardX(xianGeometry[i].bridge), y = (kZitherHeight - xianY[i]) * 2.0;
         std::snprintf(name, sizeof name, "line_red_%dL_iphone-hd.png", 21 - i);
         place(out, set.get(name), x, y, 1, 0.5, 1, 1, H);
         std::snprintf(name, sizeof name, "line_red_%dR_iphone-hd.png", 21 - i);
@@ -92,9 +92,9 @@ bool writeSkinComposite(const PictureSet& set, bool redSkin, const std::string& 
     place(out, set.get("top_iphone-hd.png"), kBoardWidth / 2.0, 0, 0.5, 0, 1, 1, H);
     // A pressed string's spark and a pluck label, to judge them in place.
     const int s = 16;
-    place(out, set.get("spark_ipad.png"), boardX((kStringEnds[s].left + kStringEnds[s].bridge) / 2),
-          (743 - kStringY[s]) * 2.0, 0.5, 0.5, 1, 1, H);
-    place(out, set.get("six-_ipad.png"), boardX(kStringEnds[s].bridge), (743 - kStringY[s]) * 2.0,
+    place(out, set.get("spark_ipad.png"), boardX((xianGeometry[s].left + xianGeometry[s].bridge) / 2),
+          (kZitherHeight - xianY[s]) * 2.0, 0.5, 0.5, 1, 1, H);
+    place(out, set.get("six-_ipad.png"), boardX(xianGeometry[s].bridge), (kZitherHeight - xianY[s]) * 2.0,
           0.5, 0.5, 1, 1, H);
     const double menuX = 44 + 56;
     place(out, set.get("btn_video_teach.png"), menuX, 60, 0.5, 0.5, 1, 1, H);
