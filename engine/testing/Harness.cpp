@@ -2,7 +2,6 @@
 // frame stepping, input injection, log capture and the audio call record for tests.
 #include "engine/testing/Harness.h"
 
-#include <ftw.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -20,12 +19,11 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "engine/View.h"
+#include "engine/testing/TempDir.h"
 
 namespace engine {
 namespace testing {
 namespace {
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 void resetEngineState() {
   Director::getInstance()->reset();
@@ -44,8 +42,8 @@ Harness::Harness(const std::string& resourceRoot, const std::vector<std::string>
   resetEngineState();
   AudioEngine::getInstance()->setCallRecording(true);
 
-  char pattern[] = "/tmp/gz-harness-XXXXXX";
-  if (const char* dir = ::mkdtemp(pattern)) writablePath_ = std::string(dir) + "/";
+  writable_ = std::make_unique<TempDir>("gz-harness");
+  if (!writable_->path().empty()) writablePath_ = writable_->path() + "/";
   FileUtils* files = FileUtils::getInstance();
   files->setWritablePath(writablePath_);
   if (resourceRoot.empty()) {
@@ -80,7 +78,7 @@ void Harness::shutdown() {
   char cwd[4096];
   FileUtils::getInstance()->setResourceRoot(::getcwd(cwd, sizeof cwd) ? cwd : ".");
   FileUtils::getInstance()->setSearchPaths({""});
-  if (!writablePath_.empty()) ::nftw(writablePath_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+  writable_.reset();
   setLogSink(nullptr);
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/AudioEngine.h"
+#include "engine/testing/SineFit.h"
+#include "engine/testing/TempDir.h"
 
 namespace audiotest {
 
@@ -29,9 +31,7 @@ void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes
 
 // Frequency by interpolated rising zero crossings over [begin, end).
 double estimateFrequency(const std::vector<float>& x, int rate, size_t begin, size_t end);
-// Least-squares fit of a sinusoid of known frequency plus offset over [begin, end): signal-to-residual in dB
-// (the fitted amplitude goes to `amplitude` when given).
-double sineSnrDb(const std::vector<float>& x, int rate, double hz, size_t begin, size_t end, double* amplitude = nullptr);
+using engine::testing::sineSnrDb;
 double rms(const std::vector<float>& x, size_t begin, size_t end);
 double peak(const std::vector<float>& x, size_t begin, size_t end);
 
@@ -58,7 +58,8 @@ class AudioTest : public ::testing::Test {
   bool logged(const std::string& part) const;
   int loggedCount(const std::string& part) const;
 
-  std::string dir_;
+  engine::testing::TempDir temp_{"gz-audio"};
+  std::string dir_ = temp_.path();
   std::vector<std::string> log_;
 };
 

@@ -4,6 +4,7 @@
 // and captures log lines. One Harness at a time; its destructor shuts down.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class NullRenderBackend;
 class Scene;
 
 namespace testing {
+
+class TempDir;
 
 struct LogLine {
   std::string tag;
@@ -67,6 +70,7 @@ class Harness {
   NullRenderBackend* backend() const { return backend_; }
 
  private:
+  std::unique_ptr<TempDir> writable_;
   std::string writablePath_;
   std::vector<LogLine> lines_;
   NullRenderBackend* backend_ = nullptr;  // owned by the view
