@@ -269,3 +269,10 @@ void ZitherScene_iPhone::quitFromBackKey() {
   engine::UserDefault::getInstance()->flush();
   engine::Director::getInstance()->end();
 }
+
+void ZitherScene_iPhone::enableSideMenu() {
+  engine::Node* board = getBoard();
+  if (auto* sideMenu = dynamic_cast<engine::Menu*>(board != nullptr ? board->getChildByTag(kSideMenuTag) : nullptr)) {
+    sideMenu->setEnabled(true);
+  }
+}
