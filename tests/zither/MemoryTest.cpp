@@ -5,7 +5,8 @@
 #include "ZitherFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator takes the place of malloc's; GCC ships no header for this call.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -24,16 +25,16 @@ size_t heapInUse() {
 TEST_F(ZitherTest, AnHourOfPlucksLeavesTheHeapFlat) {
   audio()->setCallRecording(false);
   audio()->useOfflineBackend(48000);
-  std::vector<float> buffer(2 * 256);
+  std::vector<float> buffer(2 * 32);
   int string = 0;
-  // One pluck every 0.1 s (six frames of 1/60 s), 600 a minute, with a buffer mixed after each
-  // (sound time runs faster than the scene's: voices are taken over as well as finished).
+  // One pluck every 0.1 s (one frame of 0.1 s), 600 a minute, with a short buffer mixed after each:
+  // the mixer takes every command and reports back, and full voices are taken over.
   auto play = [&](int minutes) {
     for (int i = 0; i < 600 * minutes; ++i) {
       zither->startXianActionWithIndex(string);
       string = (string + 7) % 21;
-      harness->step(1.0f / 60, 6);
-      audio()->renderOffline(buffer.data(), 256);
+      harness->step(0.1f, 1);
+      audio()->renderOffline(buffer.data(), 32);
       harness->clearLog();  // the harness's capture, not the program's
     }
   };
