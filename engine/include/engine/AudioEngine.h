@@ -82,7 +82,6 @@ class AudioEngine {
   // returns the engine to its start state (back end and recording switch kept, sounds stopped,
   // cache, record, log-once flags and ids cleared).
   void setCallRecording(bool on);
-  bool isCallRecording() const;
   const std::vector<AudioCall>& getCallRecord() const;
   void clearCallRecord();
   void reset();

@@ -364,8 +364,6 @@ int AudioEngine::getSampleRate() const { return impl_->sampleRate; }
 
 void AudioEngine::setCallRecording(bool on) { impl_->recordCalls = on; }
 
-bool AudioEngine::isCallRecording() const { return impl_->recordCalls; }
-
 const std::vector<AudioCall>& AudioEngine::getCallRecord() const { return impl_->record; }
 
 void AudioEngine::clearCallRecord() { impl_->record.clear(); }
