@@ -13,9 +13,8 @@
 #include <set>
 #include <string>
 
-#include <unistd.h>
-
 #include "../../Classes/XianTable.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -232,7 +231,8 @@ std::string readAll(const fs::path& p) {
 }
 
 TEST(Pictures, GeneratorIsDeterministic) {
-    const fs::path out = fs::temp_directory_path() / ("gz_pictures_again_" + std::to_string(::getpid()));
+    const engine::testing::TempDir temp("gz-pictures-again");
+    const fs::path out = temp.path();
     const std::string cmd = std::string("\"") + GZ_PICTURES_EXE + "\" \"" + GZ_PICTURES_CONTENT + "\" \"" +
                             (out / "Resources").string() + "\" \"" + out.string() + "\" > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -244,7 +244,6 @@ TEST(Pictures, GeneratorIsDeterministic) {
         ++compared;
     }
     EXPECT_GT(compared, 0);
-    fs::remove_all(out);
 }
 
 }  // namespace
