@@ -100,7 +100,6 @@ void RecordFinishedLayer::recordNotes() {
       score->addMultiNote(pitches.data(), static_cast<int>(pitches.size()), leader->durationTicks);
     }
     writtenDivisions += writtenLength(leader->durationTicks);
-    lastNoteEnd = leader->endTick;
     i = k;
   }
 }

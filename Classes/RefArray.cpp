@@ -22,14 +22,6 @@ engine::Ref* RefArray::at(size_t index) const {
   return index < objects_.size() ? objects_[index] : nullptr;
 }
 
-bool RefArray::removeObject(engine::Ref* object) {
-  auto it = std::find(objects_.begin(), objects_.end(), object);
-  if (it == objects_.end()) return false;
-  objects_.erase(it);
-  object->release();
-  return true;
-}
-
 void RefArray::removeAt(size_t index) {
   if (index >= objects_.size()) return;
   engine::Ref* object = objects_[index];

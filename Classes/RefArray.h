@@ -19,8 +19,6 @@ class RefArray : public engine::Ref {
   engine::Ref* at(size_t index) const;
   template <typename T>
   T* atAs(size_t index) const { return static_cast<T*>(at(index)); }
-  // Removes (and releases) the first occurrence of `object`; false when it was not held.
-  bool removeObject(engine::Ref* object);
   void removeAt(size_t index);
   // Releases every element.
   void clear();

@@ -78,8 +78,6 @@ void RotateLayer::showWithWhichAlertView(int type) {
   choiceBackground->addChild(menu, kChoiceMenuZ);
 }
 
-void RotateLayer::removeAlertView() {}
-
 void RotateLayer::buttonAction(engine::Ref* sender) {
   auto* item = dynamic_cast<engine::Node*>(sender);
   if (item == nullptr || delegate == nullptr) return;

@@ -21,8 +21,6 @@ class RotateLayer : public engine::LayerColor {
 
   // Shows the picture of `type` (RotateAlertType); other values add nothing.
   void showWithWhichAlertView(int type);
-  // Kept for callers that hide the alert this way; the owner removes the whole layer instead.
-  void removeAlertView();
   // Choice buttons' action: the sender's tag goes to the delegate, when one is set.
   void buttonAction(engine::Ref* sender);
 

@@ -1,16 +1,6 @@
-// String geometry tables and the three hit-tests of the instrument (right part, left part, whole).
+// The three hit-tests of the instrument (right part, left part, whole) over the string table.
 // The left-part band is computed in double precision; the others in single precision.
 #include "XianGeometry.h"
-
-const XianSpan xianGeometry[kXianCount] = {
-    {8, 81, 468},   {9, 95, 468},   {10, 108, 468}, {11, 121, 468}, {12, 134, 468}, {13, 148, 468},
-    {14, 161, 468}, {15, 176, 468}, {19, 187, 468}, {21, 201, 468}, {28, 215, 468}, {36, 229, 468},
-    {46, 244, 468}, {55, 257, 468}, {65, 271, 468}, {69, 284, 468}, {74, 299, 468}, {75, 312, 468},
-    {78, 327, 468}, {78, 339, 468}, {79, 352, 468},
-};
-
-const float xianY[kXianCount] = {32,  68,  103, 138, 172, 206, 240, 275, 309, 342, 377,
-                                 411, 448, 482, 516, 550, 584, 618, 652, 687, 721};
 
 namespace {
 

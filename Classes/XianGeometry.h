@@ -3,21 +3,12 @@
 #pragma once
 
 #include "AppShared.h"
+#include "XianTable.h"
 #include "engine/Types.h"
 
-// x values of one string in table units: left end, bridge, right end.
-struct XianSpan {
-  float left;
-  float bridge;
-  float right;
-};
+static_assert(sizeof(xianGeometry) / sizeof(xianGeometry[0]) == kXianCount, "one span per string");
+static_assert(sizeof(xianY) / sizeof(xianY[0]) == kXianCount, "one height per string");
 
-extern const XianSpan xianGeometry[kXianCount];
-// Distance of each string from the top of the board, table units.
-extern const float xianY[kXianCount];
-
-constexpr float kZitherXOffset = 44.0f;    // added to table x values before scaling
-constexpr float kZitherHeight = 743.0f;    // board height, table units
 constexpr float kZitherTableWidth = 568.0f;  // window width / this = table-to-design factor
 constexpr float kScrollThumbMargin = 52.0f;  // the thumb's y stays in [52, window height - 52]
 

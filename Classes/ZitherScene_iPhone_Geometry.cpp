@@ -1,5 +1,5 @@
 // The instrument's hit-tests and scrolling, over the shared geometry functions with the board's
-// current position, and the stop of every tremolo with the reset of all strings.
+// current position.
 #include "ZitherScene_iPhone.h"
 
 #include "engine/Director.h"
@@ -23,15 +23,4 @@ int ZitherScene_iPhone::whichXianContainPoint(const engine::Vec2& p) const {
 
 void ZitherScene_iPhone::moveScreen(const engine::Vec2& p) {
   if (engine::Node* board = getBoard()) board->setPositionY(boardYForThumb(currentFrame(), p.y));
-}
-
-void ZitherScene_iPhone::clearPlay() {
-  for (int i = 0; i < kXianCount; ++i) {
-    if (!xianTouched[i] || lunzhiOn[i]) {
-      stopLunZhiWithIndex(i);
-      lunzhiOn[i] = false;
-      stopYinjieLun(i);
-    }
-  }
-  resetTips();
 }

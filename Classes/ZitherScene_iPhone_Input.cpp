@@ -5,7 +5,6 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/Menu.h"
 
 void ZitherScene_iPhone::registerInput() {
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
@@ -22,11 +21,4 @@ void ZitherScene_iPhone::registerInput() {
   keys->onKeyPressed = [this](engine::KeyCode code, engine::Event* e) { onKeyPressed(code, e); };
   keys->onKeyReleased = [this](engine::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
   dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-}
-
-void ZitherScene_iPhone::enableSideMenu() {
-  engine::Node* board = getBoard();
-  if (auto* sideMenu = dynamic_cast<engine::Menu*>(board != nullptr ? board->getChildByTag(kSideMenuTag) : nullptr)) {
-    sideMenu->setEnabled(true);
-  }
 }

@@ -28,6 +28,20 @@ const engine::Color3B kSelectedGrey(166, 166, 166);
 constexpr float kMoreMenuFadeSeconds = 0.1f;
 constexpr int kBackKeyWindowSeconds = 2;
 
+// Side menu: one column at x = (xOffset / 2 + kSideColumnX) x 2, design y of each piece.
+constexpr float kSideColumnX = 28;
+constexpr float kRecordToggleY = 300;
+constexpr float kRecordClockY = 240;  // the clock and its background
+constexpr int kRecordClockFontSize = 15;
+constexpr float kMoreButtonY = 170;
+constexpr float kPlatformButtonY = 60;
+// "More" pop-up: left edge at x = (xOffset / 2 + kMorePopupX) x 2, middle at kMorePopupY x 2;
+// its two buttons' x in design units, on the pop-up's middle line.
+constexpr float kMorePopupX = 45;
+constexpr float kMorePopupY = 85;
+constexpr float kSongListButtonX = 260;
+constexpr float kHelpButtonX = 400;
+
 int64_t getCurrentTimeSec() { return engine::wallClockSeconds(); }
 
 // A button with one picture for both states, the selected one tinted grey; null when the picture
@@ -81,13 +95,13 @@ void ZitherScene_iPhone::initMenu() {
   board->removeChildByTag(kRecordClockTag, true);
   newBadge = nullptr;  // it went with the old side menu
 
-  const float x = (xOffset / 2 + 28) * 2;
+  const float x = (xOffset / 2 + kSideColumnX) * 2;
   if (engine::Sprite* background = engine::Sprite::create("pic_luyin_bg_iphone@2x.png")) {
-    background->setPosition(x, 240);
+    background->setPosition(x, kRecordClockY);
     board->addChild(background, kRecordBackgroundTag, kRecordBackgroundTag);
   }
-  if (engine::Label* clock = engine::Label::createWithTTF("00:00", "arial.ttf", 15)) {
-    clock->setPosition(x, 240);
+  if (engine::Label* clock = engine::Label::createWithTTF("00:00", "arial.ttf", kRecordClockFontSize)) {
+    clock->setPosition(x, kRecordClockY);
     board->addChild(clock, kRecordClockTag, kRecordClockTag);
   }
 
@@ -97,19 +111,19 @@ void ZitherScene_iPhone::initMenu() {
   if (notRecording != nullptr && recording != nullptr) {
     toggle = engine::MenuItemToggle::createWithCallback([this](engine::Ref* sender) { recordToggleTouched(sender); },
                                                          notRecording, recording, nullptr);
-    toggle->setPosition(x, 300);
+    toggle->setPosition(x, kRecordToggleY);
     toggle->setTag(kRecordToggleTag);
   }
   engine::MenuItemImage* more = greyedButton("btn_more_iphone@2x.png", "btn_more_iphone@2x.png",
                                              [this](engine::Ref* sender) { showMoreMenu(sender); });
   if (more != nullptr) {
-    more->setPosition(x, 170);
+    more->setPosition(x, kMoreButtonY);
     more->setTag(kMoreButtonTag);
   }
   engine::MenuItemImage* platform = greyedButton("btn_video_teach.png", "btn_video_teach.png",
                                                  [this](engine::Ref* sender) { platformTouched(sender); });
   if (platform != nullptr) {
-    platform->setPosition(x, 60);
+    platform->setPosition(x, kPlatformButtonY);
     platform->setTag(kPlatformButtonTag);
     if (!engine::UserDefault::getInstance()->getBoolForKey(kIconNewKey, false)) {
       if (engine::Sprite* badge = engine::Sprite::create("btn_new_teach.png")) {
@@ -146,7 +160,7 @@ void ZitherScene_iPhone::showMoreMenu(engine::Ref* sender) {
   if (background == nullptr) return;  // nothing to open; the side buttons stay as they are
   setSideButtonsEnabled(false);
   background->setAnchorPoint(engine::Vec2(0, 0.5f));
-  background->setPosition((xOffset / 2 + 45) * 2, 85 * 2);
+  background->setPosition((xOffset / 2 + kMorePopupX) * 2, kMorePopupY * 2);
   board->addChild(background, kMoreMenuBackgroundTag, kMoreMenuBackgroundTag);
 
   const engine::Rect box = background->getBoundingBox();
@@ -154,13 +168,13 @@ void ZitherScene_iPhone::showMoreMenu(engine::Ref* sender) {
   engine::MenuItemImage* songList = greyedButton("btn_song_iphone@2x.png", "btn_song_iphone@2x.png",
                                                  [this](engine::Ref* s) { songListTouched(s); });
   if (songList != nullptr) {
-    songList->setPosition(260, m);
+    songList->setPosition(kSongListButtonX, m);
     songList->setTag(kSongListButtonTag);
   }
   engine::MenuItemImage* help = greyedButton("btn_helpinfo_iphone@2x.png", "btn_helpinfo_iphone@2x.png",
                                              [this](engine::Ref* s) { helpTouched(s); });
   if (help != nullptr) {
-    help->setPosition(400, m);
+    help->setPosition(kHelpButtonX, m);
     help->setTag(kHelpButtonTag);
   }
   engine::Menu* menu = menuOf({songList, help});
@@ -255,4 +269,11 @@ void ZitherScene_iPhone::quitFromBackKey() {
   // once the Director reports the end.
   engine::UserDefault::getInstance()->flush();
   engine::Director::getInstance()->end();
+}
+
+void ZitherScene_iPhone::enableSideMenu() {
+  engine::Node* board = getBoard();
+  if (auto* sideMenu = dynamic_cast<engine::Menu*>(board != nullptr ? board->getChildByTag(kSideMenuTag) : nullptr)) {
+    sideMenu->setEnabled(true);
+  }
 }

@@ -1,5 +1,6 @@
 // The instrument's sound bank and playback: key tables into the shared per-string semitones,
-// sample names by timbre, plucks (normal, and the harmonic under a resting finger) and looping tremolos.
+// sample names by timbre, plucks (normal, and the harmonic under a resting finger) and looping
+// tremolos, one loop per string, and the stop of every tremolo with the reset of all strings.
 #include "ZitherScene_iPhone.h"
 
 #include "engine/AudioEngine.h"
@@ -93,4 +94,15 @@ void ZitherScene_iPhone::stopLunZhiWithIndex(int i) {
   lunzhiAudioID[i] = 0;
   if (engine::Node* board = getBoard()) finishedActiong(board->getChildByTag(kRightPartTagBase + i));
   recordLunzhiEnd(i);
+}
+
+void ZitherScene_iPhone::clearPlay() {
+  for (int i = 0; i < kXianCount; ++i) {
+    if (!xianTouched[i] || lunzhiOn[i]) {
+      stopLunZhiWithIndex(i);
+      lunzhiOn[i] = false;
+      stopYinjieLun(i);
+    }
+  }
+  resetTips();
 }

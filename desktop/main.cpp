@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   }
 
   engine::AudioEngine::getInstance()->openDeviceBackend();
-  desktop::DesktopHostBridge* host = desktop::installDesktopHost(options.recordSource);
+  desktop::installDesktopHost(options.recordSource);  // drains the microphone queue on its own schedule
 
   zither_app_init(nullptr);
   engine::Application* app = engine::Application::getInstance();
@@ -212,7 +212,6 @@ int main(int argc, char** argv) {
   loop.window = window;
   loop.frames = options.frames;
   loop.keepAspect = options.keepAspect;
-  loop.perFrame = [host] { host->pump(); };
   const long frames = desktop::runFrameLoop(loop);
   engine::log("desktop", "quitting after %ld frames", frames);
 

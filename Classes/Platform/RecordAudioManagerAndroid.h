@@ -21,9 +21,6 @@ class RecordAudioManagerAndroid {
   // Borrowed; null clears it.
   void setDelegate(RecordAudioManagerDelegate* delegate) { delegate_ = delegate; }
   RecordAudioManagerDelegate* getDelegate() const { return delegate_; }
-  // Writable path + "examRecordFile"; the host writes the recording to it + ".wav".
-  const std::string& getBasePath() const { return basePath_; }
-
   // Host callbacks.
   void onRecordPause();
   void onRecordFailed();
@@ -32,5 +29,5 @@ class RecordAudioManagerAndroid {
  private:
   RecordAudioManagerAndroid();
   RecordAudioManagerDelegate* delegate_ = nullptr;
-  std::string basePath_;
+  std::string basePath_;  // writable path + "examRecordFile"; the host writes the recording to it + ".wav"
 };

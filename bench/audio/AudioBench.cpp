@@ -2,7 +2,6 @@
 // to the first sounding sample in the device callback, and our resampler beside libsoxr.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -12,12 +11,13 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/testing/SineFit.h"
+#include "engine/testing/TempDir.h"
 #ifdef GZ_HAVE_SOXR
 #include <soxr.h>
 #endif
@@ -48,57 +48,23 @@ void writeToneIn(const std::string& dir, const std::string& name, int rate, doub
 
 // Resource root with the benchmark's tones, made once.
 const std::string& resourceDir() {
-  static const std::string dir = [] {
-    std::string d = "/tmp/gz_audio_bench_" + std::to_string(::getpid());
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->createDirectory(d);
-    files->setResourceRoot(d);
-    writeToneIn(d, "pluck44.wav", 44100, 293.66, 3.0);
-    writeToneIn(d, "tone48.wav", kRate, 1000.0, 2.0);
-    // The tones are decoded at first use; the folder goes when the run ends.
-    std::atexit([] { std::filesystem::remove_all("/tmp/gz_audio_bench_" + std::to_string(::getpid())); });
+  static const engine::testing::TempDir dir("gz-audio-bench");  // removed when the run ends
+  static const bool made = [] {
+    engine::FileUtils::getInstance()->setResourceRoot(dir.path());
+    writeToneIn(dir.path(), "pluck44.wav", 44100, 293.66, 3.0);
+    writeToneIn(dir.path(), "tone48.wav", kRate, 1000.0, 2.0);  // decoded at first use
     engine::setLogSink([](const std::string&, const std::string&) {}, false);
-    return d;
+    return true;
   }();
-  return dir;
+  (void)made;
+  return dir.path();
 }
 
 void writeTone(const std::string& name, int rate, double hz, double seconds) {
   writeToneIn(resourceDir(), name, rate, hz, seconds);
 }
 
-// Signal-to-residual (dB) of a least-squares sine of known frequency plus offset.
-double sineSnrDb(const std::vector<float>& x, int rate, double hz, size_t begin, size_t end) {
-  double m[3][4] = {};
-  for (size_t i = begin; i < end; ++i) {
-    const double w = 2.0 * kPi * hz * static_cast<double>(i) / rate;
-    const double b[3] = {std::sin(w), std::cos(w), 1.0};
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) m[r][c] += b[r] * b[c];
-      m[r][3] += b[r] * x[i];
-    }
-  }
-  for (int p = 0; p < 3; ++p) {
-    for (int r = p + 1; r < 3; ++r) {
-      const double f = m[r][p] / m[p][p];
-      for (int c = p; c < 4; ++c) m[r][c] -= f * m[p][c];
-    }
-  }
-  double k[3];
-  for (int r = 2; r >= 0; --r) {
-    double s = m[r][3];
-    for (int c = r + 1; c < 3; ++c) s -= m[r][c] * k[c];
-    k[r] = s / m[r][r];
-  }
-  double sig = 0.0, noise = 0.0;
-  for (size_t i = begin; i < end; ++i) {
-    const double w = 2.0 * kPi * hz * static_cast<double>(i) / rate;
-    const double fit = k[0] * std::sin(w) + k[1] * std::cos(w) + k[2];
-    sig += fit * fit;
-    noise += (x[i] - fit) * (x[i] - fit);
-  }
-  return 10.0 * std::log10(sig / noise);
-}
+using engine::testing::sineSnrDb;
 
 // 64 looping voices at factors spread over 1.0 .. 2.0, 44.1 kHz samples mixed to 48 kHz.
 void BM_Mix64PitchedVoices(benchmark::State& state) {

@@ -5,14 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -42,9 +41,9 @@ __attribute__((noinline)) void renderMeasuredBuffers(engine::AudioEngine* audio,
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 100;
-  const std::string dir = "/tmp/gz_audio_mixcount_" + std::to_string(::getpid());
+  const engine::testing::TempDir temp("gz-audio-mixcount");
+  const std::string dir = temp.path();
   engine::FileUtils* files = engine::FileUtils::getInstance();
-  files->createDirectory(dir);
   files->setResourceRoot(dir);
   engine::setLogSink([](const std::string&, const std::string&) {}, false);
   if (!writeTone(dir + "/pluck44.wav", 44100, 293.66, 3.0)) {
@@ -65,6 +64,5 @@ int main(int argc, char** argv) {
                 return p;
               }());
   audio->shutdown();
-  std::filesystem::remove_all(dir);
   return 0;
 }

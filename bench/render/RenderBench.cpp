@@ -15,6 +15,7 @@
 #include "engine/Sprite.h"
 #include "engine/View.h"
 #include "engine/platform/SdlRenderBackend.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ void vibrate(InstrumentScene& s, int frame) {
 }
 
 void runFrames(benchmark::State& state, engine::View* view) {
-  char pattern[] = "/tmp/gz-bench-XXXXXX";
-  const std::string dir = ::mkdtemp(pattern);
+  const engine::testing::TempDir temp("gz-render-bench");
+  const std::string dir = temp.path();
   engine::FileUtils::getInstance()->setWritablePath(dir);
   engine::Director* director = engine::Director::getInstance();
   director->setOpenGLView(view);

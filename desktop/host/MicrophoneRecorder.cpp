@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "WavFile.h"
 #include "engine/Log.h"
 
 namespace desktop {
@@ -86,15 +87,8 @@ void MicrophoneRecorder::closeDevice() {
 }
 
 bool writeWav16Mono(const std::string& path, const std::vector<int16_t>& samples, int sampleRate) {
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) {
-    engine::logError(kTag, "cannot write the recording %s: %s", path.c_str(), sf_strerror(nullptr));
-    return false;
-  }
+  SNDFILE* file = openPcm16Wav(path, sampleRate, 1);
+  if (!file) return false;
   const sf_count_t count = static_cast<sf_count_t>(samples.size());
   const bool allWritten = sf_write_short(file, samples.data(), count) == count;
   const bool closed = sf_close(file) == 0;

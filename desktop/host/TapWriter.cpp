@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "WavFile.h"
 #include "engine/Log.h"
 
 namespace desktop {
@@ -26,15 +27,8 @@ inline int16_t toPcm16(float x) {
 
 bool TapWriter::open(const std::string& path, int sampleRate, engine::AudioTap* tap) {
   abandon();
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) {
-    engine::logError(kTag, "cannot write the recording %s: %s", path.c_str(), sf_strerror(nullptr));
-    return false;
-  }
+  SNDFILE* file = openPcm16Wav(path, sampleRate, 2);
+  if (!file) return false;
   file_ = file;
   tap_ = tap;
   path_ = path;

@@ -2,8 +2,8 @@
 // Files are written with libsndfile; the log is captured through the engine's sink.
 #include "AudioTestSupport.h"
 
+#include <cctype>
 #include <fstream>
-#include <random>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -34,6 +34,23 @@ void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string caseName(const std::string& printed) {
+  std::string name;
+  for (char c : printed) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else if (c == '-') {
+      name += 'm';
+    } else if (c == '.') {
+      name += 'p';
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
 double estimateFrequency(const std::vector<float>& x, int rate, size_t begin, size_t end) {
   double first = -1.0, last = -1.0;
   int crossings = 0;
@@ -49,40 +66,6 @@ double estimateFrequency(const std::vector<float>& x, int rate, size_t begin, si
   return (crossings - 1) * static_cast<double>(rate) / (last - first);
 }
 
-double sineSnrDb(const std::vector<float>& x, int rate, double hz, size_t begin, size_t end, double* amplitude) {
-  // Normal equations for x ~ a sin + b cos + c.
-  double m[3][4] = {};
-  for (size_t i = begin; i < end; ++i) {
-    const double w = 2.0 * kPi * hz * static_cast<double>(i) / rate;
-    const double basis[3] = {std::sin(w), std::cos(w), 1.0};
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) m[r][c] += basis[r] * basis[c];
-      m[r][3] += basis[r] * x[i];
-    }
-  }
-  for (int p = 0; p < 3; ++p) {
-    for (int r = p + 1; r < 3; ++r) {
-      const double f = m[r][p] / m[p][p];
-      for (int c = p; c < 4; ++c) m[r][c] -= f * m[p][c];
-    }
-  }
-  double coef[3];
-  for (int r = 2; r >= 0; --r) {
-    double s = m[r][3];
-    for (int c = r + 1; c < 3; ++c) s -= m[r][c] * coef[c];
-    coef[r] = s / m[r][r];
-  }
-  double signal = 0.0, noise = 0.0;
-  for (size_t i = begin; i < end; ++i) {
-    const double w = 2.0 * kPi * hz * static_cast<double>(i) / rate;
-    const double fit = coef[0] * std::sin(w) + coef[1] * std::cos(w) + coef[2];
-    signal += fit * fit;
-    noise += (x[i] - fit) * (x[i] - fit);
-  }
-  if (amplitude) *amplitude = std::hypot(coef[0], coef[1]);
-  return 10.0 * std::log10(signal / std::max(noise, 1e-30));
-}
-
 double rms(const std::vector<float>& x, size_t begin, size_t end) {
   double s = 0.0;
   for (size_t i = begin; i < end; ++i) s += static_cast<double>(x[i]) * x[i];
@@ -96,25 +79,23 @@ double peak(const std::vector<float>& x, size_t begin, size_t end) {
 }
 
 void AudioTest::SetUp() {
-  std::random_device rd;
-  dir_ = ::testing::TempDir() + "audio_test_" + std::to_string(rd());
+  ASSERT_FALSE(dir_.empty());
   engine::FileUtils* files = engine::FileUtils::getInstance();
-  ASSERT_TRUE(files->createDirectory(dir_));
   files->setResourceRoot(dir_);
   files->setSearchPaths({dir_});
   files->purgeCachedEntries();
   engine::setLogSink([this](const std::string&, const std::string& line) { log_.push_back(line); }, false);
   audio().useOfflineBackend(kRate);
   audio().reset();
+  audio().setCallRecording(true);
 }
 
 void AudioTest::TearDown() {
   audio().shutdown();
+  audio().setCallRecording(false);
   audio().reset();
   engine::setLogSink(nullptr);
   engine::FileUtils::getInstance()->setSearchPaths({});
-  std::string command = "rm -rf '" + dir_ + "'";
-  if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir_;
 }
 
 void AudioTest::tone(const std::string& name, double hz, double seconds, double amplitude, int rate) {

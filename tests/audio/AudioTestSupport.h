@@ -6,10 +6,13 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/AudioEngine.h"
+#include "engine/testing/SineFit.h"
+#include "engine/testing/TempDir.h"
 
 namespace audiotest {
 
@@ -28,11 +31,19 @@ void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes
 
 // Frequency by interpolated rising zero crossings over [begin, end).
 double estimateFrequency(const std::vector<float>& x, int rate, size_t begin, size_t end);
-// Least-squares fit of a sinusoid of known frequency plus offset over [begin, end): signal-to-residual in dB
-// (the fitted amplitude goes to `amplitude` when given).
-double sineSnrDb(const std::vector<float>& x, int rate, double hz, size_t begin, size_t end, double* amplitude = nullptr);
+using engine::testing::sineSnrDb;
 double rms(const std::vector<float>& x, size_t begin, size_t end);
 double peak(const std::vector<float>& x, size_t begin, size_t end);
+
+// Name generator of the parameterised suites: a case's printed text (its PrintTo) as a test name,
+// '-' as "m", '.' as "p", every other run of signs as one '_'.
+std::string caseName(const std::string& printed);
+struct PrintedName {
+  template <typename T>
+  std::string operator()(const ::testing::TestParamInfo<T>& info) const {
+    return caseName(::testing::PrintToString(info.param));
+  }
+};
 
 class AudioTest : public ::testing::Test {
  protected:
@@ -47,7 +58,8 @@ class AudioTest : public ::testing::Test {
   bool logged(const std::string& part) const;
   int loggedCount(const std::string& part) const;
 
-  std::string dir_;
+  engine::testing::TempDir temp_{"gz-audio"};
+  std::string dir_ = temp_.path();
   std::vector<std::string> log_;
 };
 

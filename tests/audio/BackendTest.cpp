@@ -1,5 +1,5 @@
-// Back ends and the call record: null accepts and records, the SDL device plays through SDL's
-// disk driver into a file, a device that cannot open falls back with one log line.
+// Back ends and the call record (kept only when switched on): null accepts and records, the SDL
+// device plays through SDL's disk driver into a file, a device that cannot open falls back with one log line.
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -33,6 +33,11 @@ TEST_F(AudioTest, CallRecordHoldsEveryCallAsMade) {
   EXPECT_EQ(calls[3].id, 0);  // the missing file played nothing
   EXPECT_EQ(calls[4].kind, K::StopAllEffects);
   audio().clearCallRecord();
+  EXPECT_TRUE(audio().getCallRecord().empty());
+
+  audio().setCallRecording(false);  // the program's setting: nothing is kept
+  EXPECT_GT(audio().playEffect("t.wav"), 0);
+  audio().stopAllEffects();
   EXPECT_TRUE(audio().getCallRecord().empty());
 }
 

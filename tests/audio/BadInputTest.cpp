@@ -46,6 +46,7 @@ struct ClampCase {
   const char* kind;
   float pitch, pan, gain;
 };
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << "pitch " << c.pitch << " pan " << c.pan << " gain " << c.gain; }
 
 class ClampTest : public AudioTest, public ::testing::WithParamInterface<ClampCase> {};
 
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ClampTest,
                                            ClampCase{"pitch", kNan, 0.0f, 1.0f}, ClampCase{"pitch", kInf, 0.0f, 1.0f},
                                            ClampCase{"pan", 1.0f, 3.0f, 1.0f}, ClampCase{"pan", 1.0f, kNan, 1.0f},
                                            ClampCase{"gain", 1.0f, 0.0f, 7.0f}, ClampCase{"gain", 1.0f, 0.0f, -1.0f},
-                                           ClampCase{"gain", 1.0f, 0.0f, kInf}));
+                                           ClampCase{"gain", 1.0f, 0.0f, kInf}),
+                         PrintedName());
 
 TEST_F(AudioTest, ClampedValuesTakeTheirSafeLevels) {
   tone("t.wav", 1000.0, 0.5, 0.5);

@@ -12,6 +12,7 @@ struct PitchCase {
   double hz;
   float pitch;
 };
+void PrintTo(const PitchCase& c, std::ostream* os) { *os << c.hz << " Hz from " << c.fileRate << " Hz x " << c.pitch; }
 
 class PitchTest : public AudioTest, public ::testing::WithParamInterface<PitchCase> {};
 
@@ -27,7 +28,8 @@ TEST_P(PitchTest, RendersAtPitchTimesFileFrequencyWithinHalfACent) {
 INSTANTIATE_TEST_SUITE_P(Factors, PitchTest,
                          ::testing::Values(PitchCase{48000, 1000.0, 1.12246f}, PitchCase{48000, 440.0, 1.0f},
                                            PitchCase{44100, 293.66, 1.05946f}, PitchCase{44100, 1000.0, 1.1892f},
-                                           PitchCase{48000, 500.0, 2.0f}, PitchCase{22050, 300.0, 4.0f}));
+                                           PitchCase{48000, 500.0, 2.0f}, PitchCase{22050, 300.0, 4.0f}),
+                         PrintedName());
 
 TEST_F(AudioTest, PitchOneAtTheDeviceRateLeavesTheSampleUnchanged) {
   tone("t.wav", 1234.5, 0.5, 0.5);
@@ -45,6 +47,7 @@ struct SnrCase {
   int fileRate;
   float pitch;
 };
+void PrintTo(const SnrCase& c, std::ostream* os) { *os << c.fileRate << " Hz x " << c.pitch; }
 
 class ResamplerSnrTest : public AudioTest, public ::testing::WithParamInterface<SnrCase> {};
 
@@ -58,12 +61,14 @@ TEST_P(ResamplerSnrTest, OneKilohertzToneKeepsAtLeast90dB) {
 
 INSTANTIATE_TEST_SUITE_P(Shifts, ResamplerSnrTest,
                          ::testing::Values(SnrCase{48000, 1.12246f}, SnrCase{44100, 1.0f}, SnrCase{44100, 1.12246f},
-                                           SnrCase{48000, 0.75f}));
+                                           SnrCase{48000, 0.75f}),
+                         PrintedName());
 
 struct AliasCase {
   double hz;
   float pitch;
 };
+void PrintTo(const AliasCase& c, std::ostream* os) { *os << c.hz << " Hz x " << c.pitch; }
 
 class AliasingTest : public AudioTest, public ::testing::WithParamInterface<AliasCase> {};
 
@@ -77,12 +82,14 @@ TEST_P(AliasingTest, ContentShiftedAboveNyquistIsRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(Factors, AliasingTest,
                          ::testing::Values(AliasCase{15000.0, 2.0f}, AliasCase{8000.0, 4.0f},
-                                           AliasCase{20000.0, 1.5f}));
+                                           AliasCase{20000.0, 1.5f}),
+                         PrintedName());
 
 struct LevelCase {
   float pan, gain;
   double left, right;  // expected amplitude factor per channel
 };
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << "pan " << c.pan << " gain " << c.gain; }
 
 class PanGainTest : public AudioTest, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -100,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, PanGainTest,
                          ::testing::Values(LevelCase{-1.0f, 1.0f, 1.0, 0.0}, LevelCase{1.0f, 1.0f, 0.0, 1.0},
                                            LevelCase{0.0f, 1.0f, std::sqrt(0.5), std::sqrt(0.5)},
                                            LevelCase{0.0f, 0.5f, 0.5 * std::sqrt(0.5), 0.5 * std::sqrt(0.5)},
-                                           LevelCase{-1.0f, 0.5f, 0.5, 0.0}));
+                                           LevelCase{-1.0f, 0.5f, 0.5, 0.0}),
+                         PrintedName());
 
 TEST_F(AudioTest, StereoSampleKeepsEachChannelOnItsSideThroughTheResampler) {
   // the file's left channel holds 500 Hz, its right 1000 Hz; both must come out clean and unmixed

@@ -11,6 +11,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -83,14 +84,12 @@ TEST(ParticlePlist, MalformedFilesAreRefusedWithTheFault) {
 class ParticleSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gz-particles-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-    harness_ = std::make_unique<engine::testing::Harness>(root_);
+    harness_ = std::make_unique<engine::testing::Harness>(root_.path());
     scene_ = engine::Scene::create();
     harness_->runScene(scene_);
     ParticleSystem::setRandomSeed(7);
   }
-  void write(const std::string& name, const std::string& text) { std::ofstream(root_ + "/" + name) << text; }
+  void write(const std::string& name, const std::string& text) { std::ofstream(root_.file(name)) << text; }
 
   // A system from a config, added to the scene at (x, y).
   ParticleSystem* add(const ParticleConfig& config, float x = 0, float y = 0) {
@@ -100,7 +99,7 @@ class ParticleSystemTest : public ::testing::Test {
     return system;
   }
 
-  std::string root_;
+  engine::testing::TempDir root_{"gz-particles"};
   std::unique_ptr<engine::testing::Harness> harness_;
   engine::Scene* scene_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/platform/FontResolver.h"
 #include "engine/platform/SdlRenderBackend.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -35,8 +36,6 @@ class SdlBackendTest : public ::testing::Test {
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     ASSERT_NE(renderer_, nullptr);
     backend_ = engine::createSdlRenderBackend(renderer_);
-    char pattern[] = "/tmp/gz-sdl-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
   }
   void TearDown() override {
     backend_.reset();
@@ -60,7 +59,7 @@ class SdlBackendTest : public ::testing::Test {
       for (int x = 0; x < 40; ++x)
         static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
             x < 20 ? SDL_MapRGBA(s->format, 255, 0, 0, 255) : SDL_MapRGBA(s->format, 0, 0, 255, 255);
-    const std::string path = dir_ + "/two.png";
+    const std::string path = dir_.file("two.png");
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
     return path;
@@ -71,7 +70,7 @@ class SdlBackendTest : public ::testing::Test {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<engine::RenderBackend> backend_;
-  std::string dir_;
+  engine::testing::TempDir dir_{"gz-sdl"};
 };
 
 void expectNear(const Rgba& got, const Rgba& want, const char* where) {
@@ -143,14 +142,14 @@ TEST_F(SdlBackendTest, TextureOrientationTintOpacityAndBlend) {
 }
 
 TEST_F(SdlBackendTest, UnreadablePicturesFailWithTheirNameInTheLog) {
-  const std::string broken = dir_ + "/broken.png";
+  const std::string broken = dir_.file("broken.png");
   FILE* f = std::fopen(broken.c_str(), "wb");
   std::fputs("not a png", f);
   std::fclose(f);
   std::vector<std::string> lines;
   engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); }, false);
   ImageInfo info;
-  EXPECT_FALSE(backend_->loadTexture(dir_ + "/missing.png", &info));
+  EXPECT_FALSE(backend_->loadTexture(dir_.file("missing.png"), &info));
   EXPECT_FALSE(backend_->loadTexture(broken, &info));
   engine::setLogSink(nullptr);
   ASSERT_EQ(lines.size(), 2u);

@@ -2,11 +2,11 @@
 // RepeatForever stopped by tag, Spawn, FadeTo, clone, completion callbacks.
 #include <gtest/gtest.h>
 
+#include "SceneFixture.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
-#include "engine/testing/Harness.h"
 
 using namespace engine;
 
@@ -14,14 +14,11 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public SceneFixture {
  protected:
-  engine::testing::Harness harness;
-  Scene* scene = nullptr;
   Node* node = nullptr;
   void SetUp() override {
-    scene = Scene::create();
-    harness.runScene(scene);
+    SceneFixture::SetUp();
     node = Node::create();
     node->setPosition(100, 200);
     scene->addChild(node);

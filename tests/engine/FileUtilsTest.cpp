@@ -7,18 +7,15 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
-
-std::string makeTempDir() {
-  char pattern[] = "/tmp/gz-files-XXXXXX";
-  return ::mkdtemp(pattern);
-}
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 TEST(FileUtils, EarlierSearchPathWinsAndMissingFolderIsSkipped) {
-  const std::string root = makeTempDir();
+  const engine::testing::TempDir temp("gz-files");
+  const std::string root = temp.path();
   engine::FileUtils* files = engine::FileUtils::getInstance();
   ASSERT_TRUE(files->createDirectory(root + "/Audio_Res/Sound"));
   writeFile(root + "/Audio_Res/a.mp3", "first");
@@ -44,7 +41,8 @@ TEST(FileUtils, EarlierSearchPathWinsAndMissingFolderIsSkipped) {
 
 TEST(FileUtils, WritablePathEndsWithSeparatorAndReportsFailure) {
   engine::FileUtils* files = engine::FileUtils::getInstance();
-  const std::string dir = makeTempDir() + "/data/nested";
+  const engine::testing::TempDir temp("gz-files");
+  const std::string dir = temp.path() + "/data/nested";
   EXPECT_TRUE(files->setWritablePath(dir));
   EXPECT_EQ(files->getWritablePath(), dir + "/");
   EXPECT_TRUE(files->writeDataToFile({'x'}, files->getWritablePath() + "f.bin"));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SceneFixture.h"
 #include "engine/ActionManager.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -14,7 +15,6 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/testing/Harness.h"
 
 using namespace engine;
 
@@ -39,14 +39,8 @@ class Recorder : public Node {
   std::vector<std::string>* drawn_ = nullptr;
 };
 
-class SceneGraphTest : public ::testing::Test {
+class SceneGraphTest : public SceneFixture {
  protected:
-  engine::testing::Harness harness;
-  Scene* scene = nullptr;
-  void SetUp() override {
-    scene = Scene::create();
-    harness.runScene(scene);
-  }
   // A listener on `node` that records the touch and does not claim it.
   void listen(Node* node, std::vector<std::string>* order) {
     auto* l = EventListenerTouchOneByOne::create();

@@ -2,11 +2,11 @@
 // unscheduled from inside themselves.
 #include <gtest/gtest.h>
 
+#include "SceneFixture.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
-#include "engine/testing/Harness.h"
 
 using namespace engine;
 
@@ -14,15 +14,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class SchedulerTest : public ::testing::Test {
- protected:
-  engine::testing::Harness harness;
-  Scene* scene = nullptr;
-  void SetUp() override {
-    scene = Scene::create();
-    harness.runScene(scene);
-  }
-};
+class SchedulerTest : public SceneFixture {};
 
 TEST_F(SchedulerTest, IntervalZeroRunsEveryFrameAndIntervalsRunOnTime) {
   int everyFrame = 0, everyQuarter = 0, once = 0;

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include <unistd.h>
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ TEST(Particles, BurstIsAShortGoldPlistWithTheEmitterKeys) {
 }
 
 TEST(Particles, MalformedDescriptionStopsWithFileAndLine) {
-    const fs::path dir = fs::temp_directory_path() / ("gz_particles_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const engine::testing::TempDir temp("gz-particles-tool");
+    const fs::path dir = temp.path();
     const struct { const char* text; const char* message; } cases[] = {
         {"duration = 0.1\nspeed fast\n", "bad.txt:2: expected 'key = value'"},
         {"duration = soon\n", "bad.txt:1: 'soon' is neither a number"},
@@ -88,7 +88,6 @@ TEST(Particles, MalformedDescriptionStopsWithFileAndLine) {
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_FALSE(fs::exists(dir / "out.plist")) << c.text;
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include <set>
 #include <string>
 
-#include <unistd.h>
+#include "../../Classes/XianTable.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -128,14 +129,14 @@ TEST(Pictures, OverlaysHaveTransparentCornersAndBackgroundsAreOpaque) {
     }
 }
 
-// The layout's string table (left end, bridge, right end; table units) and string heights.
-const int kEnds[21][3] = {{8, 81, 468},   {9, 95, 468},   {10, 108, 468}, {11, 121, 468}, {12, 134, 468},
-                          {13, 148, 468}, {14, 161, 468}, {15, 176, 468}, {19, 187, 468}, {21, 201, 468},
-                          {28, 215, 468}, {36, 229, 468}, {46, 244, 468}, {55, 257, 468}, {65, 271, 468},
-                          {69, 284, 468}, {74, 299, 468}, {75, 312, 468}, {78, 327, 468}, {78, 339, 468},
-                          {79, 352, 468}};
-const int kY[21] = {32, 68, 103, 138, 172, 206, 240, 275, 309, 342, 377,
-                    411, 448, 482, 516, 550, 584, 618, 652, 687, 721};
+// The instrument's string table in whole table units: left end, bridge, right end, height.
+struct Ends {
+    int left, bridge, right, y;
+};
+Ends endsOf(int i) {
+    const XianSpan& e = xianGeometry[i];
+    return {static_cast<int>(e.left), static_cast<int>(e.bridge), static_cast<int>(e.right), static_cast<int>(xianY[i])};
+}
 
 // Rows of the middle column that are mostly opaque: the drawn thickness of a string.
 int opaqueRows(SDL_Surface* s) {
@@ -153,8 +154,9 @@ TEST(Pictures, StringPartsSpanBridgeToEndsAndAreLight) {
         std::snprintf(right, sizeof right, "line_red_%dR_iphone-hd.png", n);
         SurfacePtr l = load(kZither, left), r = load(kZither, right);
         ASSERT_TRUE(l && r) << n;
-        EXPECT_EQ(l->w, (kEnds[i][1] - kEnds[i][0]) * 2) << left;
-        EXPECT_EQ(r->w, (kEnds[i][2] - kEnds[i][1]) * 2) << right;
+        const Ends e = endsOf(i);
+        EXPECT_EQ(l->w, (e.bridge - e.left) * 2) << left;
+        EXPECT_EQ(r->w, (e.right - e.bridge) * 2) << right;
         EXPECT_EQ(l->h, r->h) << n;
         EXPECT_LE(l->h, 16) << left;
         for (SDL_Surface* s : {l.get(), r.get()}) {
@@ -177,10 +179,11 @@ TEST(Pictures, BridgesStandWhereEachStringCrossesIt) {
     SurfacePtr top = load(kZither, "top_iphone-hd.png");
     ASSERT_TRUE(top);
     for (int i = 0; i < 21; ++i) {
-        const int x = (kEnds[i][1] + 44) * 2, y = kY[i] * 2;
+        const Ends e = endsOf(i);
+        const int x = (e.bridge + 44) * 2, y = e.y * 2;
         EXPECT_GT(pixel(top.get(), x, y).a, 200) << "no bridge on string " << i;
         // Halfway to the right end the overlay is clear, so the string shows.
-        const int clear = ((kEnds[i][1] + kEnds[i][2]) / 2 + 44) * 2;
+        const int clear = ((e.bridge + e.right) / 2 + 44) * 2;
         EXPECT_EQ(pixel(top.get(), clear, y).a, 0) << "string " << i;
     }
 }
@@ -228,7 +231,8 @@ std::string readAll(const fs::path& p) {
 }
 
 TEST(Pictures, GeneratorIsDeterministic) {
-    const fs::path out = fs::temp_directory_path() / ("gz_pictures_again_" + std::to_string(::getpid()));
+    const engine::testing::TempDir temp("gz-pictures-again");
+    const fs::path out = temp.path();
     const std::string cmd = std::string("\"") + GZ_PICTURES_EXE + "\" \"" + GZ_PICTURES_CONTENT + "\" \"" +
                             (out / "Resources").string() + "\" \"" + out.string() + "\" > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -240,7 +244,6 @@ TEST(Pictures, GeneratorIsDeterministic) {
         ++compared;
     }
     EXPECT_GT(compared, 0);
-    fs::remove_all(out);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Platform/HostBridge.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
+#include "engine/testing/TempDir.h"
 
 struct Wav {
   bool ok = false;
@@ -38,11 +39,8 @@ class DesktopHostFixture : public ::testing::Test {
   explicit DesktopHostFixture(desktop::RecordSource source)
       : host([this](const std::string& text) { toasts.push_back(text); }, source) {}
   static std::string writableDir() {
-    static const std::string dir = [] {
-      char pattern[] = "/tmp/gz-desktop-host-XXXXXX";
-      return std::string(::mkdtemp(pattern));
-    }();
-    return dir;
+    static const engine::testing::TempDir dir("gz-desktop-host");  // removed at exit
+    return dir.path();
   }
   void SetUp() override {
     std::filesystem::remove_all(writableDir());

@@ -9,6 +9,7 @@
 #include "Platform/TipsController.h"
 #include "RecordingHost.h"
 #include "engine/FileUtils.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -19,10 +20,12 @@ using Lines = std::vector<std::string>;
 class WritableDirEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/gz-platform-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(pattern));
+    ASSERT_FALSE(dir_.path().empty());
+    ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(dir_.path()));
   }
+
+ private:
+  engine::testing::TempDir dir_{"gz-platform"};
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new WritableDirEnvironment);
 

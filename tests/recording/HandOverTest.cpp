@@ -26,15 +26,15 @@ struct Played {
 constexpr int64_t kSavedAt = 1700000000;  // the score's name follows from this local time
 
 // Every measure fills 2/4, every tie that starts stops, and the file is valid MusicXML 3.0.
-void expectWellFormed(const Score& score, const std::string& path) {
+void expectWellFormed(const ReadScore& score, const std::string& path) {
   ASSERT_TRUE(score.loaded) << path;
   for (size_t m = 0; m < score.measures.size(); ++m) {
     int filled = 0;
-    for (const ScoreNote& note : score.measures[m].notes)
+    for (const ReadNote& note : score.measures[m].notes)
       if (!note.chord) filled += note.duration;
     EXPECT_EQ(filled, 512) << "measure " << m + 1;
   }
-  const std::vector<ScoreNote> all = score.all();
+  const std::vector<ReadNote> all = score.allNotes();
   for (size_t i = 0; i < all.size(); ++i) {
     if (!all[i].tiedStart) continue;
     bool stopped = false;
@@ -66,7 +66,7 @@ class HandOverTest : public ::testing::Test {
   }
 
   // A new score, the notes as the recorder appends them, and the hand-over; the saved score.
-  Score handOver(const std::vector<Played>& played, float seconds = 10) {
+  ReadScore handOver(const std::vector<Played>& played, float seconds = 10) {
     MusicScoreManager::getInstance()->createScore(60, TIME_2_4);
     notes.clear();
     for (const Played& p : played)
@@ -76,6 +76,7 @@ class HandOverTest : public ::testing::Test {
     if (layer != nullptr) {
       EXPECT_EQ(layer->scorePath, expectedScorePath());
     }
+    if (!fs::is_regular_file(expectedScorePath())) return ReadScore{};  // not written (loaded stays false)
     return readScore(expectedScorePath());
   }
 
@@ -85,7 +86,7 @@ class HandOverTest : public ::testing::Test {
 };
 
 TEST_F(HandOverTest, EmptyRecordingSavesOneMeasureOfRestAndOpensThePublishingPage) {
-  const Score score = handOver({}, 59.9f);
+  const ReadScore score = handOver({}, 59.9f);
   expectWellFormed(score, expectedScorePath());
   ASSERT_EQ(score.measures.size(), 1u);
   ASSERT_EQ(score.measures[0].notes.size(), 1u);
@@ -98,9 +99,9 @@ TEST_F(HandOverTest, EmptyRecordingSavesOneMeasureOfRestAndOpensThePublishingPag
 }
 
 TEST_F(HandOverTest, PluckAtTick50IsARestThenADottedSixteenth) {
-  const Score score = handOver({{50, 100, 9, 59}});
+  const ReadScore score = handOver({{50, 100, 9, 59}});
   expectWellFormed(score, expectedScorePath());
-  const std::vector<ScoreNote> all = score.all();
+  const std::vector<ReadNote> all = score.allNotes();
   ASSERT_EQ(all.size(), 3u);
   EXPECT_TRUE(all[0].rest);
   EXPECT_EQ(all[0].duration, 32);
@@ -115,9 +116,9 @@ TEST_F(HandOverTest, PluckAtTick50IsARestThenADottedSixteenth) {
 TEST_F(HandOverTest, SteadyPulseStaysInTime) {
   std::vector<Played> pulse;
   for (int k = 0; k < 16; ++k) pulse.push_back({256 * k, 100, 5, 50});
-  const Score score = handOver(pulse);
+  const ReadScore score = handOver(pulse);
   expectWellFormed(score, expectedScorePath());
-  const std::vector<ScoreNote> played = score.sounding();
+  const std::vector<ReadNote> played = score.sounding();
   ASSERT_EQ(played.size(), 16u);
   for (int k = 0; k < 16; ++k) {
     // Each pluck is written within 31 divisions of its place on the 36-division grid, never later,
@@ -142,34 +143,34 @@ TEST_F(HandOverTest, LongNotesAreSplitOverBarlinesWithTies) {
       {"10 s of tremolo: 2560 in tied pieces", {0, 2560, 9, 59}, 0, {512, 512, 512, 512, 512}},
   };
   for (const Case& c : cases) {
-    const Score score = handOver({c.note});
+    const ReadScore score = handOver({c.note});
     expectWellFormed(score, expectedScorePath());
     std::vector<int> pieces;
-    for (const ScoreNote& n : score.all())
+    for (const ReadNote& n : score.allNotes())
       if (!n.rest) pieces.push_back(n.duration);
     EXPECT_EQ(pieces, c.pieces) << c.what;
-    const std::vector<ScoreNote> played = score.sounding();
+    const std::vector<ReadNote> played = score.sounding();
     ASSERT_EQ(played.size(), 1u) << c.what;
     EXPECT_EQ(played[0].onset, c.onset) << c.what;
   }
 }
 
 TEST_F(HandOverTest, ChordOverABarlineTiesEveryNote) {
-  const Score score = handOver({{400, 256, 3, 45}, {400, 256, 5, 50}});
+  const ReadScore score = handOver({{400, 256, 3, 45}, {400, 256, 5, 50}});
   expectWellFormed(score, expectedScorePath());
   ASSERT_GE(score.measures.size(), 2u);
-  std::vector<ScoreNote> first, second;
-  for (const ScoreNote& n : score.measures[0].notes)
+  std::vector<ReadNote> first, second;
+  for (const ReadNote& n : score.measures[0].notes)
     if (!n.rest) first.push_back(n);
-  for (const ScoreNote& n : score.measures[1].notes)
+  for (const ReadNote& n : score.measures[1].notes)
     if (!n.rest) second.push_back(n);
   ASSERT_EQ(first.size(), 2u);
   ASSERT_EQ(second.size(), 2u);
-  for (const ScoreNote& n : first) {
+  for (const ReadNote& n : first) {
     EXPECT_EQ(n.duration, 128);
     EXPECT_TRUE(n.tiedStart) << n.midi;
   }
-  for (const ScoreNote& n : second) EXPECT_TRUE(n.tiedStop) << n.midi;
+  for (const ReadNote& n : second) EXPECT_TRUE(n.tiedStop) << n.midi;
   EXPECT_TRUE(first[1].chord);
   EXPECT_TRUE(second[1].chord);
   EXPECT_EQ(first[0].midi, 45);
@@ -177,12 +178,12 @@ TEST_F(HandOverTest, ChordOverABarlineTiesEveryNote) {
 }
 
 TEST_F(HandOverTest, MelodyOverAHeldTremoloStaysAMelody) {
-  const Score score = handOver({{256, 100, 3, 45}, {512, 100, 4, 47}, {768, 100, 5, 50}, {0, 1000, 10, 62}});
+  const ReadScore score = handOver({{256, 100, 3, 45}, {512, 100, 4, 47}, {768, 100, 5, 50}, {0, 1000, 10, 62}});
   expectWellFormed(score, expectedScorePath());
-  const std::vector<ScoreNote> played = score.sounding();
+  const std::vector<ReadNote> played = score.sounding();
   ASSERT_EQ(played.size(), 4u);
   std::vector<int> pitches;
-  for (const ScoreNote& n : played) {
+  for (const ReadNote& n : played) {
     EXPECT_FALSE(n.chord);
     pitches.push_back(n.midi);
   }
@@ -191,9 +192,9 @@ TEST_F(HandOverTest, MelodyOverAHeldTremoloStaysAMelody) {
 }
 
 TEST_F(HandOverTest, PitchesOutsideTheScoreRangeAreWrittenOctavesAway) {
-  const Score score = handOver({{0, 100, 0, 5}, {512, 100, 20, 140}});
+  const ReadScore score = handOver({{0, 100, 0, 5}, {512, 100, 20, 140}});
   expectWellFormed(score, expectedScorePath());
-  const std::vector<ScoreNote> played = score.sounding();
+  const std::vector<ReadNote> played = score.sounding();
   ASSERT_EQ(played.size(), 2u);
   EXPECT_EQ(played[0].midi, 17);
   EXPECT_EQ(played[1].midi, 116);

@@ -86,7 +86,7 @@ TEST_F(RecorderTest, OnAndStraightOffHandsOverAnEmptyRecording) {
   const std::vector<std::string> files = scoreFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(host.calls[3], "transToPFPublish(" + harness->writablePath() + "examRecordFile.wav, " + files[0] + ", 0)");
-  const Score score = readScore(files[0]);
+  const ReadScore score = readScore(files[0]);
   ASSERT_EQ(score.measures.size(), 1u);
   EXPECT_TRUE(score.sounding().empty());
   EXPECT_EQ(validateScore(files[0]), "");
@@ -203,9 +203,9 @@ TEST_F(RecorderTest, PhraseInKeyGIsHandedOverWithItsPitchesAndTheHeldTremolo) {
   ASSERT_EQ(published.size(), 1u);
   EXPECT_EQ(published[0], "transToPFPublish(" + harness->writablePath() + "examRecordFile.wav, " + files[0] + ", 3)");
   EXPECT_EQ(validateScore(files[0]), "");
-  const std::vector<ScoreNote> played = readScore(files[0]).sounding();
+  const std::vector<ReadNote> played = readScore(files[0]).sounding();
   std::vector<int> pitches;
-  for (const ScoreNote& note : played) pitches.push_back(note.midi);
+  for (const ReadNote& note : played) pitches.push_back(note.midi);
   EXPECT_EQ(pitches, (std::vector<int>{50, 55, 54, 57}));
   ASSERT_EQ(played.size(), 4u);
   EXPECT_EQ(played[3].duration, 384) << "1.6 s of tremolo, a dotted quarter at 60 per minute";

@@ -13,19 +13,18 @@
 #include "MusicScoreManager.h"
 #include "ScoreReader.h"
 #include "engine/Log.h"
+#include "engine/testing/TempDir.h"
 
 class ScoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gz-score-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(dir.empty());
     engine::setLogSink([this](const std::string&, const std::string& line) { lines.push_back(line); }, false);
   }
   void TearDown() override {
     engine::setLogSink(nullptr);
+    // Tests take write permission away; give it back so the folder can be removed.
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    std::filesystem::remove_all(dir);
   }
 
   MusicScoreManager& score() { return *MusicScoreManager::getInstance(); }
@@ -67,6 +66,7 @@ class ScoreTest : public ::testing::Test {
     return false;
   }
 
-  std::string dir;
+  engine::testing::TempDir temp{"gz-score"};
+  std::string dir = temp.path();
   std::vector<std::string> lines;
 };

@@ -1,5 +1,5 @@
-// Reads a saved score back for the score tests and checks the rules every score must keep:
-// valid MusicXML 3.0, full measures, every tie started and stopped, chords marked.
+// Reads a saved score back for the score and recording tests and checks the rules every score
+// must keep: valid MusicXML 3.0, full measures, every tie started and stopped, chords marked.
 #include "ScoreReader.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +57,39 @@ ReadNote readNote(const XMLElement* n) {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
+// MIDI number of a pitch: C4 = 60.
+int midiOf(const ReadNote& note) {
+  static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+  if (note.rest || note.step.size() != 1 || note.step[0] < 'A' || note.step[0] > 'G') return 0;
+  return 12 * (note.octave + 1) + kSemitone[note.step[0] - 'A'] + note.alter;
+}
+
 }  // namespace
 
 std::vector<ReadNote> ReadScore::allNotes() const {
   std::vector<ReadNote> notes;
   for (const ReadMeasure& m : measures) notes.insert(notes.end(), m.notes.begin(), m.notes.end());
   return notes;
+}
+
+std::vector<ReadNote> ReadScore::sounding() const {
+  std::vector<ReadNote> out;
+  for (const ReadNote& note : allNotes()) {
+    if (note.rest) continue;
+    if (note.tiedStop) {
+      // Continues the latest note of the same pitch that started a tie.
+      for (auto it = out.rbegin(); it != out.rend(); ++it) {
+        if (it->midi == note.midi && it->tiedStart) {
+          it->duration += note.duration;
+          it->tiedStart = note.tiedStart;
+          break;
+        }
+      }
+      continue;
+    }
+    out.push_back(note);
+  }
+  return out;
 }
 
 ReadScore readScore(const std::string& path) {
@@ -81,13 +108,25 @@ ReadScore readScore(const std::string& path) {
     ADD_FAILURE() << path << " has no part";
     return score;
   }
+  score.loaded = true;
+  int position = 0, lastOnset = 0;
   for (const XMLElement* m = part->FirstChildElement("measure"); m != nullptr; m = m->NextSiblingElement("measure")) {
     ReadMeasure measure;
     measure.number = attributeOf(m, "number");
     measure.width = attributeOf(m, "width");
     for (const XMLElement* c = m->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
       measure.children.push_back(c->Name());
-      if (measure.children.back() == "note") measure.notes.push_back(readNote(c));
+      if (measure.children.back() == "note") {
+        ReadNote note = readNote(c);
+        note.midi = midiOf(note);
+        if (note.chord) {
+          note.onset = lastOnset;
+        } else {
+          note.onset = lastOnset = position;
+          position += note.duration;
+        }
+        measure.notes.push_back(note);
+      }
       if (measure.children.back() == "attributes" && c->FirstChildElement("time") != nullptr) {
         const XMLElement* time = c->FirstChildElement("time");
         const int beats = std::atoi(textOf(time, "beats").c_str());
@@ -114,6 +153,8 @@ std::string xmllintErrors(const std::string& path, bool dtd) {
   if (status == 0) return "";
   return "xmllint exit " + std::to_string(status) + ": " + text.str().substr(0, 2000);
 }
+
+std::string validateScore(const std::string& path) { return xmllintErrors(path, true) + xmllintErrors(path, false); }
 
 void expectSoundScore(const std::string& path, const ReadScore& score) {
   EXPECT_EQ(xmllintErrors(path, true), "") << "DTD";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SqliteReader.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -26,12 +27,10 @@ const char kHeader[] =
 class SongToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/songdb_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     db_ = dir_ + "/zither.sqlite";
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   std::string write(const std::string& name, const std::string& content) {
     const std::string path = dir_ + "/" + name;
@@ -59,6 +58,7 @@ class SongToolTest : public ::testing::Test {
 
   static bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+  engine::testing::TempDir temp_{"gz-songdb"};
   std::string dir_;
   std::string db_;
 };

@@ -10,6 +10,7 @@
 
 #include "AppDelegate.h"
 #include "ZitherFixture.h"
+#include "engine/testing/TempDir.h"
 
 struct FixtureSong {
   int id;
@@ -84,18 +85,11 @@ inline std::vector<FixtureNote> notesAt(int song, const std::vector<std::pair<in
 // A folder of its own for fixture databases, removed with the object.
 class FixtureDir {
  public:
-  FixtureDir() {
-    char pattern[] = "/tmp/songs_fixture_XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~FixtureDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  const std::string& path() const { return path_; }
-  std::string database() const { return path_ + "/zither.sqlite"; }
+  const std::string& path() const { return dir_.path(); }
+  std::string database() const { return dir_.file("zither.sqlite"); }
 
  private:
-  std::string path_;
+  engine::testing::TempDir dir_{"gz-songs-fixture"};
 };
 
 // The app's resources with the fixture folder searched first, so its zither.sqlite is the one read.

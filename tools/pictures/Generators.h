@@ -9,13 +9,13 @@
 
 namespace pictures {
 
-void makeBoardPictures(Context& ctx);      // board backgrounds, bridges, strings, scroll, marks
-void makeScaleLabels(Context& ctx);        // "<stem>_ipad.png" for every stem of keys 1..7
-void makeMenuPictures(Context& ctx);       // instrument scene buttons and pop-up
-void makeOpeningPictures(Context& ctx);    // opening animation
-void makeSongListPictures(Context& ctx);   // song list and the choice dialog
-void makeHelpPictures(Context& ctx);       // help pages and settings rows
-void makePiecePictures(Context& ctx);      // famous pieces and the FAQ picture
+void makeBoardPictures(Context& ctx);     // board backgrounds, bridges, strings, scroll, marks
+void makeScaleLabels(Context& ctx);       // "<stem>_ipad.png" for every stem of keys 1..7
+void makeMenuPictures(Context& ctx);      // instrument scene buttons and pop-up
+void makeOpeningPictures(Context& ctx);   // opening animation
+void makeSongListPictures(Context& ctx);  // song list and the choice dialog
+void makeHelpPictures(Context& ctx);      // help pages and settings rows
+void makePiecePictures(Context& ctx);     // famous pieces and the FAQ picture
 
 // Label stems (e.g. "five#---") that the key rules give for keys 1..7, open and pressed.
 std::vector<std::string> scaleLabelStems();
@@ -27,15 +27,13 @@ bool writeSkinComposite(const PictureSet& set, bool redSkin, const std::string& 
 
 // Shared drawing pieces of the pages and buttons.
 struct ButtonLook {
-    Rgba face, faceDark, rim, text;
+  Rgba face, faceDark, rim, text;
 };
-void drawPlaque(Canvas& c, double x, double y, double w, double h, const ButtonLook& look,
-                double radius);
-void drawPlum(Canvas& c, Random& rnd, double x, double y, double angle, double length,
-              double width, const Rgba& branch, const Rgba& blossom, int depth);
+void drawPlaque(Canvas& c, double x, double y, double w, double h, const ButtonLook& look, double radius);
+void drawPlum(Canvas& c, Random& rnd, double x, double y, double angle, double length, double width, const Rgba& branch,
+              const Rgba& blossom, int depth);
 // A page heading: a red brush band with the text in light Kai, filling the canvas.
 void drawBanner(Canvas& c, const std::string& text, const Palette& p);
-void drawSeal(Canvas& c, double cx, double cy, double size, const std::string& text,
-              const Rgba& red);
+void drawSeal(Canvas& c, double cx, double cy, double size, const std::string& text, const Rgba& red);
 
 }  // namespace pictures

@@ -67,7 +67,7 @@ class AudioEngine {
   // Offline: nothing plays by itself; renderOffline mixes exactly `frames` frames on the calling thread.
   void useOfflineBackend(int sampleRate = 48000);
   void renderOffline(float* interleavedStereo, int frames);
-  // Null: calls are accepted and recorded, ids given, nothing is mixed (time does not pass).
+  // Null: calls are accepted (and recorded when recording is on), ids given, nothing is mixed.
   void useNullBackend();
   // SDL2 audio device at 48 kHz stereo float. SDL's environment variables apply (SDL_AUDIODRIVER=disk
   // writes the output to a file). Returns false, logs one line and falls back to null when no device opens.
@@ -83,8 +83,11 @@ class AudioEngine {
   bool attachOutputTap(AudioTap* tap);
   void detachOutputTap();
 
-  // Test support. The record of calls lives until cleared; reset() returns the engine to its start
-  // state (back end kept, sounds stopped, cache, record, log-once flags and ids cleared).
+  // Test support. Calls are recorded only while recording is on (off at start; the test harness
+  // turns it on), so the program keeps no growing list. The record lives until cleared; reset()
+  // returns the engine to its start state (back end and recording switch kept, sounds stopped,
+  // cache, record, log-once flags and ids cleared).
+  void setCallRecording(bool on);
   const std::vector<AudioCall>& getCallRecord() const;
   void clearCallRecord();
   void reset();

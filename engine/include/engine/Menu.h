@@ -33,12 +33,6 @@ class Menu : public Layer {
   void setEnabled(bool enabled) { enabled_ = enabled; }
   bool isEnabled() const { return enabled_; }
 
-  // Lays the items out in a column / row centred on the menu's origin.
-  void alignItemsVertically() { alignItemsVerticallyWithPadding(5); }
-  void alignItemsVerticallyWithPadding(float padding);
-  void alignItemsHorizontally() { alignItemsHorizontallyWithPadding(5); }
-  void alignItemsHorizontallyWithPadding(float padding);
-
   void onEnter() override;
   void onExit() override;
   void removeChild(Node* child, bool cleanup = true) override;

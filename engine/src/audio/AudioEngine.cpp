@@ -46,13 +46,21 @@ struct AudioEngine::Impl {
   std::unique_ptr<audio::MusicStream> music;                  // the current music, if any
   std::vector<std::unique_ptr<audio::MusicStream>> retiring;  // handed back to the mixer, not yet released
   int nextId = 1;
-  std::vector<AudioCall> record;
+  std::vector<AudioCall> record;  // only while recordCalls is on
+  bool recordCalls = false;
   bool loggedPitch = false, loggedPan = false, loggedGain = false;
   AudioRenderObserver observer = nullptr;
   void* observerUser = nullptr;
   AudioTap* tap = nullptr;  // not owned; see attachOutputTap
 
   Impl() { mixer->configure(sampleRate, true); }
+
+  // Index of the recorded call, or -1 when recording is off.
+  long recordCall(const AudioCall& call) {
+    if (!recordCalls) return -1;
+    record.push_back(call);
+    return static_cast<long>(record.size()) - 1;
+  }
 
   void drain() {
     audio::MixerReport report;
@@ -190,8 +198,7 @@ AudioEngine::~AudioEngine() { shutdown(); }
 int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
   Impl& m = *impl_;
   m.drain();
-  m.record.push_back(AudioCall{AudioCall::Kind::PlayEffect, file, loop, pitch, pan, gain, 0});
-  const size_t recordIndex = m.record.size() - 1;
+  const long recordIndex = m.recordCall(AudioCall{AudioCall::Kind::PlayEffect, file, loop, pitch, pan, gain, 0});
   auto sample = m.load(file);
   if (!sample) return 0;
   pitch = m.checkPitch(pitch);
@@ -229,14 +236,14 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     return 0;
   }
   if (m.backend == Impl::Backend::Null && m.active.find(command.id) == m.active.end()) return 0;  // refused at once
-  m.record[recordIndex].id = command.id;
+  if (recordIndex >= 0) m.record[static_cast<size_t>(recordIndex)].id = command.id;
   return command.id;
 }
 
 void AudioEngine::stopEffect(int id, float fadeSeconds) {
   Impl& m = *impl_;
   m.drain();
-  m.record.push_back(AudioCall{AudioCall::Kind::StopEffect, "", false, 1.0f, 0.0f, 1.0f, id});
+  m.recordCall(AudioCall{AudioCall::Kind::StopEffect, "", false, 1.0f, 0.0f, 1.0f, id});
   if (m.active.find(id) == m.active.end()) return;
   audio::MixerCommand command;
   command.type = audio::MixerCommand::Type::Stop;
@@ -269,7 +276,7 @@ void AudioEngine::setEffectPitch(int id, float pitch, float rampSeconds) {
 void AudioEngine::stopAllEffects() {
   Impl& m = *impl_;
   m.drain();
-  m.record.push_back(AudioCall{AudioCall::Kind::StopAllEffects, "", false, 1.0f, 0.0f, 1.0f, 0});
+  m.recordCall(AudioCall{AudioCall::Kind::StopAllEffects, "", false, 1.0f, 0.0f, 1.0f, 0});
   if (m.active.empty()) return;
   audio::MixerCommand command;
   command.type = audio::MixerCommand::Type::StopAll;
@@ -279,7 +286,7 @@ void AudioEngine::stopAllEffects() {
 void AudioEngine::preloadEffect(const std::string& file) {
   Impl& m = *impl_;
   m.drain();
-  m.record.push_back(AudioCall{AudioCall::Kind::PreloadEffect, file, false, 1.0f, 0.0f, 1.0f, 0});
+  m.recordCall(AudioCall{AudioCall::Kind::PreloadEffect, file, false, 1.0f, 0.0f, 1.0f, 0});
   m.load(file);
 }
 
@@ -291,7 +298,7 @@ void AudioEngine::unloadEffect(const std::string& file) {
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
   Impl& m = *impl_;
   m.drain();
-  m.record.push_back(AudioCall{AudioCall::Kind::PlayMusic, file, loop, 1.0f, 0.0f, 1.0f, 0});
+  m.recordCall(AudioCall{AudioCall::Kind::PlayMusic, file, loop, 1.0f, 0.0f, 1.0f, 0});
   const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
   if (path.empty()) {
     logWarning(kTag, "music file not found: \"%s\"", file.c_str());
@@ -309,7 +316,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
 void AudioEngine::stopBackgroundMusic() {
   Impl& m = *impl_;
   m.drain();
-  m.record.push_back(AudioCall{AudioCall::Kind::StopMusic, "", false, 1.0f, 0.0f, 1.0f, 0});
+  m.recordCall(AudioCall{AudioCall::Kind::StopMusic, "", false, 1.0f, 0.0f, 1.0f, 0});
   m.stopMusic();
 }
 
@@ -377,6 +384,8 @@ bool AudioEngine::openDeviceBackend(int bufferFrames) {
 void AudioEngine::shutdown() { impl_->switchTo(Impl::Backend::Null, kDeviceRate); }
 
 int AudioEngine::getSampleRate() const { return impl_->sampleRate; }
+
+void AudioEngine::setCallRecording(bool on) { impl_->recordCalls = on; }
 
 const std::vector<AudioCall>& AudioEngine::getCallRecord() const { return impl_->record; }
 

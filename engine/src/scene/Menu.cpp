@@ -103,28 +103,4 @@ MenuItem* Menu::itemForTouch(const Touch* touch) const {
   return nullptr;
 }
 
-void Menu::alignItemsVerticallyWithPadding(float padding) {
-  const std::vector<Node*>& children = getChildren();
-  float height = -padding;
-  for (Node* child : children) height += child->getContentSize().height * child->getScaleY() + padding;
-  float y = height / 2;
-  for (Node* child : children) {
-    const float h = child->getContentSize().height * child->getScaleY();
-    child->setPosition(Vec2(0, y - h / 2));
-    y -= h + padding;
-  }
-}
-
-void Menu::alignItemsHorizontallyWithPadding(float padding) {
-  const std::vector<Node*>& children = getChildren();
-  float width = -padding;
-  for (Node* child : children) width += child->getContentSize().width * child->getScaleX() + padding;
-  float x = -width / 2;
-  for (Node* child : children) {
-    const float w = child->getContentSize().width * child->getScaleX();
-    child->setPosition(Vec2(x + w / 2, 0));
-    x += w + padding;
-  }
-}
-
 }  // namespace engine

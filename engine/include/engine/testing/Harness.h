@@ -1,8 +1,10 @@
-// Headless test harness: boots the Director on a null-back-end view (1136 x 640 design, exact fit)
-// with a temporary writable directory and a given resource root, steps frames, injects touches and
-// keys, and captures log lines. One Harness at a time; its destructor shuts down.
+// Headless test harness (library engine_testing, linked only by tests and benchmarks): boots the
+// Director on a null-back-end view (1136 x 640 design, exact fit) with a temporary writable directory
+// and a given resource root, turns the audio call record on, steps frames, injects touches and keys,
+// and captures log lines. One Harness at a time; its destructor shuts down.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ class NullRenderBackend;
 class Scene;
 
 namespace testing {
+
+class TempDir;
 
 struct LogLine {
   std::string tag;
@@ -32,8 +36,9 @@ class Harness {
   Harness& operator=(const Harness&) = delete;
 
   // Resets the engine's singletons (Director, UserDefault, notifications, autorelease pool, fake
-  // clock), puts FileUtils back to the current directory as root and only search path, removes the
-  // temporary directory and stops capturing the log. Called by the destructor.
+  // clock), puts FileUtils back to the current directory as root and only search path, turns the
+  // audio call record off (and clears it), removes the temporary directory and stops capturing the
+  // log. Called by the destructor.
   void shutdown();
 
   // Runs the scene (runWithScene, or replaceScene when one runs) and steps one frame of dt 0 so it
@@ -65,6 +70,7 @@ class Harness {
   NullRenderBackend* backend() const { return backend_; }
 
  private:
+  std::unique_ptr<TempDir> writable_;
   std::string writablePath_;
   std::vector<LogLine> lines_;
   NullRenderBackend* backend_ = nullptr;  // owned by the view

@@ -1,14 +1,14 @@
 // Headless harness: a fresh engine on the null back end with a temporary writable directory,
-// frame stepping, input injection and log capture for tests.
+// frame stepping, input injection, log capture and the audio call record for tests.
 #include "engine/testing/Harness.h"
 
-#include <ftw.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
+#include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -19,12 +19,11 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "engine/View.h"
+#include "engine/testing/TempDir.h"
 
 namespace engine {
 namespace testing {
 namespace {
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 void resetEngineState() {
   Director::getInstance()->reset();
@@ -41,9 +40,10 @@ Harness::Harness(const std::string& resourceRoot, const std::vector<std::string>
   setLogSink([this](const std::string& tag, const std::string& text) { lines_.push_back(LogLine{tag, text}); },
              echo);
   resetEngineState();
+  AudioEngine::getInstance()->setCallRecording(true);
 
-  char pattern[] = "/tmp/gz-harness-XXXXXX";
-  if (const char* dir = ::mkdtemp(pattern)) writablePath_ = std::string(dir) + "/";
+  writable_ = std::make_unique<TempDir>("gz-harness");
+  if (!writable_->path().empty()) writablePath_ = writable_->path() + "/";
   FileUtils* files = FileUtils::getInstance();
   files->setWritablePath(writablePath_);
   if (resourceRoot.empty()) {
@@ -70,13 +70,15 @@ void Harness::shutdown() {
   if (!booted_) return;
   booted_ = false;
   resetEngineState();
+  AudioEngine::getInstance()->setCallRecording(false);
+  AudioEngine::getInstance()->clearCallRecord();
   backend_ = nullptr;
   // Back to the default look-up (the current directory), so no search path points into the
   // temporary directory removed below.
   char cwd[4096];
   FileUtils::getInstance()->setResourceRoot(::getcwd(cwd, sizeof cwd) ? cwd : ".");
   FileUtils::getInstance()->setSearchPaths({""});
-  if (!writablePath_.empty()) ::nftw(writablePath_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+  writable_.reset();
   setLogSink(nullptr);
 }
 
