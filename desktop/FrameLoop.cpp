@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "InputTranslator.h"
+#include "QuitSignals.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -81,7 +82,7 @@ long runFrameLoop(const FrameLoopSettings& settings) {
   Clock::time_point last = Clock::now();
   Clock::time_point next = last;
   bool running = true;
-  while (running && !director->isEndRequested()) {
+  while (running && !director->isEndRequested() && !quitSignalled()) {
     if (translator) {
       SDL_Event event;
       commands.clear();

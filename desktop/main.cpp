@@ -1,18 +1,20 @@
 // The desktop program: parses options, opens the window (or runs headless), the audio device and the
 // desktop host, starts the app through its native entry point and runs the frame loop.
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
 #include "AppEntry.h"
 #include "DesktopHostBridge.h"
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
 #include "Options.h"
+#include "QuitSignals.h"
+#include "ResourceCheck.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -37,11 +39,6 @@ bool onlyInvisibleDisplay() {
   if (name != "offscreen" && name != "dummy") return false;
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   return !asked || name != asked;
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void printNoDisplayHelp(const std::string& program, const char* sdlError) {
@@ -74,9 +71,14 @@ int main(int argc, char** argv) {
   }
 
   engine::FileUtils* files = engine::FileUtils::getInstance();
-  if (!isDirectory(options.resources)) {
-    engine::log("desktop", "resources directory \"%s\" not found; pictures and sounds will be missing",
-                options.resources.c_str());
+  const std::vector<std::string> missing = desktop::missingResources(
+      options.resources, AppDelegate::resourceSearchPaths(), AppDelegate::essentialResources());
+  if (!missing.empty()) {
+    std::fputs(desktop::brokenResourcesMessage(program, options.resources, missing,
+                                               AppDelegate::essentialResources().size())
+                   .c_str(),
+               stderr);
+    return 1;
   }
   files->setResourceRoot(options.resources);
   if (options.data.empty()) {
@@ -131,6 +133,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  desktop::installQuitSignals();
   desktop::FrameLoopSettings loop;
   loop.window = window;
   loop.frames = options.frames;
