@@ -30,6 +30,11 @@ const std::vector<std::string>& AppDelegate::essentialResources() {
   return kNames;
 }
 
+const std::vector<std::string>& AppDelegate::optionalResources() {
+  static const std::vector<std::string> kNames = {"ch_kaisu.ttf", "zither.sqlite"};
+  return kNames;
+}
+
 void AppDelegate::initGLContextAttrs() {
   engine::GLContextAttrs attrs;
   attrs.red = 8;

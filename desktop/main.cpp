@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
                stderr);
     return 1;
   }
+  for (const std::string& name : desktop::missingResources(options.resources, AppDelegate::resourceSearchPaths(),
+                                                           AppDelegate::optionalResources())) {
+    engine::log("desktop", "resource file not found: %s (the pages that use it will lack it)", name.c_str());
+  }
   files->setResourceRoot(options.resources);
   if (options.data.empty()) {
     std::fprintf(stderr, "%s: no data directory: set HOME or XDG_DATA_HOME, or give --data DIR\n", program.c_str());

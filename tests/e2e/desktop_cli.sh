@@ -38,9 +38,10 @@ for folder in "$work/no-such-folder" "$work/empty"; do
   [ "$(wc -l <"$work/out")" -le 3 ] || fail "a refused resources folder logs more than its message"
 done
 cp -rs "$(cd "$resources" && pwd)" "$work/partial"  # links: a copy without the copying
-rm -f "$work/partial/Pic_Res/iPhone/zither/spark_ipad.png"
+rm -f "$work/partial/Pic_Res/iPhone/zither/spark_ipad.png" "$work/partial/zh-Hans.lproj/ch_kaisu.ttf"
 "$program" --headless --frames 3 --resources "$work/partial" --data "$work/data" >"$work/out" 2>&1 ||
   fail "a few missing files must not stop the program"
+grep -q "ch_kaisu.ttf" "$work/out" || fail "a missing ch_kaisu.ttf is not reported"
 
 touch "$work/file"
 "$program" --headless --frames 1 --data "$work/file/sub" >"$work/out" 2>&1 && fail "an unusable data folder must fail"
