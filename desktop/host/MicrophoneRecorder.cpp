@@ -5,8 +5,10 @@
 #include <sndfile.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Log.h"
+#include "engine/WriteFaults.h"
 
 namespace desktop {
 namespace {
@@ -90,16 +92,19 @@ bool writeWav16Mono(const std::string& path, const std::vector<int16_t>& samples
   info.samplerate = sampleRate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  const int refused = engine::writeFaultAtOpen(path);
+  SNDFILE* file = refused ? nullptr : sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) {
-    engine::log(kTag, "cannot write the recording %s: %s", path.c_str(), sf_strerror(nullptr));
+    engine::log(kTag, "cannot write the recording %s: %s", path.c_str(),
+                refused ? std::strerror(refused) : sf_strerror(nullptr));
     return false;
   }
   const sf_count_t count = static_cast<sf_count_t>(samples.size());
-  const bool allWritten = sf_write_short(file, samples.data(), count) == count;
+  const int full = engine::writeFaultAtWrite(path);
+  const bool allWritten = full == 0 && sf_write_short(file, samples.data(), count) == count;
   const bool closed = sf_close(file) == 0;
   if (!allWritten || !closed) {
-    engine::log(kTag, "cannot write the recording %s: write failed", path.c_str());
+    engine::log(kTag, "cannot write the recording %s: %s", path.c_str(), full ? std::strerror(full) : "write failed");
     std::remove(path.c_str());
     return false;
   }

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/WriteFaults.h"
 
 namespace desktop {
 namespace {
@@ -30,9 +32,11 @@ bool TapWriter::open(const std::string& path, int sampleRate, engine::AudioTap* 
   info.samplerate = sampleRate;
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  const int refused = engine::writeFaultAtOpen(path);
+  SNDFILE* file = refused ? nullptr : sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) {
-    engine::log(kTag, "cannot write the recording %s: %s", path.c_str(), sf_strerror(nullptr));
+    engine::log(kTag, "cannot write the recording %s: %s", path.c_str(),
+                refused ? std::strerror(refused) : sf_strerror(nullptr));
     return false;
   }
   file_ = file;
@@ -54,7 +58,8 @@ void TapWriter::run() {
     for (size_t n; (n = tap_->pop(block.data(), kBlockFrames)) > 0;) {
       if (failed_.load(std::memory_order_relaxed)) continue;  // keep draining, so the ring never overflows
       for (size_t i = 0; i < 2 * n; ++i) pcm[i] = toPcm16(block[i]);
-      if (sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
+      if (engine::writeFaultAtWrite(path_) == 0 &&
+          sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
         written_.fetch_add(n, std::memory_order_release);
       } else {
         failed_.store(true, std::memory_order_relaxed);
@@ -78,7 +83,8 @@ bool TapWriter::finish() {
     return false;
   }
   const bool written = stopThread();
-  const std::string error = written ? "" : sf_strerror(file_);
+  const int full = engine::writeFaultAtWrite(path_);
+  const std::string error = written ? "" : full ? std::strerror(full) : sf_strerror(file_);
   const bool closed = sf_close(file_) == 0;
   file_ = nullptr;
   if (!written || !closed) {
