@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -41,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     after += std::to_string(settings->getBoolForKey(key, true)) + std::to_string(settings->getIntegerForKey(key, -7)) +
              settings->getStringForKey(key, "-") + "|";
   }
-  if (before != after) std::abort();  // a value read did not survive its own write
+  if (before != after) {  // a value read did not survive its own write
+    std::fprintf(stderr, "read:    %s\nre-read: %s\n", before.c_str(), after.c_str());
+    std::abort();
+  }
   return 0;
 }

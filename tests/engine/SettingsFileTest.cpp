@@ -62,4 +62,14 @@ TEST_F(SettingsFileTest, AFailedFlushKeepsTheStoredFileWhole) {
   }
 }
 
+// Found by fuzzing: line breaks in a value came back as nothing or spaces after a save.
+TEST_F(SettingsFileTest, EveryCharacterOfAStringSurvivesASave) {
+  const std::string text = "line 1\r\nline 2\ttab \x01\x1f\x7f <&> \"quoted\" 古筝";
+  settings->setStringForKey("name\nwith break", text);
+  ASSERT_TRUE(settings->flush());
+  settings->reset();
+  EXPECT_EQ(settings->getStringForKey("name\nwith break"), text);
+  EXPECT_EQ(harness.logCount("is corrupt"), 0u);
+}
+
 }  // namespace

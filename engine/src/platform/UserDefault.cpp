@@ -33,6 +33,26 @@ FileState stateOf(const std::string& path) {
   return S_ISREG(st.st_mode) ? FileState::Regular : FileState::Other;
 }
 
+// An attribute value that reads back as `value` exactly: besides the markup characters, line breaks,
+// tabs and other control characters are written as character references (a parser would turn them
+// raw into spaces or drop them).
+std::string attributeText(const std::string& value) {
+  std::string out;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7f) out += "&#" + std::to_string(byte) + ";";
+        else out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
@@ -149,20 +169,12 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 bool UserDefault::flush() {
   ensureLoaded();
   const std::string path = getFilePath();
-  tinyxml2::XMLDocument doc;
-  doc.InsertEndChild(doc.NewDeclaration());
-  tinyxml2::XMLElement* root = doc.NewElement(kRoot);
-  doc.InsertEndChild(root);
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + std::string(kRoot) + ">\n";
   for (const auto& entry : values_) {
-    tinyxml2::XMLElement* e = doc.NewElement("entry");
-    e->SetAttribute("key", entry.first.c_str());
-    e->SetAttribute("type", kindName(static_cast<int>(entry.second.kind)));
-    e->SetAttribute("value", entry.second.text.c_str());
-    root->InsertEndChild(e);
+    text += "    <entry key=\"" + attributeText(entry.first) + "\" type=\"" +
+            kindName(static_cast<int>(entry.second.kind)) + "\" value=\"" + attributeText(entry.second.text) + "\"/>\n";
   }
-  tinyxml2::XMLPrinter printer;
-  doc.Print(&printer);
-  const std::string text(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+  text += "</" + std::string(kRoot) + ">\n";
   std::string error = path.empty() ? "not set" : "not a regular file";
   if (!path.empty() && !refused_ && FileUtils::getInstance()->replaceFile(path, text.data(), text.size(), &error)) {
     failedPath_.clear();
