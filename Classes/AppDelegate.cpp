@@ -21,6 +21,20 @@ const std::vector<std::string>& AppDelegate::resourceSearchPaths() {
   return kPaths;
 }
 
+const std::vector<std::string>& AppDelegate::essentialResources() {
+  static const std::vector<std::string> kNames = {
+      "logo1_iphone-hd.png",       "red_bg_iphone-hd.jpg",       "red_scroll_bg-hd.png",
+      "scroll-hd.png",             "top_iphone-hd.png",          "line_red_1L_iphone-hd.png",
+      "line_red_21R_iphone-hd.png", "zheng_forte_1_1.mp3",       "arial.ttf",
+  };
+  return kNames;
+}
+
+const std::vector<std::string>& AppDelegate::optionalResources() {
+  static const std::vector<std::string> kNames = {"ch_kaisu.ttf", "zither.sqlite"};
+  return kNames;
+}
+
 void AppDelegate::initGLContextAttrs() {
   engine::GLContextAttrs attrs;
   attrs.red = 8;

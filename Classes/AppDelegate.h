@@ -19,4 +19,9 @@ class AppDelegate : public engine::Application {
 
   // The 27 resource folders, in search order (earlier folders win).
   static const std::vector<std::string>& resourceSearchPaths();
+  // Bare names of the files without which the instrument cannot be shown (opening, board, strings,
+  // sounds, clock font); a resource folder lacking any of them is refused.
+  static const std::vector<std::string>& essentialResources();
+  // Files only some pages use (the piece pages' font): a missing one is reported at start.
+  static const std::vector<std::string>& optionalResources();
 };

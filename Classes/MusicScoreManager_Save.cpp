@@ -12,6 +12,7 @@
 
 #include "MusicScoreManager.h"
 #include "engine/Log.h"
+#include "engine/WriteFaults.h"
 
 using tinyxml2::XMLElement;
 
@@ -112,9 +113,10 @@ int MusicScoreManager::saveScore(const std::string& path) {
 }
 
 int MusicScoreManager::writeFile(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  const int refused = engine::writeFaultAtOpen(path);
+  FILE* file = refused ? nullptr : std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    engine::logError(kTag, "score file %s cannot be opened: %s", path.c_str(), std::strerror(errno));
+    engine::logError(kTag, "score file %s cannot be opened: %s", path.c_str(), std::strerror(refused ? refused : errno));
     return kCannotOpen;
   }
   struct stat info {};
@@ -124,8 +126,9 @@ int MusicScoreManager::writeFile(const std::string& path) {
     document->Print(&printer);
     printer.flush();
   }
-  const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const int writeErrno = errno;
+  const int full = engine::writeFaultAtWrite(path);
+  const bool written = full == 0 && std::fflush(file) == 0 && std::ferror(file) == 0;
+  const int writeErrno = full ? full : errno;
   const bool closed = std::fclose(file) == 0;
   if (written && closed) return 0;
   engine::logError(kTag, "score file %s could not be written: %s", path.c_str(),

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "InputPump.h"
+#include "QuitSignals.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -30,7 +31,7 @@ long runFrameLoop(const FrameLoopSettings& settings) {
   Clock::time_point last = Clock::now();
   Clock::time_point next = last;
   bool running = true;
-  while (running && !director->isEndRequested()) {
+  while (running && !director->isEndRequested() && !quitSignalled()) {
     // Events that came while the last frame was made, then the moves held back since the last frame.
     if (input) {
       if (!input->serveQueued()) break;

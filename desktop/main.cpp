@@ -1,7 +1,6 @@
 // The desktop program: parses options, opens the window (or runs headless), the audio device and the
 // desktop host, starts the app through its native entry point and runs the frame loop.
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
 #include "AppEntry.h"
 #include "DesktopHostBridge.h"
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
 #include "Options.h"
+#include "QuitSignals.h"
+#include "ResourceCheck.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -112,11 +114,6 @@ void rememberWindowPlacement(const engine::SdlView* window) {
   settings->setIntegerForKey(kWindowHeightKey, height);
 }
 
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void printNoDisplayHelp(const std::string& program, const char* sdlError) {
   std::fprintf(stderr,
                "%s: no display to open a window on (SDL: %s).\n"
@@ -149,9 +146,18 @@ int main(int argc, char** argv) {
 
   setUpLog(options, program);
   engine::FileUtils* files = engine::FileUtils::getInstance();
-  if (!isDirectory(options.resources)) {
-    engine::logWarning("desktop", "resources directory \"%s\" not found; pictures and sounds will be missing",
-                options.resources.c_str());
+  const std::vector<std::string> missing = desktop::missingResources(
+      options.resources, AppDelegate::resourceSearchPaths(), AppDelegate::essentialResources());
+  if (!missing.empty()) {
+    std::fputs(desktop::brokenResourcesMessage(program, options.resources, missing,
+                                               AppDelegate::essentialResources().size())
+                   .c_str(),
+               stderr);
+    return 1;
+  }
+  for (const std::string& name : desktop::missingResources(options.resources, AppDelegate::resourceSearchPaths(),
+                                                           AppDelegate::optionalResources())) {
+    engine::logWarning("desktop", "resource file not found: %s (the pages that use it will lack it)", name.c_str());
   }
   files->setResourceRoot(options.resources);
   if (options.data.empty()) {
@@ -208,6 +214,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  desktop::installQuitSignals();
   desktop::FrameLoopSettings loop;
   loop.window = window;
   loop.frames = options.frames;

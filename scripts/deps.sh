@@ -11,7 +11,8 @@ GZ_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   fonts-arphic-ukai fonts-wqy-microhei
-  libxml2-utils xvfb xauth xdotool imagemagick sox
+  libxml2-utils libxml2-dev xvfb xauth xdotool imagemagick sox
+  clang libclang-rt-14-dev
 )
 
 # The arm64 cross build (scripts/arm64.sh): Debian's cross compiler, user-mode qemu, and the arm64

@@ -4,10 +4,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "WritablePath.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/WriteFaults.h"
 
 namespace desktop {
 namespace fs = std::filesystem;
@@ -47,10 +48,14 @@ std::string moveInto(const std::string& source, const fs::path& folder, const st
     engine::logWarning(kTag, "publish: \"%s\" is already in %s", name.string().c_str(), folder.string().c_str());
     return "";
   }
-  fs::rename(from, to, error);
-  if (error) {  // another file system: copy, then delete the original
+  // Injected faults stand for the answers of a folder that cannot be written or a full disk (the
+  // rename is then taken as crossing file systems, so the copy runs out of space).
+  const int refused = engine::writeFaultAtOpen(to.string()), full = engine::writeFaultAtWrite(to.string());
+  if (refused == 0 && full == 0) fs::rename(from, to, error);
+  if (refused != 0 || full != 0 || error) {  // another file system: copy, then delete the original
     error.clear();
-    fs::copy_file(from, to, error);
+    if (refused != 0 || full != 0) error = std::error_code(refused ? refused : full, std::generic_category());
+    else fs::copy_file(from, to, error);
     if (!error) fs::remove(from, error);
     if (error) {
       engine::logError(kTag, "publish: cannot move \"%s\": %s", source.c_str(), error.message().c_str());
@@ -140,10 +145,10 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
                                ",\n  \"key\": " + jsonOrNull(info.key) + ",\n  \"timbre\": " +
                                jsonOrNull(info.timbre) + ",\n  \"missing\": [" + missingList + "]\n}\n";
   const fs::path manifestPath = folder / "manifest.json";
-  std::ofstream out(manifestPath, std::ios::binary);
-  out << manifest;
-  out.close();
-  if (!out) engine::logError(kTag, "publish: cannot write %s", manifestPath.string().c_str());
+  if (!engine::FileUtils::getInstance()->writeDataToFile(std::vector<uint8_t>(manifest.begin(), manifest.end()),
+                                                         manifestPath.string())) {
+    engine::logError(kTag, "publish: cannot write %s", manifestPath.string().c_str());
+  }
 
   result.folder = folder.string() + "/";
   engine::log(kTag, "publish: %zu file(s) moved to %s", result.moved.size(), result.folder.c_str());

@@ -5,9 +5,11 @@
 #include <sndfile.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "WavFile.h"
 #include "engine/Log.h"
+#include "engine/WriteFaults.h"
 
 namespace desktop {
 namespace {
@@ -90,10 +92,11 @@ bool writeWav16Mono(const std::string& path, const std::vector<int16_t>& samples
   SNDFILE* file = openPcm16Wav(path, sampleRate, 1);
   if (!file) return false;
   const sf_count_t count = static_cast<sf_count_t>(samples.size());
-  const bool allWritten = sf_write_short(file, samples.data(), count) == count;
+  const int full = engine::writeFaultAtWrite(path);
+  const bool allWritten = full == 0 && sf_write_short(file, samples.data(), count) == count;
   const bool closed = sf_close(file) == 0;
   if (!allWritten || !closed) {
-    engine::logError(kTag, "cannot write the recording %s: write failed", path.c_str());
+    engine::logError(kTag, "cannot write the recording %s: %s", path.c_str(), full ? std::strerror(full) : "write failed");
     std::remove(path.c_str());
     return false;
   }

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "WavFile.h"
 #include "engine/Log.h"
+#include "engine/WriteFaults.h"
 
 namespace desktop {
 namespace {
@@ -48,7 +50,8 @@ void TapWriter::run() {
     for (size_t n; (n = tap_->pop(block.data(), kBlockFrames)) > 0;) {
       if (failed_.load(std::memory_order_relaxed)) continue;  // keep draining, so the ring never overflows
       for (size_t i = 0; i < 2 * n; ++i) pcm[i] = toPcm16(block[i]);
-      if (sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
+      if (engine::writeFaultAtWrite(path_) == 0 &&
+          sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
         written_.fetch_add(n, std::memory_order_release);
       } else {
         failed_.store(true, std::memory_order_relaxed);
@@ -72,7 +75,8 @@ bool TapWriter::finish() {
     return false;
   }
   const bool written = stopThread();
-  const std::string error = written ? "" : sf_strerror(file_);
+  const int full = engine::writeFaultAtWrite(path_);
+  const std::string error = written ? "" : full ? std::strerror(full) : sf_strerror(file_);
   const bool closed = sf_close(file_) == 0;
   file_ = nullptr;
   if (!written || !closed) {

@@ -2,7 +2,10 @@
 // the log line.
 #include "WavFile.h"
 
+#include <cstring>
+
 #include "engine/Log.h"
+#include "engine/WriteFaults.h"
 
 namespace desktop {
 
@@ -11,8 +14,12 @@ SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels) {
   info.samplerate = sampleRate;
   info.channels = channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) engine::logError("DesktopHost", "cannot write the recording %s: %s", path.c_str(), sf_strerror(nullptr));
+  const int refused = engine::writeFaultAtOpen(path);
+  SNDFILE* file = refused ? nullptr : sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    engine::logError("DesktopHost", "cannot write the recording %s: %s", path.c_str(),
+                     refused ? std::strerror(refused) : sf_strerror(nullptr));
+  }
   return file;
 }
 

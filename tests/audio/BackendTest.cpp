@@ -107,5 +107,31 @@ TEST_F(AudioTest, DeviceThatCannotOpenFallsBackWithOneLogLine) {
   EXPECT_GT(audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f), 0);  // null back end: accepted
 }
 
+// The device removed while a sound plays: one log line, the sound still ends (mixed silently), and a
+// device is opened again once one is there (the dummy driver always has one).
+TEST_F(AudioTest, ARemovedDeviceGoesOnSilentlyAndIsOpenedAgain) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  tone("t.wav", 1000.0, 0.3, 0.5);
+  ASSERT_TRUE(audio().openDeviceBackend(256));
+  const int id = audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f);
+  ASSERT_GT(id, 0);
+  audio().deviceRemoved();
+  bool reopened = false, endedWhileLost = false;
+  for (int i = 0; i < 150 && !reopened; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    audio().update();
+    reopened = logged("audio device opened again");
+    endedWhileLost |= !reopened && !audio().isEffectPlaying(id);
+  }
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(loggedCount("audio device lost"), 1);
+  EXPECT_TRUE(endedWhileLost) << "the sound stayed stuck while the device was gone";
+  const int again = audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f);
+  for (int i = 0; i < 100 && audio().isEffectPlaying(again); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(audio().isEffectPlaying(again)) << "the reopened device does not play";
+  audio().shutdown();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 }  // namespace
 }  // namespace audiotest

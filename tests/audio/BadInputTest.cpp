@@ -17,6 +17,9 @@ TEST_F(AudioTest, MissingOrUndecodableFileGivesZeroAndNamesTheFile) {
     EXPECT_EQ(audio().playEffect(name, false, 1.0f, 0.0f, 1.0f), 0);
     EXPECT_TRUE(logged(name));
   }
+  EXPECT_TRUE(logged("\"garbage.mp3\": the file could not be decoded as audio"));
+  audio().playBackgroundMusic("garbage.mp3", true);
+  EXPECT_TRUE(logged("music \"garbage.mp3\": the file could not be decoded as audio"));
   audio().playBackgroundMusic("missing.mp3", true);
   EXPECT_FALSE(audio().isBackgroundMusicPlaying());
   EXPECT_EQ(loggedCount("missing.mp3"), 2);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The desktop program's command line without a display: usage and exit status for bad options, a
-# headless run of a few frames, a missing resources folder named in the log, and the no-display hint.
+# headless run of a few frames, an unusable resources folder refused by name, and the no-display hint.
 # Usage: desktop_cli.sh PROGRAM RESOURCES
 set -uo pipefail
 program=$1
@@ -40,9 +40,21 @@ grep -q "\[main\] zither_app_init" "$work/all.log" || fail "--log FILE lacks the
 GZ_LOG=all "$program" --headless --frames 3 --resources "$resources" --data "$work/data" >"$work/out" 2>&1
 grep -q "quitting after 3 frames" "$work/out" || fail "GZ_LOG=all does not print the step lines"
 
-"$program" --headless --frames 3 --resources "$work/no-such-folder" --data "$work/data" >"$work/out" 2>&1 ||
-  fail "a missing resources folder must not stop the program"
-grep -q "no-such-folder" "$work/out" || fail "the missing resources folder is not named in the log"
+# A folder without the instrument's files is refused with one message naming it and what to do;
+# a folder lacking a few other files still plays.
+mkdir -p "$work/empty"
+for folder in "$work/no-such-folder" "$work/empty"; do
+  "$program" --headless --frames 3 --resources "$folder" --data "$work/data" >"$work/out" 2>&1
+  [ $? = 1 ] || fail "an unusable resources folder must exit with 1"
+  grep -q "$folder" "$work/out" && grep -q "./run.sh" "$work/out" && grep -q "build/Resources" "$work/out" ||
+    fail "the unusable resources folder is not named with what to do: $(cat "$work/out")"
+  [ "$(wc -l <"$work/out")" -le 3 ] || fail "a refused resources folder logs more than its message"
+done
+cp -rs "$(cd "$resources" && pwd)" "$work/partial"  # links: a copy without the copying
+rm -f "$work/partial/Pic_Res/iPhone/zither/spark_ipad.png" "$work/partial/zh-Hans.lproj/ch_kaisu.ttf"
+"$program" --headless --frames 3 --resources "$work/partial" --data "$work/data" >"$work/out" 2>&1 ||
+  fail "a few missing files must not stop the program"
+grep -q "ch_kaisu.ttf" "$work/out" || fail "a missing ch_kaisu.ttf is not reported"
 
 touch "$work/file"
 "$program" --headless --frames 1 --data "$work/file/sub" >"$work/out" 2>&1 && fail "an unusable data folder must fail"

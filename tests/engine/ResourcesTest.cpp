@@ -128,7 +128,7 @@ TEST_F(ResourcesTest, AnUnwritablePathIsLoggedOnceAndSettingsStayInMemory) {
   EXPECT_TRUE(settings->getBoolForKey("isDatabaseCopied"));
 }
 
-TEST_F(ResourcesTest, ACorruptSettingsFileIsReportedAndReplacedByDefaults) {
+TEST_F(ResourcesTest, ACorruptSettingsFileIsReportedKeptBesideAndReplacedByDefaults) {
   for (const char* text : {"<userDefault><entry key=", "\x01\x02garbage", "<other/>"}) {
     UserDefault* settings = UserDefault::getInstance();
     settings->reset();
@@ -136,6 +136,10 @@ TEST_F(ResourcesTest, ACorruptSettingsFileIsReportedAndReplacedByDefaults) {
     harness.clearLog();
     EXPECT_FALSE(settings->getBoolForKey("icon_new"));
     EXPECT_EQ(harness.logCount("is corrupt"), 1u) << text;
+    // The newest corrupt file is kept beside, whole.
+    EXPECT_TRUE(harness.logContains("kept as " + harness.writablePath() + "UserDefault.xml.corrupt")) << text;
+    std::ifstream kept(harness.writablePath() + "UserDefault.xml.corrupt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), text);
     settings->reset();
     EXPECT_FALSE(settings->getBoolForKey("icon_new"));
     EXPECT_EQ(harness.logCount("is corrupt"), 1u) << "the file was replaced";

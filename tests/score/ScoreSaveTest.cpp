@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ScoreFixture.h"
+#include "engine/WriteFaults.h"
 
 namespace {
 
@@ -67,6 +68,27 @@ TEST_F(ScoreTest, FullDiskIsAFailureAndTheDeviceStays) {
   struct stat info {};
   ASSERT_EQ(stat("/dev/full", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+// The file layer's injected faults: an unwritable file at open, a full disk at write; the score in
+// memory stays and saves once the fault is gone.
+TEST_F(ScoreTest, InjectedWriteFaultsGiveTheirErrorsAndNoFile) {
+  buildPhrase(score());
+  const struct {
+    engine::WriteFault fault;
+    int result;
+    const char* message;
+  } cases[] = {{engine::WriteFault::Unwritable, MusicScoreManager::kCannotOpen, "cannot be opened: Permission denied"},
+               {engine::WriteFault::DiskFull, MusicScoreManager::kWriteFailed,
+                "could not be written: No space left on device"}};
+  for (const auto& c : cases) {
+    engine::injectWriteFault("faulty", c.fault);
+    EXPECT_EQ(score().saveScore(pathOf("faulty")), c.result);
+    engine::clearWriteFaults();
+    EXPECT_TRUE(logged("score file " + pathOf("faulty") + " " + c.message)) << c.message;
+    EXPECT_FALSE(exists(pathOf("faulty")));
+  }
+  EXPECT_EQ(saveAndRead("faulty").measures.size(), 3u);
 }
 
 TEST_F(ScoreTest, FileCutShortIsRemoved) {

@@ -12,6 +12,7 @@
 #include "SongFixture.h"
 #include "SongScene_iPhone.h"
 #include "engine/UserDefault.h"
+#include "engine/WriteFaults.h"
 
 namespace {
 
@@ -150,6 +151,26 @@ TEST_F(SongDatabaseReadTest, AnUnwritableWorkingCopyKeepsThePreviousCopyWhole) {
   EXPECT_TRUE(harness->logContains("*****fp is NULL*******"));
   rmdir((workingCopy() + ".tmp").c_str());
   EXPECT_EQ(readSongs().size(), 2u);
+}
+
+// An unwritable or full disk when the working copy is refreshed: the previous copy is read, whole.
+TEST_F(SongDatabaseReadTest, AWorkingCopyThatCannotBeReplacedIsReadAsItWas) {
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}, {2, 2, "", "", ""}}, {{1, 1, 1, 0, 60}}));
+  ASSERT_EQ(readSongs().size(), 2u);
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}, {2, 2, "", "", ""}, {3, 3, "", "", ""}},
+                                   {{1, 1, 1, 0, 60}}));
+  for (engine::WriteFault fault : {engine::WriteFault::Unwritable, engine::WriteFault::DiskFull}) {
+    engine::injectWriteFault("zither.sqlite", fault);
+    harness->clearLog();
+    EXPECT_EQ(readSongs().size(), 2u);
+    engine::clearWriteFaults();
+    EXPECT_TRUE(harness->logContains(fault == engine::WriteFault::DiskFull ? "No space left on device"
+                                                                            : "Permission denied"));
+    EXPECT_TRUE(harness->logContains("working copy " + workingCopy() + " not replaced"));
+    struct stat info {};
+    EXPECT_NE(stat((workingCopy() + ".tmp").c_str(), &info), 0) << "no temporary file is left behind";
+  }
+  EXPECT_EQ(readSongs().size(), 3u);
 }
 
 }  // namespace

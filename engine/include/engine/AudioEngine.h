@@ -61,7 +61,11 @@ class AudioEngine {
   bool isEffectPlaying(int id);
   int getPlayingEffectCount();
   // Collects voices the mixer finished. Called by every method too; the frame loop calls it once a frame.
+  // With the device back end it also watches the device: a lost one is logged once, the sounds go
+  // on silently (mixed here at the device's pace) and a device is opened again when one appears.
   void update();
+  // The device was removed (SDL's device-removed event for the playback device): as a loss seen by update().
+  void deviceRemoved();
 
   // Back ends. Switching stops all effects and music. The default is the null back end.
   // Offline: nothing plays by itself; renderOffline mixes exactly `frames` frames on the calling thread.

@@ -20,6 +20,8 @@ class Ref {
   // Puts the creator's reference into the pool, which releases it at the end of the frame.
   Ref* autorelease();
   unsigned getReferenceCount() const { return referenceCount_; }
+  // Objects made and not yet deleted, in the whole process (leak checks of long runs).
+  static size_t getLiveCount();
 
  protected:
   Ref();

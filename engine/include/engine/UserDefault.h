@@ -37,6 +37,7 @@ class UserDefault {
   mutable std::map<std::string, Value> values_;
   mutable bool loaded_ = false;
   mutable std::string loadedFrom_;
+  mutable bool refused_ = false;  // the file is not a regular file: neither read nor replaced
   std::string failedPath_;  // the path whose write failure was already logged
   void ensureLoaded() const;
   const Value* find(const std::string& key, Value::Kind kind) const;

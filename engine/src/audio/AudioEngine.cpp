@@ -12,6 +12,7 @@
 #include "audio/Sample.h"
 #include "audio/SdlAudioDevice.h"
 #include "audio/SincBank.h"
+#include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -335,7 +336,26 @@ int AudioEngine::getPlayingEffectCount() {
   return static_cast<int>(impl_->active.size());
 }
 
-void AudioEngine::update() { impl_->drain(); }
+void AudioEngine::update() {
+  Impl& m = *impl_;
+  if (m.backend == Impl::Backend::Device) {
+    switch (m.device.watch(monotonicSeconds())) {
+      case audio::SdlAudioDevice::Change::Lost:
+        logWarning(kTag, "audio device lost; playing on silently until a device appears");
+        break;
+      case audio::SdlAudioDevice::Change::Reopened:
+        logWarning(kTag, "audio device opened again; sound is back");
+        break;
+      case audio::SdlAudioDevice::Change::None:
+        break;
+    }
+  }
+  m.drain();
+}
+
+void AudioEngine::deviceRemoved() {
+  if (impl_->backend == Impl::Backend::Device) impl_->device.markLost();
+}
 
 void AudioEngine::useOfflineBackend(int sampleRate) {
   if (sampleRate < 8000 || sampleRate > 384000) {

@@ -14,7 +14,10 @@ inline SNDFILE* openSoundFile(const std::string& fullPath, SF_INFO* info, std::s
   *info = SF_INFO{};
   SNDFILE* file = sf_open(fullPath.c_str(), SFM_READ, info);
   if (!file) {
-    *error = sf_strerror(nullptr);
+    // libsndfile blames a format it cannot guess on the file not being regular; the file was found,
+    // so say what really failed.
+    *error = std::string("the file could not be decoded as audio (unknown or damaged format; libsndfile: ") +
+             sf_strerror(nullptr) + ")";
     return nullptr;
   }
   if (info->channels <= 0 || info->samplerate <= 0) {

@@ -2,12 +2,19 @@
 #include "engine/Ref.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace engine {
 
-Ref::Ref() = default;
-Ref::~Ref() = default;
+namespace {
+std::atomic<size_t> gLive{0};  // atomic: a few objects may be made off the main thread
+}  // namespace
+
+Ref::Ref() { gLive.fetch_add(1, std::memory_order_relaxed); }
+Ref::~Ref() { gLive.fetch_sub(1, std::memory_order_relaxed); }
+
+size_t Ref::getLiveCount() { return gLive.load(std::memory_order_relaxed); }
 
 void Ref::retain() { ++referenceCount_; }
 

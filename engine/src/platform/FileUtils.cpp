@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/Log.h"
+#include "engine/WriteFaults.h"
 
 namespace engine {
 namespace {
@@ -41,6 +42,18 @@ bool makeDirectories(const std::string& path) {
     if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
   }
   return isDirectory(path);
+}
+
+// Writes all of `data` to `path` (truncating it); 0, or the errno of the first failure.
+int writeWhole(const std::string& path, const void* data, size_t size) {
+  if (const int fault = writeFaultAtOpen(path)) return fault;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return errno;
+  int failure = writeFaultAtWrite(path);
+  if (failure == 0 && size > 0 && std::fwrite(data, 1, size, file) != size) failure = errno ? errno : EIO;
+  if (failure == 0 && std::fflush(file) != 0) failure = errno;
+  if (std::fclose(file) != 0 && failure == 0) failure = errno;
+  return failure;
 }
 
 }  // namespace
@@ -138,18 +151,23 @@ std::string FileUtils::getStringFromFile(const std::string& filename, bool* ok) 
 }
 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
-  std::FILE* file = std::fopen(fullPath.c_str(), "wb");
-  if (!file) {
-    logError("FileUtils", "cannot write %s (%s)", fullPath.c_str(), std::strerror(errno));
-    return false;
-  }
-  const bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    logError("FileUtils", "short write to %s", fullPath.c_str());
+  errno = 0;
+  if (const int failure = writeWhole(fullPath, data.data(), data.size())) {
+    logError("FileUtils", "cannot write %s (%s)", fullPath.c_str(), std::strerror(failure));
     return false;
   }
   return true;
+}
+
+bool FileUtils::replaceFile(const std::string& fullPath, const void* data, size_t size, std::string* error) const {
+  const std::string temporary = fullPath + ".tmp";
+  errno = 0;
+  int failure = writeWhole(temporary, data, size);
+  if (failure == 0 && std::rename(temporary.c_str(), fullPath.c_str()) != 0) failure = errno;
+  if (failure == 0) return true;
+  std::remove(temporary.c_str());
+  if (error) *error = std::strerror(failure);
+  return false;
 }
 
 bool FileUtils::createDirectory(const std::string& fullPath) const {

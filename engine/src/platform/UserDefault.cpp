@@ -1,7 +1,8 @@
-// Stored settings: an XML file of typed entries in the writable path, read on first use and
-// written by flush() through a temporary file, so a failed write never leaves a half file.
+// Stored settings: an XML file of typed entries in the writable path, read on first use and written
+// by flush() through a temporary file; a corrupt file is kept beside it, a non-regular one refused.
 #include "engine/UserDefault.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <cerrno>
@@ -23,17 +24,33 @@ const char* kindName(int kind) {
   return names[kind];
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
+enum class FileState { Missing, Regular, Other };
+
+FileState stateOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return FileState::Missing;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return FileState::Other;  // dangling link
+  return S_ISREG(st.st_mode) ? FileState::Regular : FileState::Other;
+}
+
+// An attribute value that reads back as `value` exactly: besides the markup characters, line breaks,
+// tabs and other control characters are written as character references (a parser would turn them
+// raw into spaces or drop them).
+std::string attributeText(const std::string& value) {
+  std::string out;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7f) out += "&#" + std::to_string(byte) + ";";
+        else out += c;
+    }
   }
-  return true;
+  return out;
 }
 
 }  // namespace
@@ -54,17 +71,31 @@ void UserDefault::ensureLoaded() const {
   loaded_ = true;
   loadedFrom_ = path;
   values_.clear();
+  refused_ = false;
   if (path.empty()) return;
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (!probe) return;  // no settings saved yet
-  std::fclose(probe);
+  switch (stateOf(path)) {
+    case FileState::Missing:
+      return;  // no settings saved yet
+    case FileState::Other:
+      // Opening a FIFO would wait forever, and a device or folder holds no settings.
+      logWarning("UserDefault", "settings file %s is not a regular file; it is left alone and settings stay in memory",
+          path.c_str());
+      refused_ = true;
+      return;
+    case FileState::Regular:
+      break;
+  }
 
   tinyxml2::XMLDocument doc;
   const tinyxml2::XMLError error = doc.LoadFile(path.c_str());
   const tinyxml2::XMLElement* root = error == tinyxml2::XML_SUCCESS ? doc.RootElement() : nullptr;
   if (!root || std::strcmp(root->Name(), kRoot) != 0) {
-    logWarning("UserDefault", "settings file %s is corrupt (%s); replaced by defaults", path.c_str(),
-        error == tinyxml2::XML_SUCCESS ? "unexpected root element" : doc.ErrorStr());
+    // One copy is kept, the newest: a corrupt file from an earlier run is replaced.
+    const std::string kept = path + ".corrupt";
+    const bool saved = std::rename(path.c_str(), kept.c_str()) == 0;
+    logWarning("UserDefault", "settings file %s is corrupt (%s); %s%s, replaced by defaults", path.c_str(),
+               error == tinyxml2::XML_SUCCESS ? "unexpected root element" : doc.ErrorStr(),
+               saved ? "kept as " : "could not be kept aside: ", saved ? kept.c_str() : std::strerror(errno));
     values_.clear();
     const_cast<UserDefault*>(this)->flush();
     return;
@@ -138,28 +169,20 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 bool UserDefault::flush() {
   ensureLoaded();
   const std::string path = getFilePath();
-  tinyxml2::XMLDocument doc;
-  doc.InsertEndChild(doc.NewDeclaration());
-  tinyxml2::XMLElement* root = doc.NewElement(kRoot);
-  doc.InsertEndChild(root);
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + std::string(kRoot) + ">\n";
   for (const auto& entry : values_) {
-    tinyxml2::XMLElement* e = doc.NewElement("entry");
-    e->SetAttribute("key", entry.first.c_str());
-    e->SetAttribute("type", kindName(static_cast<int>(entry.second.kind)));
-    e->SetAttribute("value", entry.second.text.c_str());
-    root->InsertEndChild(e);
+    text += "    <entry key=\"" + attributeText(entry.first) + "\" type=\"" +
+            kindName(static_cast<int>(entry.second.kind)) + "\" value=\"" + attributeText(entry.second.text) + "\"/>\n";
   }
-  tinyxml2::XMLPrinter printer;
-  doc.Print(&printer);
-  const std::string text(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
-  if (!path.empty() && writeFile(path, text)) {
+  text += "</" + std::string(kRoot) + ">\n";
+  std::string error = path.empty() ? "not set" : "not a regular file";
+  if (!path.empty() && !refused_ && FileUtils::getInstance()->replaceFile(path, text.data(), text.size(), &error)) {
     failedPath_.clear();
     return true;
   }
   const std::string shown = path.empty() ? std::string("(no writable path)") : path;
   if (failedPath_ != shown) {
-    logError("UserDefault", "cannot save settings to %s (%s); they stay in memory only", shown.c_str(),
-        path.empty() ? "not set" : std::strerror(errno));
+    logError("UserDefault", "cannot save settings to %s (%s); they stay in memory only", shown.c_str(), error.c_str());
     failedPath_ = shown;
   }
   return false;
@@ -170,6 +193,7 @@ void UserDefault::reset() {
   loaded_ = false;
   loadedFrom_.clear();
   failedPath_.clear();
+  refused_ = false;
 }
 
 }  // namespace engine

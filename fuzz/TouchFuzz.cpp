@@ -1,0 +1,93 @@
+// Fuzzes the instrument's touch recognisers with touch sequences read from the input (up to ten
+// fingers, began/moved/ended/cancelled, frames between): once every finger has lifted no looping
+// sound is left unstopped and no string is left pressed, rested on, touched or bent.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "AppShared.h"
+#include "FuzzInput.h"
+#include "ZitherScene_iPhone.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/testing/Harness.h"
+
+namespace {
+engine::testing::Harness* gHarness = nullptr;  // lives for the process
+
+void fail(const char* what, int string) {
+  std::fprintf(stderr, "after all touches ended: %s (string %d)\n", what, string);
+  std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gHarness = new engine::testing::Harness(GZ_RESOURCES_DIR, AppDelegate::resourceSearchPaths());
+  engine::AudioEngine::getInstance()->useNullBackend();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInput input(data, size);
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  audio->reset();
+  engine::Scene* scene = ZitherScene_iPhone::createScene();
+  gHarness->runScene(scene);
+  ZitherScene_iPhone* zither = nullptr;
+  for (engine::Node* child : scene->getChildren()) {
+    if (auto* z = dynamic_cast<ZitherScene_iPhone*>(child)) zither = z;
+  }
+  if (zither == nullptr) std::abort();
+  audio->clearCallRecord();
+  isSkill = input.range(0, 4) != 0;
+
+  std::map<int, engine::Vec2> down;
+  for (int event = 0; event < 400 && !input.empty(); ++event) {
+    const int kind = input.range(0, 4);
+    const int id = input.range(0, 9);
+    const engine::Vec2 at(static_cast<float>(input.range(-20, 1156)), static_cast<float>(input.range(-20, 660)));
+    const std::vector<engine::TouchPoint> points = {{id, at}};
+    if (kind == 0 && !down.count(id)) {
+      down[id] = at;
+      gHarness->touchesBegan(points);
+    } else if (kind == 1 && down.count(id)) {
+      gHarness->touchesMoved(points);
+    } else if (kind == 2 && down.count(id)) {
+      down.erase(id);
+      gHarness->touchesEnded(points);
+    } else if (kind == 3 && down.count(id)) {
+      down.erase(id);
+      gHarness->touchesCancelled(points);
+    } else if (kind == 4) {
+      gHarness->step(1.0f / 60, input.range(1, 30));
+    }
+  }
+  std::vector<engine::TouchPoint> last;
+  for (const auto& finger : down) last.push_back({finger.first, finger.second});
+  if (!last.empty()) gHarness->touchesEnded(last);
+  gHarness->step(1.0f / 60, 10);
+
+  std::set<int> stopped;
+  for (const engine::AudioCall& call : audio->getCallRecord()) {
+    if (call.kind == engine::AudioCall::Kind::StopEffect) stopped.insert(call.id);
+  }
+  for (const engine::AudioCall& call : audio->getCallRecord()) {
+    if (call.kind == engine::AudioCall::Kind::PlayEffect && call.loop && call.id != 0 && !stopped.count(call.id)) {
+      fail("a looping sound was never stopped", -1);
+    }
+  }
+  for (int i = 0; i < kXianCount; ++i) {
+    if (zither->lunzhiOn[i]) fail("tremolo on", i);
+    if (zither->xianPressed[i]) fail("pressed", i);
+    if (zither->xuanxianOn[i]) fail("resting finger on", i);
+    if (zither->xianTouched[i]) fail("touched", i);
+    if (zither->xianBending[i]) fail("bending", i);
+  }
+  gHarness->clearLog();
+  return 0;
+}

@@ -1,0 +1,99 @@
+// Faults injected at each of the host's writes (the recording WAV by either writer, publishing and
+// its manifest): each gives its message and loses nothing that was already stored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DesktopHostFixture.h"
+#include "LocalPublisher.h"
+#include "MicrophoneRecorder.h"
+#include "RecordingHost.h"
+#include "TapWriter.h"
+#include "engine/AudioTap.h"
+#include "engine/WriteFaults.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fault {
+  engine::WriteFault kind;
+  const char* words;  // strerror of the injected errno
+};
+const Fault kFaults[] = {{engine::WriteFault::Unwritable, "Permission denied"},
+                         {engine::WriteFault::DiskFull, "No space left on device"}};
+
+bool loggedWith(const LogCapture& log, const std::string& a, const std::string& b) {
+  for (const std::string& line : log.lines) {
+    if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class WriteFaultsTest : public DesktopHostFixture {
+ protected:
+  WriteFaultsTest() : DesktopHostFixture(desktop::RecordSource::Mix) {}
+  void TearDown() override {
+    engine::clearWriteFaults();
+    DesktopHostFixture::TearDown();
+  }
+};
+
+TEST_F(WriteFaultsTest, ARecordingWavThatCannotBeWrittenIsNamedAndLeavesNoFile) {
+  for (const Fault& fault : kFaults) {
+    SCOPED_TRACE(fault.words);
+    const std::string mic = writable + "mic.wav", mix = writable + "mix.wav";
+    engine::injectWriteFault(mic, fault.kind);
+    engine::injectWriteFault(mix, fault.kind);
+    LogCapture log;
+    EXPECT_FALSE(desktop::writeWav16Mono(mic, std::vector<int16_t>(4800, 100), 48000));
+    engine::AudioTap tap(4096);
+    desktop::TapWriter writer;
+    const bool opened = writer.open(mix, 48000, &tap);
+    if (opened) {
+      const std::vector<float> block(2 * 512, 0.25f);
+      tap.push(block.data(), 512);
+      EXPECT_FALSE(writer.finish());
+    }
+    EXPECT_EQ(opened, fault.kind == engine::WriteFault::DiskFull) << "an unwritable file is refused at open";
+    EXPECT_TRUE(loggedWith(log, "cannot write the recording " + mic, fault.words));
+    EXPECT_TRUE(loggedWith(log, "cannot write the recording " + mix, fault.words));
+    EXPECT_FALSE(fs::exists(mic));
+    EXPECT_FALSE(fs::exists(mix));
+    engine::clearWriteFaults();
+  }
+}
+
+TEST_F(WriteFaultsTest, PublishingThatCannotWriteLeavesTheRecordingWhereItWas) {
+  for (const Fault& fault : kFaults) {
+    SCOPED_TRACE(fault.words);
+    std::ofstream(writable + "take.wav") << "audio";
+    std::ofstream(writable + "take") << "<score/>";
+    engine::injectWriteFault("recordings/", fault.kind);
+    LogCapture log;
+    const desktop::PublishResult result =
+        desktop::publishRecording(writable, writable + "take.wav", writable + "take", 5, {}, 1700000000);
+    engine::clearWriteFaults();
+    EXPECT_TRUE(result.moved.empty());
+    EXPECT_EQ(result.missing.size(), 2u);
+    EXPECT_EQ(desktop::describePublish(result).rfind("发布失败", 0), 0u) << desktop::describePublish(result);
+    EXPECT_TRUE(loggedWith(log, "publish: cannot move \"" + writable + "take.wav\"", fault.words));
+    std::ifstream audio(writable + "take.wav"), score(writable + "take");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(audio), {}), "audio") << "the recording was lost";
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(score), {}), "<score/>") << "the score was lost";
+    fs::remove_all(writable + "recordings");
+  }
+  // Only the manifest fails: the files are published and the failure is named.
+  std::ofstream(writable + "take.wav") << "audio";
+  engine::injectWriteFault("manifest.json", engine::WriteFault::DiskFull);
+  LogCapture log;
+  const desktop::PublishResult result =
+      desktop::publishRecording(writable, writable + "take.wav", "", 5, {}, 1700000000);
+  EXPECT_EQ(result.moved, std::vector<std::string>{"take.wav"});
+  EXPECT_TRUE(loggedWith(log, "manifest.json", "No space left on device"));
+}
+
+}  // namespace
