@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const kTag = "zither";
-
 struct Skin {
   const char* background;
   const char* scrollStrip;
