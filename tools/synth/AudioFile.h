@@ -7,8 +7,8 @@
 namespace synth {
 
 struct Audio {
-    std::vector<float> samples;  // first channel only
-    int sampleRate = 0;
+  std::vector<float> samples;  // first channel only
+  int sampleRate = 0;
 };
 
 // Writes `samples` (mono, -1..1) as MP3 when the name ends in ".mp3", else as 16-bit WAV.

@@ -19,56 +19,55 @@ constexpr double kOnsetMix = 0.5;        // level of the open string's onset aga
 }  // namespace
 
 std::string harmonicFileName(const std::string& prefix, int string) {
-    const std::string pluck = pluckFileName(prefix, string);  // "<prefix>_<o>_<n>.mp3"
-    return prefix + "_fan" + pluck.substr(prefix.size());
+  const std::string pluck = pluckFileName(prefix, string);  // "<prefix>_<o>_<n>.mp3"
+  return prefix + "_fan" + pluck.substr(prefix.size());
 }
 
 std::vector<float> renderHarmonic(const Timbre& timbre, int string) {
-    const double hz = midiToHz(stringMidi(string));
-    // Softer and purer than a pluck: the finger at the middle filters the attack as well.
-    Timbre octave = timbre;
-    octave.pickHardness *= 0.4;
-    octave.pickNoiseDb -= 10.0;
-    octave.t60Low *= 1.3;
-    octave.t60High *= 1.3;
-    const double seconds = std::clamp(ringSeconds(octave, 2 * hz) + 0.5, 3.0, 5.5);
-    const size_t total = (size_t)(seconds * kSampleRate);
-    const size_t fade = (size_t)(0.5 * kSampleRate);
-    const size_t leadIn = kLeadInSamples;  // the codec's pre-echo stays inside the silent lead-in
-    const size_t touch = (size_t)(kTouchSeconds * kSampleRate);
-    const uint64_t seed = 0xFA7A0 + (uint64_t)string * 6151 + timbre.name.size();
+  const double hz = midiToHz(stringMidi(string));
+  // Softer and purer than a pluck: the finger at the middle filters the attack as well.
+  Timbre octave = timbre;
+  octave.pickHardness *= 0.4;
+  octave.pickNoiseDb -= 10.0;
+  octave.t60Low *= 1.3;
+  octave.t60High *= 1.3;
+  const double seconds = std::clamp(ringSeconds(octave, 2 * hz) + 0.5, 3.0, 5.5);
+  const size_t total = (size_t)(seconds * kSampleRate);
+  const size_t fade = (size_t)(0.5 * kSampleRate);
+  const size_t leadIn = kLeadInSamples;  // the codec's pre-echo stays inside the silent lead-in
+  const size_t touch = (size_t)(kTouchSeconds * kSampleRate);
+  const uint64_t seed = 0xFA7A0 + (uint64_t)string * 6151 + timbre.name.size();
 
-    PluckedString ringing(octave, 2 * hz, seed);
-    PluckedString open(timbre, hz, seed + 1);
-    Body body(timbre.bodyMix, hz);  // driven at this string's bridge
-    std::vector<float> out(total);
-    for (size_t n = 0; n < total; ++n) {
-        if (n == leadIn) {
-            ringing.pluck(1.0);
-            open.pluck(1.0);
-        }
-        double v = 0.0;
-        if (n >= leadIn) {
-            v = ringing.next();
-            const size_t t = n - leadIn;
-            if (t < touch) v += kOnsetMix * open.next() * (0.5 + 0.5 * std::cos(kPi * (double)t / touch));
-        }
-        out[n] = (float)body.process(v);
+  PluckedString ringing(octave, 2 * hz, seed);
+  PluckedString open(timbre, hz, seed + 1);
+  Body body(timbre.bodyMix, hz);  // driven at this string's bridge
+  std::vector<float> out(total);
+  for (size_t n = 0; n < total; ++n) {
+    if (n == leadIn) {
+      ringing.pluck(1.0);
+      open.pluck(1.0);
     }
-    // Level on the first half second as the plucks are; the tail fades to exact silence.
-    const size_t head = (size_t)(0.5 * kSampleRate);
-    double sum = 0, top = 0;
-    for (size_t n = 0; n < total; ++n) {
-        if (n < head) sum += (double)out[n] * out[n];
-        top = std::max(top, (double)std::fabs(out[n]));
+    double v = 0.0;
+    if (n >= leadIn) {
+      v = ringing.next();
+      const size_t t = n - leadIn;
+      if (t < touch) v += kOnsetMix * open.next() * (0.5 + 0.5 * std::cos(kPi * (double)t / touch));
     }
-    const double gain = std::min(kHarmonicRms / std::sqrt(sum / head), kPeak / top);
-    for (size_t n = 0; n < total; ++n) {
-        const double w =
-            n < total - fade ? 1.0 : 0.5 + 0.5 * std::cos(kPi * (double)(n - (total - fade) + 1) / fade);
-        out[n] = (float)(out[n] * gain * w);
-    }
-    return out;
+    out[n] = (float)body.process(v);
+  }
+  // Level on the first half second as the plucks are; the tail fades to exact silence.
+  const size_t head = (size_t)(0.5 * kSampleRate);
+  double sum = 0, top = 0;
+  for (size_t n = 0; n < total; ++n) {
+    if (n < head) sum += (double)out[n] * out[n];
+    top = std::max(top, (double)std::fabs(out[n]));
+  }
+  const double gain = std::min(kHarmonicRms / std::sqrt(sum / head), kPeak / top);
+  for (size_t n = 0; n < total; ++n) {
+    const double w = n < total - fade ? 1.0 : 0.5 + 0.5 * std::cos(kPi * (double)(n - (total - fade) + 1) / fade);
+    out[n] = (float)(out[n] * gain * w);
+  }
+  return out;
 }
 
 }  // namespace synth

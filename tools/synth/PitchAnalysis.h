@@ -6,8 +6,8 @@
 namespace synth {
 
 struct PitchResult {
-    bool found = false;
-    double hz = 0;
+  bool found = false;
+  double hz = 0;
 };
 
 // Fundamental of `x` (mono, `sampleRate`) between `minHz` and `maxHz`, analysed from `startSeconds`

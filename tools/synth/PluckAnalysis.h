@@ -10,18 +10,18 @@ namespace synth {
 constexpr int kMaxFittedPartial = 30;
 
 struct PluckMetrics {
-    bool found = false;
-    double f0 = 0;               // settled fundamental (Hz)
-    double fitResidualDb = 0;    // RMS distance of the fundamental's level (dB) from its best straight line
-    double t60Fundamental = 0;   // s, from that line's slope
-    double t60Third = 0;         // s, third partial
-    double inharmonicity = 0;    // B in f_n = n f0 sqrt(1 + B n^2)
-    int partialsFitted = 0;
-    double centroidAttack = 0;   // spectral centroid (Hz) of the first 50 ms
-    double centroidLate = 0;     // around 500 ms
-    double pickDb = 0;           // peak of the band above 5 kHz in the first 30 ms against the attack's peak
-    double pickBurstDb = 0;      // the same peak against that band 100-150 ms after the onset
-    double glideCents = 0;       // pitch 15-75 ms after the onset against 0.3-1.3 s (cents)
+  bool found = false;
+  double f0 = 0;              // settled fundamental (Hz)
+  double fitResidualDb = 0;   // RMS distance of the fundamental's level (dB) from its best straight line
+  double t60Fundamental = 0;  // s, from that line's slope
+  double t60Third = 0;        // s, third partial
+  double inharmonicity = 0;   // B in f_n = n f0 sqrt(1 + B n^2)
+  int partialsFitted = 0;
+  double centroidAttack = 0;  // spectral centroid (Hz) of the first 50 ms
+  double centroidLate = 0;    // around 500 ms
+  double pickDb = 0;          // peak of the band above 5 kHz in the first 30 ms against the attack's peak
+  double pickBurstDb = 0;     // the same peak against that band 100-150 ms after the onset
+  double glideCents = 0;      // pitch 15-75 ms after the onset against 0.3-1.3 s (cents)
 };
 
 // Onset: the first sample reaching 2% of the peak.
@@ -43,15 +43,15 @@ bool fitInharmonicity(const std::vector<int>& n, const std::vector<double>& hz, 
 PluckMetrics measurePluck(const std::vector<float>& x, int rate);
 
 struct BodyPeaks {
-    std::vector<double> hz;            // where partials stand out of their note's spectral trend
-    std::vector<double> prominenceDb;
+  std::vector<double> hz;  // where partials stand out of their note's spectral trend
+  std::vector<double> prominenceDb;
 };
 
 // A partial's level in the long-term spectrum of a pluck's first three seconds, against the mean level of
 // that note's partials within half an octave: what is left is the imprint of the body (and of the pluck
 // point's notches).
 struct PartialLevel {
-    double hz, residualDb;
+  double hz, residualDb;
 };
 std::vector<PartialLevel> partialLevels(const std::vector<float>& x, int rate, double f0, double inharmonicity);
 

@@ -15,10 +15,10 @@ constexpr size_t kLeadInSamples = 576;
 std::vector<float> renderPluck(const Timbre& timbre, int string);
 
 struct TremoloLoop {
-    std::vector<float> samples;  // loops seamlessly: the last sample flows into the first
-    int strokeSamples = 0;       // mean re-pluck interval
-    int strokes = 0;             // re-plucks per loop (even: in and out strokes alternate)
-    std::vector<int> onsets;     // sample where each stroke's nail meets the string
+  std::vector<float> samples;  // loops seamlessly: the last sample flows into the first
+  int strokeSamples = 0;       // mean re-pluck interval
+  int strokes = 0;             // re-plucks per loop (even: in and out strokes alternate)
+  std::vector<int> onsets;     // sample where each stroke's nail meets the string
 };
 
 // Rapid re-plucks of string 0..20, about 14 a second, alternating in direction, each a little different.

@@ -21,8 +21,8 @@ double toneMagnitude(const std::vector<double>& xw, double hz, int sampleRate);
 
 // Frequency (Hz) of the strongest component of windowed `xw` between `loHz` and `hiHz`: the largest bin of
 // a zero-padded FFT (given as squared magnitudes `power`, `fftSize` points), refined by golden-section search.
-double refinePeak(const std::vector<double>& xw, const std::vector<double>& power, size_t fftSize,
-                  double loHz, double hiHz, int sampleRate);
+double refinePeak(const std::vector<double>& xw, const std::vector<double>& power, size_t fftSize, double loHz,
+                  double hiHz, int sampleRate);
 
 // Frequency of the largest DFT magnitude of `xw` in [aHz, bHz] (one peak assumed), by `steps` golden-section steps.
 double strongestBetween(const std::vector<double>& xw, double aHz, double bHz, int sampleRate, int steps);

@@ -9,20 +9,20 @@
 namespace synth {
 
 StringSpec stringSpec(const Timbre& timbre, double hz) {
-    StringSpec s;
-    s.hz = hz;
-    double midi = 69.0 + 12.0 * std::log2(hz / 440.0);
-    s.position = std::clamp((midi - 38.0) / 48.0, 0.0, 1.0);
-    const double x = s.position;
-    s.lengthMeters = 0.85 * std::pow(0.17 / 0.85, x);
-    s.pluckFraction = kPluckDistance / s.lengthMeters;
-    s.winding = x < 0.3 ? Winding::Copper : Winding::Nylon;
-    s.inharmonicity = 1e-5 * std::pow(10.0, x);
-    s.t60 = timbre.t60Low + (timbre.t60High - timbre.t60Low) * x;
-    // Third partial against the fundamental: copper windings keep most of it, nylon windings lose more.
-    double ratio = s.winding == Winding::Copper ? 0.85 - 0.25 * x : 0.62 - 0.1 * x;
-    s.t60Third = s.t60 * ratio * timbre.trebleDecay;
-    return s;
+  StringSpec s;
+  s.hz = hz;
+  double midi = 69.0 + 12.0 * std::log2(hz / 440.0);
+  s.position = std::clamp((midi - 38.0) / 48.0, 0.0, 1.0);
+  const double x = s.position;
+  s.lengthMeters = 0.85 * std::pow(0.17 / 0.85, x);
+  s.pluckFraction = kPluckDistance / s.lengthMeters;
+  s.winding = x < 0.3 ? Winding::Copper : Winding::Nylon;
+  s.inharmonicity = 1e-5 * std::pow(10.0, x);
+  s.t60 = timbre.t60Low + (timbre.t60High - timbre.t60Low) * x;
+  // Third partial against the fundamental: copper windings keep most of it, nylon windings lose more.
+  double ratio = s.winding == Winding::Copper ? 0.85 - 0.25 * x : 0.62 - 0.1 * x;
+  s.t60Third = s.t60 * ratio * timbre.trebleDecay;
+  return s;
 }
 
 }  // namespace synth

@@ -9,14 +9,14 @@ namespace synth {
 enum class Winding { Copper, Nylon };
 
 struct StringSpec {
-    double hz;
-    double position;      // 0 lowest (D2) .. 1 highest (D6) string, continuous in pitch
-    double lengthMeters;  // vibrating length, bridge to bridge
-    double pluckFraction; // pluck point: kPluckDistance from the bridge over the length
-    Winding winding;
-    double inharmonicity; // B of the steel core
-    double t60;           // decay of the fundamental (s)
-    double t60Third;      // decay of the third partial (s)
+  double hz;
+  double position;       // 0 lowest (D2) .. 1 highest (D6) string, continuous in pitch
+  double lengthMeters;   // vibrating length, bridge to bridge
+  double pluckFraction;  // pluck point: kPluckDistance from the bridge over the length
+  Winding winding;
+  double inharmonicity;  // B of the steel core
+  double t60;            // decay of the fundamental (s)
+  double t60Third;       // decay of the third partial (s)
 };
 
 constexpr double kPluckDistance = 0.05;  // metres from the bridge where the player plucks

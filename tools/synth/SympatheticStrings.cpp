@@ -14,18 +14,18 @@ constexpr double kBack = 0.5;      // their motion back onto the bridge
 }  // namespace
 
 SympatheticStrings::SympatheticStrings(const Timbre& timbre, double playedHz) {
-    for (int i = 0; i < kStringCount; ++i) {
-        double hz = midiToHz(stringMidi(i));
-        if (playedHz > 0 && std::fabs(1200.0 * std::log2(hz / playedHz)) < 30.0) continue;
-        StringSpec s = stringSpec(timbre, hz);
-        strings_.emplace_back(LoopDesign{hz, s.t60, s.t60Third, s.inharmonicity, {}, 0.0});
-    }
+  for (int i = 0; i < kStringCount; ++i) {
+    double hz = midiToHz(stringMidi(i));
+    if (playedHz > 0 && std::fabs(1200.0 * std::log2(hz / playedHz)) < 30.0) continue;
+    StringSpec s = stringSpec(timbre, hz);
+    strings_.emplace_back(LoopDesign{hz, s.t60, s.t60Third, s.inharmonicity, {}, 0.0});
+  }
 }
 
 double SympatheticStrings::process(double bridge) {
-    double sum = 0;
-    for (auto& s : strings_) sum += s.step(kDrive * bridge);
-    return kBack * sum;
+  double sum = 0;
+  for (auto& s : strings_) sum += s.step(kDrive * bridge);
+  return kBack * sum;
 }
 
 }  // namespace synth

@@ -9,14 +9,14 @@
 namespace synth {
 
 class SympatheticStrings {
-public:
-    // The 21 open strings in key D, less any within 30 cents of `playedHz` (0: none left out).
-    SympatheticStrings(const Timbre& timbre, double playedHz);
-    // Takes the bridge force; returns what the open strings add to it.
-    double process(double bridge);
+ public:
+  // The 21 open strings in key D, less any within 30 cents of `playedHz` (0: none left out).
+  SympatheticStrings(const Timbre& timbre, double playedHz);
+  // Takes the bridge force; returns what the open strings add to it.
+  double process(double bridge);
 
-private:
-    std::vector<StringLoop> strings_;
+ private:
+  std::vector<StringLoop> strings_;
 };
 
 }  // namespace synth

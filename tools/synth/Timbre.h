@@ -10,15 +10,15 @@ constexpr double kSampleRate = 44100.0;
 constexpr int kStringCount = 21;
 
 struct Timbre {
-    std::string name;
-    double t60Low;         // decay of the fundamental (s) on the lowest string
-    double t60High;        // decay of the fundamental (s) on the highest string
-    double trebleDecay;    // scales the decay of the upper partials set by each string's winding
-    double pickHardness;   // 0 soft flesh .. 1 hard nail: brightness of the excitation
-    double attackMs;       // contact time: raised-cosine ramp of the excitation, keeps the onset free of a click
-    double pickNoiseDb;    // level of the nail or flesh transient against the pluck (dB)
-    double glideCents;     // how sharp a full-strength pluck starts before it settles
-    double bodyMix;        // level of the soundboard's radiation relative to the direct string sound
+  std::string name;
+  double t60Low;        // decay of the fundamental (s) on the lowest string
+  double t60High;       // decay of the fundamental (s) on the highest string
+  double trebleDecay;   // scales the decay of the upper partials set by each string's winding
+  double pickHardness;  // 0 soft flesh .. 1 hard nail: brightness of the excitation
+  double attackMs;      // contact time: raised-cosine ramp of the excitation, keeps the onset free of a click
+  double pickNoiseDb;   // level of the nail or flesh transient against the pluck (dB)
+  double glideCents;    // how sharp a full-strength pluck starts before it settles
+  double bodyMix;       // level of the soundboard's radiation relative to the direct string sound
 };
 
 const Timbre& forteTimbre();

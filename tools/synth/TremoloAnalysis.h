@@ -7,12 +7,12 @@
 namespace synth {
 
 struct TremoloMetrics {
-    std::vector<size_t> onsets;   // sample of each stroke's attack
-    double strokesPerSecond = 0;
-    double jitterPercent = 0;     // standard deviation of the intervals over their mean
-    double levelSpreadDb = 0;     // standard deviation of the strokes' RMS levels
-    double correlationMean = 0;   // stroke against the next: largest |normalised correlation| within +-1.5 ms
-    double correlationMax = 0;
+  std::vector<size_t> onsets;  // sample of each stroke's attack
+  double strokesPerSecond = 0;
+  double jitterPercent = 0;    // standard deviation of the intervals over their mean
+  double levelSpreadDb = 0;    // standard deviation of the strokes' RMS levels
+  double correlationMean = 0;  // stroke against the next: largest |normalised correlation| within +-1.5 ms
+  double correlationMax = 0;
 };
 
 TremoloMetrics measureTremolo(const std::vector<float>& x, int rate);
