@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
-
 Note::Note(int startTick, int durationTicks, int endTick, int stringIndex, int level, int midiNote)
     : startTick(startTick),
       durationTicks(durationTicks),
@@ -47,10 +45,3 @@ int semitonesOfFactor(float factor) {
 
 int soundingMidiNote(int i, float factor) { return sampleMidiNote(i) + semitonesOfFactor(factor); }
 
-int midiNoteInScoreRange(int midi) {
-  long long moved = midi;
-  if (moved < 12) moved += (12 - moved + 11) / 12 * 12;
-  if (moved > 127) moved -= (moved - 127 + 11) / 12 * 12;
-  if (moved != midi) engine::logWarning("RecordFinishedLayer", "midi note %d out of 12..127, written as %lld", midi, moved);
-  return static_cast<int>(moved);
-}

@@ -49,5 +49,3 @@ int sampleMidiNote(int i);
 int semitonesOfFactor(float factor);
 // The MIDI note string i sounds at playback factor `factor`.
 int soundingMidiNote(int i, float factor);
-// `midi` moved by whole octaves into 12..127, the range a score can spell (a move is logged).
-int midiNoteInScoreRange(int midi);

@@ -93,10 +93,10 @@ void RecordFinishedLayer::recordNotes() {
     score->addRest(rest);
     writtenDivisions += writtenLength(rest);
     if (k - i == 1) {
-      score->addNote(midiNoteInScoreRange(leader->midiNote), leader->durationTicks);
+      score->addNote(leader->midiNote, leader->durationTicks);  // the writer folds it into 12..127
     } else {
       pitches.clear();
-      for (size_t m = i; m < k; ++m) pitches.push_back(midiNoteInScoreRange(notes[m]->midiNote));
+      for (size_t m = i; m < k; ++m) pitches.push_back(notes[m]->midiNote);
       score->addMultiNote(pitches.data(), static_cast<int>(pitches.size()), leader->durationTicks);
     }
     writtenDivisions += writtenLength(leader->durationTicks);

@@ -198,7 +198,7 @@ TEST_F(HandOverTest, PitchesOutsideTheScoreRangeAreWrittenOctavesAway) {
   ASSERT_EQ(played.size(), 2u);
   EXPECT_EQ(played[0].midi, 17);
   EXPECT_EQ(played[1].midi, 116);
-  EXPECT_TRUE(harness.logContains("midi note 140 out of 12..127, written as 116"));
+  EXPECT_TRUE(harness.logContains("pitch 140 is outside 12..127, written as 116"));
 }
 
 TEST_F(HandOverTest, ScoreThatCannotBeWrittenGivesTheToastAndNoHandOver) {

@@ -104,11 +104,3 @@ TEST(NotePitch, SoundingMidiNoteOfAStringAtItsFactor) {
   for (const Case& c : cases) EXPECT_EQ(soundingMidiNote(c.string, c.factor), c.midi) << c.string << " x" << c.factor;
 }
 
-TEST(NotePitch, OutOfRangePitchesMoveByOctavesIntoTheScoreRange) {
-  struct Case {
-    int midi, written;
-  };
-  for (const Case& c : {Case{12, 12}, Case{127, 127}, Case{11, 23}, Case{0, 12}, Case{-1, 23}, Case{128, 116},
-                        Case{140, 128 - 12}, Case{-2147483647 - 1, 16}, Case{2147483647, 127}})
-    EXPECT_EQ(midiNoteInScoreRange(c.midi), c.written) << c.midi;
-}
