@@ -34,6 +34,9 @@ class MusicScoreManager {
   int saveScore(const std::string& path);
   // Opens the next measure (used internally; public as the writer's steps are).
   void nextMeasure();
+  // Divisions written since the score began (what the writer drops below 32 is not counted);
+  // 0 before the first createScore.
+  int position() const { return document ? (measureNumber - 1) * measureLength + measurePosition : 0; }
 
   MusicScoreManager(const MusicScoreManager&) = delete;
   MusicScoreManager& operator=(const MusicScoreManager&) = delete;

@@ -30,7 +30,6 @@ class RecordFinishedLayer : public engine::LayerColor {
 
   NoteList* noteList = nullptr;  // the recorder's list; not owned, used only inside create()
   float durationSeconds = 0;     // elapsed seconds of the recording
-  int writtenDivisions = 0;      // the writer's absolute position: divisions written since the score began
   std::string scoreName;         // "MyNotation" + local date and time
   std::string scorePath;         // writable directory + scoreName
   std::string recordPath;        // the host's audio file

@@ -12,10 +12,6 @@ namespace {
 
 const char* const kTag = "RecordFinishedLayer";
 
-// Divisions the writer puts on the page for a duration: every piece it writes is a multiple of 32
-// and it goes on while 32 or more remain, so what it drops is the part below 32.
-int writtenLength(int divisions) { return divisions >= 32 ? divisions - divisions % 32 : 0; }
-
 // True when a note among [from, to) is on `stringIndex`. A chord holds each string once, so this
 // looks at no more than 21 notes.
 bool stringTaken(const std::vector<Note*>& notes, size_t from, size_t to, int stringIndex) {
@@ -89,9 +85,7 @@ void RecordFinishedLayer::recordNotes() {
 
     // Measured from where the writer stands, not from the last note's end: the part of a rest or
     // note below 32 that the writer drops is made up by the next rest, so the score keeps time.
-    const int rest = leader->startTick - writtenDivisions;
-    score->addRest(rest);
-    writtenDivisions += writtenLength(rest);
+    score->addRest(leader->startTick - score->position());
     if (k - i == 1) {
       score->addNote(leader->midiNote, leader->durationTicks);  // the writer folds it into 12..127
     } else {
@@ -99,7 +93,6 @@ void RecordFinishedLayer::recordNotes() {
       for (size_t m = i; m < k; ++m) pitches.push_back(notes[m]->midiNote);
       score->addMultiNote(pitches.data(), static_cast<int>(pitches.size()), leader->durationTicks);
     }
-    writtenDivisions += writtenLength(leader->durationTicks);
     i = k;
   }
 }
