@@ -19,7 +19,7 @@ jobs="${GZ_JOBS:-$(nproc)}"
 if [ ! -f "$host/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$host" -j"$jobs" --target gz_synth songdb gz_pictures gz_particles
+cmake --build "$host" -j"$jobs" --target gz_generators
 
 cmake -S "$here" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/aarch64-linux-gnu.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGZ_HOST_BUILD="$host" -DGZ_BUILD_BENCH=OFF ${GZ_CMAKE_ARGS:-} >/dev/null

@@ -36,7 +36,9 @@ TEST_F(AudioTest, CallRecordHoldsEveryCallAsMade) {
   EXPECT_TRUE(audio().getCallRecord().empty());
 
   audio().setCallRecording(false);  // the program's setting: nothing is kept
-  EXPECT_GT(audio().playEffect("t.wav"), 0);
+  const int bent = audio().playEffect("t.wav");
+  EXPECT_GT(bent, 0);
+  audio().setEffectPitch(bent, 1.12246f, 0.08f);
   audio().stopAllEffects();
   EXPECT_TRUE(audio().getCallRecord().empty());
 }

@@ -24,6 +24,9 @@ constexpr float kMaxPitch = 8.0f;
 constexpr float kMinPitch = 1.0f / 64.0f;
 constexpr int kDeviceRate = 48000;
 constexpr float kMaxRampSeconds = 10.0f;
+
+// Seconds of a fade or glide: NaN and values <= 0 mean at once, at most kMaxRampSeconds.
+float clampRampSeconds(float seconds) { return seconds > 0.0f ? std::min(seconds, kMaxRampSeconds) : 0.0f; }
 constexpr long long kOfflinePiece = 4096;  // frames mixed between waits for the music decoder
 
 uint64_t toFixedStep(double step) { return static_cast<uint64_t>(std::llround(step * 4294967296.0)); }
@@ -249,7 +252,7 @@ void AudioEngine::stopEffect(int id, float fadeSeconds) {
   audio::MixerCommand command;
   command.type = audio::MixerCommand::Type::Stop;
   command.id = id;
-  command.fadeSeconds = fadeSeconds > 0.0f ? std::min(fadeSeconds, 10.0f) : 0.0f;  // NaN: the short stop
+  command.fadeSeconds = clampRampSeconds(fadeSeconds);  // 0: the short stop
   m.send(command);
 }
 
@@ -258,11 +261,11 @@ void AudioEngine::setEffectPitch(int id, float pitch, float rampSeconds) {
   m.drain();
   AudioCall call{AudioCall::Kind::SetEffectPitch, "", false, pitch, 0.0f, 1.0f, id};
   call.ramp = rampSeconds;
-  m.record.push_back(call);
+  m.recordCall(call);
   auto it = m.active.find(id);
   if (it == m.active.end()) return;
   pitch = m.checkPitch(pitch);
-  const double ramp = std::isnan(rampSeconds) ? 0.0 : std::fmin(std::fmax(rampSeconds, 0.0f), kMaxRampSeconds);
+  const double ramp = clampRampSeconds(rampSeconds);
   const double step = std::fmin(static_cast<double>(pitch) * it->second.sample->sampleRate / m.sampleRate,
                                 audio::SincBank::kMaxStep);
   audio::MixerCommand command;
