@@ -55,8 +55,7 @@ MusicScoreManager::~MusicScoreManager() = default;
 void MusicScoreManager::createScore(int newTempo, TimeSig sig) {
   document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
   cursorX = kFirstX;
-  measureNumber = 0;
-  measurePosition = 0;
+  measureNumber = 0;  // nextMeasure below opens measure 1 with its position and accidentals cleared
   preferSharps = (random() & 1u) != 0;
   tempo = newTempo;
   if (sig < TIME_2_4 || sig > TIME_6_8) {
@@ -66,10 +65,8 @@ void MusicScoreManager::createScore(int newTempo, TimeSig sig) {
   timeSig = sig;
   measureLength = kTimeSigs[sig].measureLength;
   tiePending = false;
-  for (int s = 0; s < kStaffSteps; ++s) sharpShown[s] = flatShown[s] = false;
   partElement = document->NewElement("part");
   partElement->SetAttribute("id", "P1");
-  measureElement = nullptr;
   nextMeasure();
 }
 
@@ -222,34 +219,6 @@ const char* MusicScoreManager::accidentalFor(const Spelling& s) {
   return "natural";
 }
 
-namespace {
-
-void writePitch(tinyxml2::XMLDocument& doc, XMLElement* note, const char* step, int alter, int octave) {
-  XMLElement* pitch = doc.NewElement("pitch");
-  note->InsertEndChild(pitch);
-  XMLElement* stepElement = doc.NewElement("step");
-  stepElement->SetText(step);
-  pitch->InsertEndChild(stepElement);
-  if (alter != 0) {
-    XMLElement* alterElement = doc.NewElement("alter");
-    alterElement->SetText(alter);
-    pitch->InsertEndChild(alterElement);
-  }
-  XMLElement* octaveElement = doc.NewElement("octave");
-  octaveElement->SetText(octave);
-  pitch->InsertEndChild(octaveElement);
-}
-
-void writeTiedNotations(tinyxml2::XMLDocument& doc, XMLElement* note, const char* type) {
-  XMLElement* notations = doc.NewElement("notations");
-  note->InsertEndChild(notations);
-  XMLElement* tied = doc.NewElement("tied");
-  tied->SetAttribute("type", type);
-  notations->InsertEndChild(tied);
-}
-
-}  // namespace
-
 void MusicScoreManager::addNote(int pitch, int duration) { writeNotes(&pitch, 1, duration, false); }
 
 void MusicScoreManager::addMultiNote(const int* pitches, int count, int duration) {
@@ -283,7 +252,10 @@ void MusicScoreManager::writeNotes(const int* pitches, int count, int duration, 
       note->SetAttribute("default-x", cursorX);
       if (n == 0) note->SetAttribute("default-y", 5 * reference.staffStep - 120);
       if (n > 0) child(note, "chord");
-      writePitch(*document, note, stepStrWith(s.step), s.alter, s.octave);
+      XMLElement* pitch = child(note, "pitch");
+      child(pitch, "step", stepStrWith(s.step));
+      if (s.alter != 0) child(pitch, "alter", convertToString(s.alter).c_str());
+      child(pitch, "octave", convertToString(s.octave).c_str());
       child(note, "duration", convertToString(piece.length).c_str());
       // Every note of a tied chord carries its ties, so no note of it is struck again.
       if (tieStop) child(note, "tie")->SetAttribute("type", "stop");
@@ -295,8 +267,8 @@ void MusicScoreManager::writeNotes(const int* pitches, int count, int duration, 
       if (const char* accidental = accidentalFor(s)) child(note, "accidental", accidental);
       if (n == 0 && piece.length < kLongestPiece) child(note, "stem", reference.staffStep < 34 ? "up" : "down");
       child(note, "staff", "1");
-      if (tieStop) writeTiedNotations(*document, note, "stop");
-      if (tieStart) writeTiedNotations(*document, note, "start");
+      if (tieStop) child(child(note, "notations"), "tied")->SetAttribute("type", "stop");
+      if (tieStart) child(child(note, "notations"), "tied")->SetAttribute("type", "start");
       measureElement->InsertEndChild(note);
     }
     tiePending = tieStart;

@@ -7,10 +7,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "MusicScoreManager.h"
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/WriteFaults.h"
 
@@ -144,11 +144,9 @@ XMLElement* MusicScoreManager::buildRoot() {
   child(child(root, "work"), "work-title", "我的曲谱");
 
   XMLElement* encoding = child(child(root, "identification"), "encoding");
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const engine::LocalTime now = engine::localTimeNow();
   char date[32];
-  std::snprintf(date, sizeof date, "%d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  std::snprintf(date, sizeof date, "%d-%02d-%02d", now.year, now.month, now.day);
   engine::log(kTag, "dateStr = %s", date);
   child(encoding, "encoding-date", date);
   child(encoding, "encoder", "Notewright");

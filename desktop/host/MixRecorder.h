@@ -37,7 +37,6 @@ class MixRecorder {
   void discard();
 
   bool isStarted() const { return writer_.isOpen(); }
-  uint64_t framesWritten() const { return writer_.framesWritten(); }
   // Frames the ring could not take: in the running recording so far, else in the last one.
   uint64_t droppedFrames() const { return tap_ ? tap_->droppedFrames() : lastDropped_; }
 

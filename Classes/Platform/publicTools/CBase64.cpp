@@ -47,15 +47,10 @@ bool CBase64::Decode(const char* text, int length, char* out, int* outLength) {
     const signed char v = kTable.value[c];
     if (v == kSkip) continue;
     if (v == kPad) {
-      // A lone value before "=" gives one byte: its six bits shifted left by two.
-      if (filled == 1 || filled == 2) {
-        group[filled] = 0;
-        if (filled == 1) group[2] = 0;
-        emit(1);
-      } else if (filled == 3) {
-        group[3] = 0;
-        emit(2);
-      }
+      // Two or three values give one or two bytes; a lone value before "=" gives one byte: its
+      // six bits shifted left by two.
+      if (filled == 1) group[1] = 0;
+      if (filled > 0) emit(filled == 3 ? 2 : 1);
       break;
     }
     group[filled++] = static_cast<unsigned char>(v);
