@@ -2,7 +2,6 @@
 // much faster than real time the writer thread turns tapped frames into a 16-bit WAV on disk.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -16,18 +15,23 @@
 #include "engine/AudioEngine.h"
 #include "engine/AudioTap.h"
 #include "engine/Log.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
 constexpr int kRate = 48000;
 constexpr int kBuffer = 256;
 
-std::string tempPath(const char* name) { return "/tmp/gz-record-bench-" + std::to_string(::getpid()) + name; }
+// Removed with the files below when the run ends.
+const engine::testing::TempDir& benchDir() {
+  static const engine::testing::TempDir dir("gz-record-bench");
+  return dir;
+}
 
 // A 2-second 300 Hz tone, so the voices below have something to resample.
 std::string toneFile() {
   static const std::string path = [] {
-    const std::string p = tempPath("-tone.wav");
+    const std::string p = benchDir().file("tone.wav");
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 1;
@@ -88,7 +92,7 @@ BENCHMARK(BM_TapPush256)->Unit(benchmark::kNanosecond);
 // buffers as fast as the ring takes them: realtime_x is the writer's margin over 48 kHz.
 void BM_TapWriterThroughput(benchmark::State& state) {
   constexpr long long kFrames = 600LL * kRate;
-  const std::string path = tempPath("-out.wav");
+  const std::string path = benchDir().file("out.wav");
   for (auto _ : state) {
     engine::AudioTap tap(desktop::MixRecorder::kRingFrames);
     desktop::TapWriter writer;
@@ -106,7 +110,6 @@ void BM_TapWriterThroughput(benchmark::State& state) {
     writer.finish();
     state.counters["dropped"] = static_cast<double>(tap.droppedFrames());
   }
-  std::remove(path.c_str());
   state.counters["realtime_x"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * 600.0, benchmark::Counter::kIsRate);
 }
