@@ -70,3 +70,9 @@ float boardYForThumb(const ZitherFrame& frame, float thumbY) {
   const float travel = frame.winHeight - 2 * kScrollThumbMargin;
   return -((thumbY - kScrollThumbMargin) / travel) * (frame.boardHeight() - frame.winHeight);
 }
+
+float thumbPerBoard(const ZitherFrame& frame) {
+  const float range = frame.boardHeight() - frame.winHeight;
+  if (range <= 0) return 0;
+  return (frame.winHeight - 2 * kScrollThumbMargin) / range;
+}

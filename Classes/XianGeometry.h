@@ -39,3 +39,6 @@ int xianContainingPointAt(const ZitherFrame& frame, engine::Vec2 viewPoint);
 // Board y for a scroll thumb at design y `thumbY`: 0 with the thumb at the bottom, -(H - window
 // height) at the top.
 float boardYForThumb(const ZitherFrame& frame, float thumbY);
+// Thumb travel per design unit of board movement, the inverse rate of boardYForThumb: the thumb
+// spans [margin, H - margin] while the board spans its scroll range; 0 when the board does not scroll.
+float thumbPerBoard(const ZitherFrame& frame);

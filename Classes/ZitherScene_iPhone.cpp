@@ -31,11 +31,9 @@ void placeScrollThumb(ZitherScene_iPhone& scene) {
   engine::Node* board = scene.getBoard();
   engine::Node* thumb = scene.getChildByTag(ZitherScene_iPhone::kScrollThumbTag);
   if (board == nullptr || thumb == nullptr) return;
-  const ZitherFrame frame = scene.currentFrame();
-  const float scrollRange = frame.boardHeight() - frame.winHeight;
-  if (scrollRange <= 0) return;
-  const float travel = frame.winHeight - 2 * kScrollThumbMargin;
-  thumb->setPositionY(kScrollThumbMargin + (-board->getPositionY() / scrollRange) * travel);
+  const float perBoard = thumbPerBoard(scene.currentFrame());
+  if (perBoard <= 0) return;
+  thumb->setPositionY(kScrollThumbMargin - board->getPositionY() * perBoard);
 }
 
 }  // namespace
@@ -66,7 +64,6 @@ bool ZitherScene_iPhone::init() {
   uiScale = win.width / kZitherTableWidth;
   zitherHeight = kZitherHeight;
   registerInput();
-  registerScrollInput();
   startGame();
   return true;
 }

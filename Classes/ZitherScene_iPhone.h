@@ -93,6 +93,10 @@ class ZitherScene_iPhone : public engine::Layer {
   void scrollXianIntoView(int i);
   // A touch on the scroll strip: the thumb jumps there and is held by that touch. True when taken.
   bool grabScrollStrip(const std::vector<engine::Touch*>& touches);
+  // The mouse wheel (notches, positive up) and the scrolling keys (Up / Down, Page Up / Page Down;
+  // true when `code` is one of them); both do nothing during a demonstration.
+  void scrollFromWheel(float notches);
+  bool scrollFromKey(engine::KeyCode code);
   // Distance between neighbouring strings, design units: one wheel notch or arrow key.
   float xianSpacing() const;
   void clearPlay();
@@ -255,7 +259,7 @@ class ZitherScene_iPhone : public engine::Layer {
 
  private:
   void registerInput();
-  void registerScrollInput();
+  // The thumb to `thumbY` kept in its margins, and the board scrolled to match.
   void placeThumbAndScroll(float thumbY);
   void enableSideMenu();
   bool validXian(int i) const { return i >= 0 && i < kXianCount; }

@@ -222,18 +222,8 @@ void ZitherScene_iPhone::stopUntouchedTremolos() {
 }
 
 void ZitherScene_iPhone::dragScrollThumb(const engine::Vec2& viewPoint) {
-  if (scrollButton == nullptr) return;
-  const float winHeight = engine::Director::getInstance()->getWinSize().height;
-  scrollButton->setPosition(scrollButton->getPositionX(), winHeight - viewPoint.y);
-  moveScreen(scrollButton->getPosition());
-  if (scrollButton->getPositionY() < kScrollThumbMargin) {
-    scrollButton->setPositionY(kScrollThumbMargin);
-    moveScreen(scrollButton->getPosition());
-  }
-  if (scrollButton->getPositionY() > winHeight - kScrollThumbMargin) {
-    scrollButton->setPositionY(winHeight - kScrollThumbMargin);
-    moveScreen(scrollButton->getPosition());
-  }
+  if (scrollButton == nullptr) return;  // the thumb, held by a touch
+  placeThumbAndScroll(engine::Director::getInstance()->getWinSize().height - viewPoint.y);
 }
 
 // --- recognisers

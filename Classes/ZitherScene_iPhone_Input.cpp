@@ -1,5 +1,6 @@
-// Input wiring of the instrument scene: one multi-touch listener on the layer (cancels included) and one
-// keyboard listener. The handlers are in ZitherScene_iPhone_Gestures.cpp, _Keys.cpp and _Menus.cpp.
+// Input wiring of the instrument scene: one multi-touch listener on the layer (cancels included), one
+// keyboard listener and one mouse-wheel listener. The handlers are in ZitherScene_iPhone_Gestures.cpp,
+// _Keys.cpp, _Menus.cpp and _Scrolling.cpp.
 #include "ZitherScene_iPhone.h"
 
 #include "engine/Director.h"
@@ -21,4 +22,8 @@ void ZitherScene_iPhone::registerInput() {
   keys->onKeyPressed = [this](engine::KeyCode code, engine::Event* e) { onKeyPressed(code, e); };
   keys->onKeyReleased = [this](engine::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
   dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+
+  engine::EventListenerMouse* wheel = engine::EventListenerMouse::create();
+  wheel->onMouseScroll = [this](engine::EventMouseScroll* e) { scrollFromWheel(e->getScrollY()); };
+  dispatcher->addEventListenerWithSceneGraphPriority(wheel, this);
 }

@@ -30,6 +30,7 @@ void ZitherScene_iPhone::onKeyPressed(engine::KeyCode code, engine::Event* event
     shiftFromKey(true);
     return;
   }
+  if (scrollFromKey(code)) return;
   const int xian = xianForKey(code);
   if (xian < 0) return;
   auto* keyEvent = dynamic_cast<engine::EventKeyboard*>(event);

@@ -5,47 +5,28 @@
 #include <algorithm>
 
 #include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
 #include "engine/Touch.h"
-
-namespace {
-
-// Thumb travel per unit of board movement: the thumb spans [margin, H - margin] while the board
-// spans its whole scroll range.
-float thumbPerBoard(const ZitherFrame& frame) {
-  const float range = frame.boardHeight() - frame.winHeight;
-  if (range <= 0) return 0;
-  return (frame.winHeight - 2 * kScrollThumbMargin) / range;
-}
-
-}  // namespace
 
 float ZitherScene_iPhone::xianSpacing() const {
   return (xianY[kXianCount - 1] - xianY[0]) / (kXianCount - 1) * uiScale;
 }
 
-void ZitherScene_iPhone::registerScrollInput() {
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  engine::EventListenerMouse* wheel = engine::EventListenerMouse::create();
-  wheel->onMouseScroll = [this](engine::EventMouseScroll* e) {
-    if (!isDemonstrating()) scrollBoardBy(e->getScrollY() * xianSpacing());
-  };
-  dispatcher->addEventListenerWithSceneGraphPriority(wheel, this);
+void ZitherScene_iPhone::scrollFromWheel(float notches) {
+  if (!isDemonstrating()) scrollBoardBy(notches * xianSpacing());
+}
 
-  engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
-  keys->onKeyPressed = [this](engine::KeyCode code, engine::Event*) {
-    if (isDemonstrating()) return;
-    const float page = engine::Director::getInstance()->getWinSize().height - xianSpacing();
-    switch (code) {
-      case engine::KeyCode::UP_ARROW: scrollBoardBy(xianSpacing()); break;
-      case engine::KeyCode::DOWN_ARROW: scrollBoardBy(-xianSpacing()); break;
-      case engine::KeyCode::PAGE_UP: scrollBoardBy(page); break;
-      case engine::KeyCode::PAGE_DOWN: scrollBoardBy(-page); break;
-      default: break;
-    }
-  };
-  dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+bool ZitherScene_iPhone::scrollFromKey(engine::KeyCode code) {
+  const float page = engine::Director::getInstance()->getWinSize().height - xianSpacing();
+  float upward = 0;
+  switch (code) {
+    case engine::KeyCode::UP_ARROW: upward = xianSpacing(); break;
+    case engine::KeyCode::DOWN_ARROW: upward = -xianSpacing(); break;
+    case engine::KeyCode::PAGE_UP: upward = page; break;
+    case engine::KeyCode::PAGE_DOWN: upward = -page; break;
+    default: return false;
+  }
+  if (!isDemonstrating()) scrollBoardBy(upward);
+  return true;
 }
 
 void ZitherScene_iPhone::placeThumbAndScroll(float thumbY) {

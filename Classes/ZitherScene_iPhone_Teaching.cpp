@@ -145,18 +145,14 @@ void ZitherScene_iPhone::scrollToGroup(RefArray* group) {
   const float winH = engine::Director::getInstance()->getWinSize().height;
   const float y0 = xianY[0];
   const float centre = (xianY[lo] + xianY[hi]) * 0.5f;
-  const int y = static_cast<int>(((zitherHeight - y0 - centre) * (winH - 104)) / (zitherHeight - 2 * y0) + 52);
+  const int y = static_cast<int>(((zitherHeight - y0 - centre) * (winH - 2 * kScrollThumbMargin)) /
+                                     (zitherHeight - 2 * y0) +
+                                 kScrollThumbMargin);
   engine::Node* board = getBoard();
   for (int i = 0; i < kXianCount; ++i) {
     if (!inGroup[i] && board != nullptr) finishedActiong(board->getChildByTag(kRightPartTagBase + i));
   }
-  engine::Node* thumb = getChildByTag(kScrollThumbTag);
-  if (thumb == nullptr) return;
-  float thumbY = static_cast<float>(y);
-  if (y > winH - 52) thumbY = winH - 52;
-  else if (y <= 51) thumbY = 52;
-  thumb->setPositionY(thumbY);
-  moveScreen(thumb->getPosition());
+  placeThumbAndScroll(static_cast<float>(y));  // a whole y: at most winH - 52, at least 52
 }
 
 void ZitherScene_iPhone::finishedBiaoji(int i) {
