@@ -6,7 +6,6 @@
 
 #include "StoredSettings.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 

@@ -6,7 +6,6 @@
 
 #include "HelpScene_iPhone.h"
 #include "Platform/PFPageTransControl.h"
-#include "Platform/RecordAudioManager.h"
 #include "Platform/TipsController.h"
 #include "SongScene_iPhone.h"
 #include "engine/Actions.h"

@@ -13,7 +13,10 @@ void ZitherScene_iPhone::changeSoundXishu() {
 }
 
 void ZitherScene_iPhone::changeSound() {
-  for (int i = 0; i < kXianCount; ++i) soundFiles[i] = pluckFileName(sound, i);
+  for (int i = 0; i < kXianCount; ++i) {
+    soundFiles[i] = pluckFileName(sound, i);
+    harmonicFiles[i] = harmonicFileName(sound, i);
+  }
   havechange = false;
 }
 
@@ -22,7 +25,7 @@ void ZitherScene_iPhone::loadAudio(engine::Ref* /*sender*/) {
   for (int i = 0; i < kXianCount; ++i) soundFiles[kXianCount + i] = tremoloFileName(i);
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   for (const std::string& file : soundFiles) audio->preloadEffect(file);
-  for (int i = 0; i < kXianCount; ++i) audio->preloadEffect(harmonicFileName(sound, i));
+  for (const std::string& file : harmonicFiles) audio->preloadEffect(file);
 }
 
 void ZitherScene_iPhone::initArray() {
@@ -64,7 +67,7 @@ void ZitherScene_iPhone::playSoundOfXian(int i, bool pressed) {
     // the open string's (the press does not apply), in the current key.
     xianBending[i] = true;
     factor = semitoneFactor(yin_int[i]);
-    pluckAudioID[i] = audio->playEffect(harmonicFileName(sound, i), false, factor, 0.0f, 0.5f);
+    pluckAudioID[i] = audio->playEffect(harmonicFiles[i], false, factor, 0.0f, 0.5f);
     yinjieAction(i);
   }
   ringingPitch[i] = factor;

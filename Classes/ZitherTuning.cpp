@@ -66,6 +66,7 @@ int sampleOctaveOf(int i) { return i / 5 + 1; }
 int sampleDegreeOf(int i) { return kSampleDegrees[i % 5]; }
 
 std::string soundFiles[kSoundFileCount];
+std::string harmonicFiles[kXianCount];
 
 std::string pluckFileName(int timbre, int i) {
   char name[64];

@@ -28,6 +28,8 @@ int sampleDegreeOf(int i);
 
 // The 42 sample names: 0..20 the pluck of each string in the current timbre, 21..41 its tremolo.
 extern std::string soundFiles[kSoundFileCount];
+// The 21 harmonic sample names of the current timbre (beside the plucks, set with them).
+extern std::string harmonicFiles[kXianCount];
 // Pluck sample name of string i in timbre `timbre` (0 "zheng_forte", 1 "zitherA"; others read 0).
 std::string pluckFileName(int timbre, int i);
 std::string tremoloFileName(int i);
