@@ -111,9 +111,9 @@ void InputTranslator::translate(const SDL_Event& event, std::vector<InputCommand
       const bool down = event.type == SDL_KEYDOWN;
       const SDL_Keycode sym = event.key.keysym.sym;
       // A held scrolling key keeps scrolling; other repeats mean nothing.
-      const KeyCode scrollKey = keyCodeForScancode(event.key.keysym.scancode);
-      const bool scrolls = scrollKey == KeyCode::UP_ARROW || scrollKey == KeyCode::DOWN_ARROW ||
-                           scrollKey == KeyCode::PAGE_UP || scrollKey == KeyCode::PAGE_DOWN;
+      const KeyCode key = keyCodeForScancode(event.key.keysym.scancode);
+      const bool scrolls = key == KeyCode::UP_ARROW || key == KeyCode::DOWN_ARROW || key == KeyCode::PAGE_UP ||
+                           key == KeyCode::PAGE_DOWN;
       if (event.key.repeat && !(down && scrolls)) break;
       if (down && sym == SDLK_F11) {
         out->push_back({Kind::ToggleFullscreen, 0, {}});
@@ -124,7 +124,7 @@ void InputTranslator::translate(const SDL_Event& event, std::vector<InputCommand
         break;
       }
       InputCommand c{down ? Kind::KeyPressed : Kind::KeyReleased, 0, {}};
-      c.key = keyCodeForScancode(event.key.keysym.scancode);
+      c.key = key;
       c.modifiers = (event.key.keysym.mod & KMOD_SHIFT) != 0 ? engine::KEY_MODIFIER_SHIFT : engine::KEY_MODIFIER_NONE;
       if (c.key != KeyCode::NONE) out->push_back(c);
       break;

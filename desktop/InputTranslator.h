@@ -12,10 +12,6 @@
 #include "engine/Types.h"
 #include "engine/View.h"
 
-namespace engine {
-class View;
-}
-
 namespace desktop {
 
 struct InputCommand {

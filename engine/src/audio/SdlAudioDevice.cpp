@@ -12,9 +12,7 @@ namespace {
 void fill(void* user, Uint8* stream, int bytes) {
   static_cast<Mixer*>(user)->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
-}  // namespace
 
-namespace {
 constexpr double kRetrySeconds = 0.5;      // between attempts to open a device after a loss
 constexpr double kMaxSilentStep = 0.25;    // a stalled main thread does not mix a long burst
 }  // namespace
@@ -24,8 +22,7 @@ bool SdlAudioDevice::open(Mixer* mixer, int sampleRate, int bufferFrames, const 
   mixer_ = mixer;
   sampleRate_ = sampleRate;
   bufferFrames_ = bufferFrames;
-  lost_ = lostReported_ = false;
-  return openDevice(error);
+  return openDevice(error);  // close() has cleared the lost state
 }
 
 bool SdlAudioDevice::openDevice(const char** error) {
@@ -58,9 +55,7 @@ bool SdlAudioDevice::openDevice(const char** error) {
 
 void SdlAudioDevice::markLost() {
   if (!mixer_ || lost_) return;
-  const int frames = bufferFrames_;
   close();  // waits for the last callback: from here on the main thread is the mixer's only reader
-  bufferFrames_ = frames;
   lost_ = true;
   silentSince_ = -1;
   silence_.assign(2 * static_cast<size_t>(bufferFrames_ > 0 ? bufferFrames_ : 256), 0.0f);

@@ -307,20 +307,29 @@ void EventDispatcher::cancelAllTouches() {
   if (!points.empty()) dispatchTouches(TouchPhase::Cancelled, points);
 }
 
-static void dispatchKey(const std::vector<EventListener*>& all, KeyCode code, bool pressed, unsigned modifiers,
-                        int& dispatching) {
+// Calls `call` on each registered listener of `type` in dispatch order until the event is stopped.
+template <typename Listener, typename Call>
+static void dispatchInOrder(const std::vector<EventListener*>& all, EventListener::Type type, const Event& event,
+                            int& dispatching, Call call) {
   ++dispatching;
-  EventKeyboard event(code, pressed, modifiers);
-  std::vector<EventListener*> ordered = orderedFor(all, EventListener::Type::Keyboard, false);
+  std::vector<EventListener*> ordered = orderedFor(all, type, false);
   for (EventListener* base : ordered) {
     if (event.isStopped()) break;
-    auto* l = static_cast<EventListenerKeyboard*>(base);
-    if (!l->isRegistered()) continue;
-    const auto handler = pressed ? l->onKeyPressed : l->onKeyReleased;
-    if (handler) guarded(l, [&] { handler(code, &event); });
+    auto* l = static_cast<Listener*>(base);
+    if (l->isRegistered()) call(l);
   }
   for (EventListener* l : ordered) l->release();
   --dispatching;
+}
+
+static void dispatchKey(const std::vector<EventListener*>& all, KeyCode code, bool pressed, unsigned modifiers,
+                        int& dispatching) {
+  EventKeyboard event(code, pressed, modifiers);
+  dispatchInOrder<EventListenerKeyboard>(all, EventListener::Type::Keyboard, event, dispatching,
+                                         [&](EventListenerKeyboard* l) {
+                                           const auto handler = pressed ? l->onKeyPressed : l->onKeyReleased;
+                                           if (handler) guarded(l, [&] { handler(code, &event); });
+                                         });
 }
 
 void EventDispatcher::dispatchKeyPressed(KeyCode code, unsigned modifiers) {
@@ -337,16 +346,11 @@ void EventDispatcher::dispatchKeyReleased(KeyCode code, unsigned modifiers) {
 
 void EventDispatcher::dispatchMouseScroll(float scrollY) {
   if (!enabled_) return;
-  ++dispatching_;
   EventMouseScroll event(scrollY);
-  std::vector<EventListener*> ordered = orderedFor(listeners_, EventListener::Type::Mouse, false);
-  for (EventListener* base : ordered) {
-    if (event.isStopped()) break;
-    auto* l = static_cast<EventListenerMouse*>(base);
-    if (l->isRegistered() && l->onMouseScroll) guarded(l, [&] { l->onMouseScroll(&event); });
-  }
-  for (EventListener* l : ordered) l->release();
-  --dispatching_;
+  dispatchInOrder<EventListenerMouse>(listeners_, EventListener::Type::Mouse, event, dispatching_,
+                                      [&](EventListenerMouse* l) {
+                                        if (l->onMouseScroll) guarded(l, [&] { l->onMouseScroll(&event); });
+                                      });
   compact();
 }
 
