@@ -99,8 +99,6 @@ class Director {
   Color4F clearColor_{0, 0, 0, 1};
   DrawList* drawList_;            // owned; this frame's calls and the last drawn frame's
   bool redrawRequested_ = true;
-  Size drawnFrameSize_;           // window pixels of the last frame drawn
-  Color4F drawnClearColor_;
   Scheduler* scheduler_;
   ActionManager* actionManager_;
   EventDispatcher* eventDispatcher_;

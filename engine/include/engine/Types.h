@@ -36,6 +36,7 @@ struct Rect {
   constexpr bool containsPoint(const Vec2& p) const {
     return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
   }
+  constexpr bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
 };
 
 struct Color3B {
@@ -56,6 +57,7 @@ struct Color4F {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr Color4F() = default;
   constexpr Color4F(float rIn, float gIn, float bIn, float aIn) : r(rIn), g(gIn), b(bIn), a(aIn) {}
+  constexpr bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty
@@ -69,6 +71,9 @@ struct AffineTransform {
   }
   AffineTransform inverted() const;
   static constexpr AffineTransform identity() { return {}; }
+  constexpr bool operator==(const AffineTransform& o) const {
+    return a == o.a && b == o.b && c == o.c && d == o.d && tx == o.tx && ty == o.ty;
+  }
 };
 
 }  // namespace engine

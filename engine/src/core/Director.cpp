@@ -149,17 +149,12 @@ void Director::mainLoop(float dt) {
   if (nextScene_) switchToNextScene();
   if (view_ && runningScene_) {
     drawList_->setTarget(view_->getRenderBackend());
-    drawList_->begin();
+    // A skipped frame equals the last drawn one, so the previous recording is always what is on screen.
+    drawList_->begin(view_->getFrameSize(), clearColor_);
     runningScene_->visit(drawList_, AffineTransform::identity(), 255);
-    const Size frame = view_->getFrameSize();
-    const Color4F& c = clearColor_;
-    const Color4F& d = drawnClearColor_;
-    const bool sameClear = c.r == d.r && c.g == d.g && c.b == d.b && c.a == d.a;
-    if (redrawRequested_ || drawList_->changed() || !(frame == drawnFrameSize_) || !sameClear) {
+    if (redrawRequested_ || drawList_->changed()) {
       drawList_->replay(view_->getDesignResolutionSize(), clearColor_);
       redrawRequested_ = false;
-      drawnFrameSize_ = frame;
-      drawnClearColor_ = clearColor_;
     }
   }
   ++totalFrames_;

@@ -5,20 +5,21 @@
 namespace engine {
 
 bool DrawList::Command::operator==(const Command& o) const {
-  const AffineTransform& t = transform;
-  const AffineTransform& u = o.transform;
-  return rect == o.rect && texture == o.texture && blend == o.blend && source.origin == o.source.origin &&
-         source.size == o.source.size && quad == o.quad && t.a == u.a && t.b == u.b && t.c == u.c &&
-         t.d == u.d && t.tx == u.tx && t.ty == u.ty && colour.r == o.colour.r && colour.g == o.colour.g &&
-         colour.b == o.colour.b && colour.a == o.colour.a;
+  return rect == o.rect && texture == o.texture && blend == o.blend && source == o.source && quad == o.quad &&
+         transform == o.transform && colour == o.colour;
 }
 
-void DrawList::begin() {
+void DrawList::begin(const Size& framePixels, const Color4F& clearColor) {
   previous_.swap(current_);
   current_.clear();
+  previousFrame_ = currentFrame_;
+  currentFrame_ = Frame{framePixels, clearColor};
 }
 
-bool DrawList::changed() const { return current_ != previous_; }
+bool DrawList::changed() const {
+  return current_ != previous_ || !(currentFrame_.pixels == previousFrame_.pixels) ||
+         !(currentFrame_.clearColor == previousFrame_.clearColor);
+}
 
 void DrawList::replay(const Size& designSize, const Color4F& clearColor) {
   if (target_ == nullptr) return;

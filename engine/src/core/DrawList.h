@@ -13,15 +13,15 @@ class DrawList final : public RenderBackend {
  public:
   // `target` (not owned) loads and releases the textures and gets the replayed frame.
   void setTarget(RenderBackend* target) { target_ = target; }
-  RenderBackend* target() const { return target_; }
 
-  // Starts a new recording; the previous one is kept for the comparison.
-  void begin();
-  // True when the recording since begin() differs from the one before it.
+  // Starts a new recording of a frame of `framePixels` cleared to `clearColor`; the previous one
+  // is kept for the comparison.
+  void begin(const Size& framePixels, const Color4F& clearColor);
+  // True when the recording since begin() (its calls, window size or clear colour) differs from
+  // the one before it.
   bool changed() const;
   // Draws the recording through the target as one frame.
   void replay(const Size& designSize, const Color4F& clearColor);
-  size_t size() const { return current_.size(); }
 
   const char* name() const override { return "draw list"; }
   bool loadTexture(const std::string& fullPath, ImageInfo* out) override;
@@ -45,7 +45,13 @@ class DrawList final : public RenderBackend {
     Color4F colour;
     bool operator==(const Command& o) const;
   };
+  struct Frame {
+    Size pixels;
+    Color4F clearColor;
+  };
   RenderBackend* target_ = nullptr;
+  Frame currentFrame_;
+  Frame previousFrame_;
   std::vector<Command> current_;   // capacity kept between frames: no allocation once warmed up
   std::vector<Command> previous_;
 };
