@@ -175,10 +175,7 @@ std::vector<engine::Node*> HelpScene_iPhone::scrollNodes() const {
 bool HelpScene_iPhone::onTouchBegan(engine::Touch* touch, engine::Event*) {
   engine::log(kTag, "****onTouchBegan");
   if (popup != nullptr) {
-    const engine::Vec2 p = popup->convertToNodeSpace(touch->getLocation());
-    const engine::Size size = popup->getContentSize();
-    const bool inside = p.x >= 0 && p.y >= 0 && p.x <= size.width && p.y <= size.height;
-    if (!inside) closePopup();
+    if (!popup->containsWorldPoint(touch->getLocation())) closePopup();
     return false;  // neither the closing touch nor one on the sheet scrolls or picks a skin
   }
   return true;

@@ -25,12 +25,6 @@ constexpr int kTouchCatcherZ = 999;
 
 engine::Node* child(const engine::Node* parent, int tag) { return parent->getChildByTag(tag); }
 
-bool contains(const engine::Node* item, const engine::Vec2& location) {
-  const engine::Vec2 local = item->convertToNodeSpace(location);
-  const engine::Size size = item->getContentSize();
-  return engine::Rect(0, 0, size.width, size.height).containsPoint(local);
-}
-
 }  // namespace
 
 engine::Scene* SongScene_iPhone::scene() {
@@ -205,12 +199,7 @@ void SongScene_iPhone::onKeyReleased(engine::KeyCode code, engine::Event*) {
 engine::MenuItem* SongScene_iPhone::rowAt(const engine::Vec2& location) const {
   engine::Menu* list = listMenu();
   if (list == nullptr || !list->isEnabled() || !list->isVisible()) return nullptr;
-  const std::vector<engine::Node*>& rows = list->getChildren();
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    auto* row = dynamic_cast<engine::MenuItem*>(*it);
-    if (row != nullptr && row->isVisible() && row->isEnabled() && contains(row, location)) return row;
-  }
-  return nullptr;
+  return list->itemAt(location);
 }
 
 bool SongScene_iPhone::onTouchBegan(engine::Touch* touch, engine::Event*) {
@@ -218,7 +207,7 @@ bool SongScene_iPhone::onTouchBegan(engine::Touch* touch, engine::Event*) {
   const engine::Vec2 location = touch->getLocation();
   pressedRow = dialogOpen ? nullptr : rowAt(location);
   // The back button takes its own touches, unless a row lies over it.
-  if (pressedRow == nullptr && backButton != nullptr && contains(backButton, location)) return false;
+  if (pressedRow == nullptr && backButton != nullptr && backButton->containsWorldPoint(location)) return false;
   touchActive = true;
   lastTouch = convertToNodeSpace(location);
   touchStart = lastTouch;

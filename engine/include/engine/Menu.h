@@ -37,6 +37,8 @@ class Menu : public Layer {
   void onExit() override;
   void removeChild(Node* child, bool cleanup = true) override;
   MenuItem* getSelectedItem() const { return selectedItem_; }
+  // The topmost visible, enabled item under `worldPoint`, or null.
+  MenuItem* itemAt(const Vec2& worldPoint) const;
 
  public:
   // Public for createAndInit; use create().
@@ -50,7 +52,6 @@ class Menu : public Layer {
   MenuItem* selectedItem_ = nullptr;                // a child while set
   bool enabled_ = true;
   bool tracking_ = false;
-  MenuItem* itemForTouch(const Touch* touch) const;
   static void appendItem(std::vector<MenuItem*>& list, MenuItem* item) { list.push_back(item); }
   static void appendItem(std::vector<MenuItem*>&, std::nullptr_t) {}
 };

@@ -108,6 +108,8 @@ class Node : public Ref {
   // Relative to the anchor point instead of the bottom-left corner.
   Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
   Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+  // True when `worldPoint` lies in the node's content rectangle (edges included).
+  bool containsWorldPoint(const Vec2& worldPoint) const;
   // The content rectangle in the parent's space (axis-aligned box around it when rotated).
   Rect getBoundingBox() const;
 

@@ -35,7 +35,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     for (Node* n = this; n; n = n->getParent()) {
       if (!n->isVisible()) return false;
     }
-    MenuItem* item = itemForTouch(touch);
+    MenuItem* item = itemAt(touch->getLocation());
     if (!item) return false;
     selectedItem_ = item;
     tracking_ = true;
@@ -43,7 +43,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     return true;
   };
   listener_->onTouchMoved = [this](Touch* touch, Event*) {
-    MenuItem* item = itemForTouch(touch);
+    MenuItem* item = itemAt(touch->getLocation());
     if (item == selectedItem_) return;
     if (selectedItem_) selectedItem_->unselected();
     selectedItem_ = item;
@@ -90,15 +90,11 @@ void Menu::onExit() {
   Layer::onExit();
 }
 
-MenuItem* Menu::itemForTouch(const Touch* touch) const {
-  const Vec2 location = touch->getLocation();
+MenuItem* Menu::itemAt(const Vec2& worldPoint) const {
   const std::vector<Node*>& children = getChildren();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     auto* item = dynamic_cast<MenuItem*>(*it);
-    if (!item || !item->isVisible() || !item->isEnabled()) continue;
-    const Vec2 local = item->convertToNodeSpace(location);
-    const Size size = item->getContentSize();
-    if (Rect(0, 0, size.width, size.height).containsPoint(local)) return item;
+    if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(worldPoint)) return item;
   }
   return nullptr;
 }

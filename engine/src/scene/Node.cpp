@@ -248,6 +248,10 @@ Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToN
 
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
 
+bool Node::containsWorldPoint(const Vec2& worldPoint) const {
+  return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(convertToNodeSpace(worldPoint));
+}
+
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
   return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
 }
