@@ -53,17 +53,10 @@ engine::MenuItem* rowItem(engine::Menu* menu, int tag) {
   return menu != nullptr ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
 }
 
-// Disables the item with tag `chosen` (showing it as the choice) and enables the other one.
-void showChoice(engine::Menu* menu, int chosen, int other) {
-  if (engine::MenuItem* item = rowItem(menu, chosen)) item->setEnabled(false);
-  if (engine::MenuItem* item = rowItem(menu, other)) item->setEnabled(true);
-}
-
-bool containsWorldPoint(const engine::Node* node, const engine::Vec2& worldPoint) {
-  if (node == nullptr) return false;
-  const engine::Vec2 p = node->convertToNodeSpace(worldPoint);
-  const engine::Size size = node->getContentSize();
-  return p.x >= 0 && p.y >= 0 && p.x <= size.width && p.y <= size.height;
+// A two-button row (tags 1 and -1): the chosen button is disabled (its chosen look), the other enabled.
+void showChoice(engine::Menu* menu, bool firstChosen) {
+  if (engine::MenuItem* item = rowItem(menu, 1)) item->setEnabled(!firstChosen);
+  if (engine::MenuItem* item = rowItem(menu, -1)) item->setEnabled(firstChosen);
 }
 
 }  // namespace
@@ -135,11 +128,7 @@ void HelpScene_iPhone::initJiQiao() {
   if (off != nullptr) off->setPosition(place(480, 350));
   skillMenu = rowMenu(on, off);
   if (skillMenu != nullptr) addChild(skillMenu, kRowMenuZ);
-  if (isSkill) {
-    showChoice(skillMenu, 1, -1);
-  } else {
-    showChoice(skillMenu, -1, 1);
-  }
+  showChoice(skillMenu, isSkill);
   const float lineY[3] = {390, 412, 434};
   for (int i = 0; i < 3; ++i) {
     skillLines[i] = engine::Label::createWithSystemFont(kSkillLines[i], "Helvetica", 20);
@@ -154,11 +143,7 @@ void HelpScene_iPhone::changeSkill(engine::Ref* sender) {
   auto* button = dynamic_cast<engine::Node*>(sender);
   if (button == nullptr) return;
   isSkill = button->getTag() == 1;
-  if (isSkill) {
-    showChoice(skillMenu, 1, -1);
-  } else {
-    showChoice(skillMenu, -1, 1);
-  }
+  showChoice(skillMenu, isSkill);
   storeSettings();
 }
 
@@ -172,23 +157,14 @@ void HelpScene_iPhone::initYinSe() {
   if (mellow != nullptr) mellow->setPosition(place(480, 490));
   yinseMenu = rowMenu(standard, mellow);
   if (yinseMenu != nullptr) addChild(yinseMenu, kRowMenuZ);
-  if (sound == 0) {
-    showChoice(yinseMenu, 1, -1);
-  } else {
-    showChoice(yinseMenu, -1, 1);
-  }
+  showChoice(yinseMenu, sound == 0);
 }
 
 void HelpScene_iPhone::changeYinSe(engine::Ref* sender) {
   havechange = true;
   auto* button = dynamic_cast<engine::Node*>(sender);
-  if (button != nullptr && button->getTag() == 1) {
-    showChoice(yinseMenu, 1, -1);
-    sound = 0;
-  } else {
-    showChoice(yinseMenu, -1, 1);
-    sound = 1;
-  }
+  sound = button != nullptr && button->getTag() == 1 ? 0 : 1;
+  showChoice(yinseMenu, sound == 0);
   storeSettings();
 }
 
@@ -214,7 +190,7 @@ void HelpScene_iPhone::changeSkinAt(const engine::Vec2& worldPoint) {
   };
   const Choice choices[2] = {{redMini, 1}, {xiandaiMini, 0}};
   for (const Choice& choice : choices) {
-    if (!containsWorldPoint(choice.thumbnail, worldPoint)) continue;
+    if (choice.thumbnail == nullptr || !choice.thumbnail->containsWorldPoint(worldPoint)) continue;
     zitherTypes = choice.skin;
     if (selectedMark != nullptr) selectedMark->setPosition(choice.thumbnail->getPosition());
     ispush = true;
