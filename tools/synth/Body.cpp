@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Strings.h"
 #include "Timbre.h"
 
 namespace synth {
@@ -39,11 +40,10 @@ const std::vector<BoardMode>& boardModes() {
 }
 
 BridgePoint bridgePoint(double hz) {
-  double midi = 69.0 + 12.0 * std::log2(hz / 440.0);
-  double x = std::clamp((midi - 38.0) / 48.0, 0.0, 1.0);
+  const double x = stringPosition(hz);
   // Bridges stand diagonally: a string's bridge is its vibrating length away from the head bridge near
   // the player; the lowest string lies along the far edge.
-  double length = 0.85 * std::pow(0.17 / 0.85, x);
+  const double length = stringLengthMeters(x);
   return {(0.12 + length) / 1.63, 0.9 - 0.8 * x};
 }
 

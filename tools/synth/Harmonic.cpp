@@ -12,16 +12,9 @@
 namespace synth {
 
 namespace {
-constexpr double kHarmonicRms = 0.11;
-constexpr double kPeak = 0.89;
 constexpr double kTouchSeconds = 0.015;  // the odd partials fall silent under the finger in this time
 constexpr double kOnsetMix = 0.5;        // level of the open string's onset against the octave
 }  // namespace
-
-std::string harmonicFileName(const std::string& prefix, int string) {
-  const std::string pluck = pluckFileName(prefix, string);  // "<prefix>_<o>_<n>.mp3"
-  return prefix + "_fan" + pluck.substr(prefix.size());
-}
 
 std::vector<float> renderHarmonic(const Timbre& timbre, int string) {
   const double hz = midiToHz(stringMidi(string));
@@ -56,17 +49,7 @@ std::vector<float> renderHarmonic(const Timbre& timbre, int string) {
     out[n] = (float)body.process(v);
   }
   // Level on the first half second as the plucks are; the tail fades to exact silence.
-  const size_t head = (size_t)(0.5 * kSampleRate);
-  double sum = 0, top = 0;
-  for (size_t n = 0; n < total; ++n) {
-    if (n < head) sum += (double)out[n] * out[n];
-    top = std::max(top, (double)std::fabs(out[n]));
-  }
-  const double gain = std::min(kHarmonicRms / std::sqrt(sum / head), kPeak / top);
-  for (size_t n = 0; n < total; ++n) {
-    const double w = n < total - fade ? 1.0 : 0.5 + 0.5 * std::cos(kPi * (double)(n - (total - fade) + 1) / fade);
-    out[n] = (float)(out[n] * gain * w);
-  }
+  levelHeadAndFade(out, 0, fade);
   return out;
 }
 

@@ -1,7 +1,6 @@
 // The harmonic (fanyin) of a string: plucked while a finger touches it at its middle, so only the
 // even partials ring on: a soft, bell-like tone an octave above the open string.
 #pragma once
-#include <string>
 #include <vector>
 
 #include "Timbre.h"
@@ -10,8 +9,5 @@ namespace synth {
 
 // One harmonic of string 0..20 in `timbre`, mono at kSampleRate, levelled like the plucks.
 std::vector<float> renderHarmonic(const Timbre& timbre, int string);
-
-// Harmonic sample name of string i: "<prefix>_fan_<o>_<n>.mp3".
-std::string harmonicFileName(const std::string& prefix, int string);
 
 }  // namespace synth

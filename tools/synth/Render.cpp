@@ -17,11 +17,7 @@ constexpr double kPluckRms = 0.11;
 constexpr double kPeak = 0.89;
 }  // namespace
 
-double ringSeconds(const Timbre& timbre, double hz) {
-  double midi = 69.0 + 12.0 * std::log2(hz / 440.0);
-  double x = std::clamp((midi - 38.0) / 48.0, 0.0, 1.0);
-  return timbre.t60Low + (timbre.t60High - timbre.t60Low) * x;
-}
+double ringSeconds(const Timbre& timbre, double hz) { return stringSpec(timbre, hz).t60; }
 
 void levelTo(std::vector<float>& x, double rms, double peak) {
   double sum = 0, top = 0;
@@ -51,10 +47,16 @@ std::vector<float> renderPluck(const Timbre& timbre, int string) {
     out[n] = (float)body.process(bridge + halo.process(bridge));
   }
 
+  levelHeadAndFade(out, kLeadInSamples, fade);
+  return out;
+}
+
+void levelHeadAndFade(std::vector<float>& out, size_t headFrom, size_t fade) {
   // Level on the first half second, the part a listener judges loudness by.
   double sum = 0, top = 0;
   const size_t head = (size_t)(0.5 * kSampleRate);
-  for (size_t n = kLeadInSamples; n < kLeadInSamples + head; ++n) sum += (double)out[n] * out[n];
+  const size_t total = out.size();
+  for (size_t n = headFrom; n < headFrom + head; ++n) sum += (double)out[n] * out[n];
   for (float v : out) top = std::max(top, (double)std::fabs(v));
   double gain = kPluckRms / std::sqrt(sum / head);
   if (top * gain > kPeak) gain = kPeak / top;
@@ -63,7 +65,6 @@ std::vector<float> renderPluck(const Timbre& timbre, int string) {
     if (n >= total - fade) w = 0.5 + 0.5 * std::cos(kPi * (double)(n - (total - fade) + 1) / fade);
     out[n] = (float)(out[n] * gain * w);
   }
-  return out;
 }
 
 int loopLengthFor(double periodSamples, int target) {
@@ -86,7 +87,6 @@ TremoloLoop renderTremolo(int string) {
   TremoloLoop loop;
   loop.strokes = 28;
   const int length = loopLengthFor(kSampleRate / hz, (int)std::lround(kSampleRate / 14.0) * loop.strokes);
-  loop.strokeSamples = (int)std::lround((double)length / loop.strokes);
   // Retuned by well under a hundredth of a cent so that the loop holds a whole number of periods.
   const double cycles = std::round(length * hz / kSampleRate), period = length / cycles;
 

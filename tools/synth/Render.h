@@ -16,7 +16,6 @@ std::vector<float> renderPluck(const Timbre& timbre, int string);
 
 struct TremoloLoop {
   std::vector<float> samples;  // loops seamlessly: the last sample flows into the first
-  int strokeSamples = 0;       // mean re-pluck interval
   int strokes = 0;             // re-plucks per loop (even: in and out strokes alternate)
   std::vector<int> onsets;     // sample where each stroke's nail meets the string
 };
@@ -29,6 +28,10 @@ int loopLengthFor(double periodSamples, int target);
 
 // Decay time (T60, s) of the fundamental of a string sounding `hz` in `timbre`.
 double ringSeconds(const Timbre& timbre, double hz);
+
+// A pluck's level and tail: scaled so that the half second from `headFrom` has the plucks' RMS (lowered
+// if the peak would pass 0.89), the last `fade` samples faded to exact silence.
+void levelHeadAndFade(std::vector<float>& out, size_t headFrom, size_t fade);
 
 // Scales `x` so that its RMS is `rms`, then lowers it if its peak exceeds `peak`.
 void levelTo(std::vector<float>& x, double rms, double peak);

@@ -8,13 +8,19 @@
 
 namespace synth {
 
+double stringPosition(double hz) {
+  double midi = 69.0 + 12.0 * std::log2(hz / 440.0);
+  return std::clamp((midi - 38.0) / 48.0, 0.0, 1.0);
+}
+
+double stringLengthMeters(double position) { return 0.85 * std::pow(0.17 / 0.85, position); }
+
 StringSpec stringSpec(const Timbre& timbre, double hz) {
   StringSpec s;
   s.hz = hz;
-  double midi = 69.0 + 12.0 * std::log2(hz / 440.0);
-  s.position = std::clamp((midi - 38.0) / 48.0, 0.0, 1.0);
+  s.position = stringPosition(hz);
   const double x = s.position;
-  s.lengthMeters = 0.85 * std::pow(0.17 / 0.85, x);
+  s.lengthMeters = stringLengthMeters(x);
   s.pluckFraction = kPluckDistance / s.lengthMeters;
   s.winding = x < 0.3 ? Winding::Copper : Winding::Nylon;
   s.inharmonicity = 1e-5 * std::pow(10.0, x);

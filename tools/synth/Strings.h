@@ -21,6 +21,11 @@ struct StringSpec {
 
 constexpr double kPluckDistance = 0.05;  // metres from the bridge where the player plucks
 
+// Where a string sounding `hz` stands in the range: 0 lowest (D2) .. 1 highest (D6), continuous.
+double stringPosition(double hz);
+// Vibrating length (m) of the string at `position`: 0.85 m falling geometrically to 0.17 m.
+double stringLengthMeters(double position);
+
 StringSpec stringSpec(const Timbre& timbre, double hz);
 
 }  // namespace synth
