@@ -1,5 +1,6 @@
 // gz_synth: writes one file of the sound bank.
 //   gz_synth pluck <zheng_forte|zitherA> <string 0..20> <out.mp3>
+//   gz_synth harmonic <zheng_forte|zitherA> <string 0..20> <out.mp3>   (the string touched at its middle)
 //   gz_synth tremolo <string 0..20> <out.mp3>
 //   gz_synth melody <melody.txt> <out.mp3>
 //   gz_synth decode <in.mp3> <out.wav>      (for auditioning with sox, which may lack an MP3 reader)
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "AudioFile.h"
+#include "Harmonic.h"
 #include "Melody.h"
 #include "Performance.h"
 #include "Render.h"
@@ -21,6 +23,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: gz_synth pluck <zheng_forte|zitherA> <string 0..20> <out>\n"
+               "       gz_synth harmonic <zheng_forte|zitherA> <string 0..20> <out>\n"
                "       gz_synth tremolo <string 0..20> <out>\n"
                "       gz_synth melody <melody.txt> <out>\n"
                "       gz_synth decode <in> <out.wav>\n");
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   std::string mode = argv[1];
   int string = 0;
-  if (mode == "pluck" && argc == 5) {
+  if ((mode == "pluck" || mode == "harmonic") && argc == 5) {
     auto timbre = timbreByName(argv[2]);
     if (!timbre) {
       std::fprintf(stderr, "gz_synth: unknown timbre \"%s\" (zheng_forte or zitherA)\n", argv[2]);
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "gz_synth: string must be 0..20, got \"%s\"\n", argv[3]);
       return 2;
     }
-    return write(argv[4], renderPluck(*timbre, string));
+    return write(argv[4], mode == "pluck" ? renderPluck(*timbre, string) : renderHarmonic(*timbre, string));
   }
   if (mode == "tremolo" && argc == 4) {
     if (!parseString(argv[2], string)) {
