@@ -2,9 +2,7 @@
 // temporary file and renamed into place), the song table and the notes of one song.
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +11,6 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
-#include "engine/WriteFaults.h"
 
 namespace {
 
@@ -22,27 +19,20 @@ const char* const kDatabaseName = "zither.sqlite";
 const char* const kCopiedKey = "isDatabaseCopied";
 constexpr int kFirstTempo = 60;  // stands in for a missing tempo before any valid one
 
-// Writes `data` to `path` through "<path>.tmp" and a rename, so the old file stays whole when the
-// write fails part-way. False, with a log line, on failure.
+// Writes `data` to `path` through "<path>.tmp" and a rename (FileUtils::replaceFile), so the old file
+// stays whole when the write fails part-way. False, with a log line, on failure.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& data) {
-  const std::string temp = path + ".tmp";
-  const int refused = engine::writeFaultAtOpen(temp);
-  FILE* fp = refused ? nullptr : std::fopen(temp.c_str(), "wb");
-  if (fp == nullptr) {
+  std::string error;
+  bool created = false;
+  if (engine::FileUtils::getInstance()->replaceFile(path, data.data(), data.size(), &error, &created)) return true;
+  if (!created) {
     engine::logWarning(kTag, "*****fp is NULL*******");
-    engine::logWarning(kTag, "working copy %s not replaced: %s cannot be created (%s); the previous copy is read",
-                       path.c_str(), temp.c_str(), std::strerror(refused ? refused : errno));
-    return false;
+    engine::logWarning(kTag, "working copy %s not replaced: %s.tmp cannot be created (%s); the previous copy is read",
+                       path.c_str(), path.c_str(), error.c_str());
+  } else {
+    engine::logWarning(kTag, "working copy %s not replaced: %s.tmp could not be written or renamed over it (%s); "
+                       "the previous copy is read", path.c_str(), path.c_str(), error.c_str());
   }
-  int failure = engine::writeFaultAtWrite(temp);
-  if (failure == 0 && !data.empty() && std::fwrite(data.data(), 1, data.size(), fp) != data.size()) failure = errno;
-  if (std::fflush(fp) != 0 && failure == 0) failure = errno;
-  if (std::fclose(fp) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  engine::logWarning(kTag, "working copy %s not replaced: %s could not be %s (%s); the previous copy is read",
-                     path.c_str(), temp.c_str(), failure == 0 ? "renamed over it" : "written",
-                     std::strerror(failure ? failure : errno));
-  std::remove(temp.c_str());
   return false;
 }
 

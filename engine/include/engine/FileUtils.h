@@ -40,8 +40,10 @@ class FileUtils {
   bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
   // Replaces the file at an absolute path whole: written to "<path>.tmp", flushed, then renamed over
   // it, so a crash or a full disk never leaves a half file and the old one stays on failure. False
-  // with `error` (errno's words) set; nothing is logged.
-  bool replaceFile(const std::string& fullPath, const void* data, size_t size, std::string* error) const;
+  // with `error` (errno's words) set; nothing is logged. `created`, when given, tells whether the
+  // temporary file could be made at all (false: nothing was written).
+  bool replaceFile(const std::string& fullPath, const void* data, size_t size, std::string* error,
+                   bool* created = nullptr) const;
   bool createDirectory(const std::string& fullPath) const;
   bool removeFile(const std::string& fullPath) const;
 

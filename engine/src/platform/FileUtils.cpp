@@ -45,10 +45,12 @@ bool makeDirectories(const std::string& path) {
 }
 
 // Writes all of `data` to `path` (truncating it); 0, or the errno of the first failure.
-int writeWhole(const std::string& path, const void* data, size_t size) {
+int writeWhole(const std::string& path, const void* data, size_t size, bool* created = nullptr) {
+  if (created) *created = false;
   if (const int fault = writeFaultAtOpen(path)) return fault;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return errno;
+  if (created) *created = true;
   int failure = writeFaultAtWrite(path);
   if (failure == 0 && size > 0 && std::fwrite(data, 1, size, file) != size) failure = errno ? errno : EIO;
   if (failure == 0 && std::fflush(file) != 0) failure = errno;
@@ -159,10 +161,11 @@ bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::str
   return true;
 }
 
-bool FileUtils::replaceFile(const std::string& fullPath, const void* data, size_t size, std::string* error) const {
+bool FileUtils::replaceFile(const std::string& fullPath, const void* data, size_t size, std::string* error,
+                            bool* created) const {
   const std::string temporary = fullPath + ".tmp";
   errno = 0;
-  int failure = writeWhole(temporary, data, size);
+  int failure = writeWhole(temporary, data, size, created);
   if (failure == 0 && std::rename(temporary.c_str(), fullPath.c_str()) != 0) failure = errno;
   if (failure == 0) return true;
   std::remove(temporary.c_str());
