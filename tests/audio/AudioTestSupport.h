@@ -33,6 +33,8 @@ void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes
 double estimateFrequency(const std::vector<float>& x, int rate, size_t begin, size_t end);
 using engine::testing::sineSnrDb;
 double rms(const std::vector<float>& x, size_t begin, size_t end);
+// Cents from `expected` to `measured` (both Hz or both factors).
+inline double cents(double measured, double expected) { return 1200.0 * std::log2(measured / expected); }
 double peak(const std::vector<float>& x, size_t begin, size_t end);
 
 // Name generator of the parameterised suites: a case's printed text (its PrintTo) as a test name,

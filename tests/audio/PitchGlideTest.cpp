@@ -1,18 +1,12 @@
 // Pitch glides of a playing effect on the rendered signal: the pitch reaches its target after the
 // ramp, the waveform never jumps, a new glide starts from the pitch heard, unknown ids are ignored.
 #include "AudioTestSupport.h"
+#include "engine/testing/SignalSteps.h"
 
 namespace audiotest {
 namespace {
 
-double cents(double measured, double expected) { return 1200.0 * std::log2(measured / expected); }
-
-// Largest sample-to-sample step over [begin, end).
-double largestStep(const std::vector<float>& x, size_t begin, size_t end) {
-  double top = 0;
-  for (size_t n = begin + 1; n < end; ++n) top = std::max(top, std::fabs(static_cast<double>(x[n]) - x[n - 1]));
-  return top;
-}
+using engine::testing::largestStep;
 
 // The steepest step a sine of amplitude a at f Hz can take between two samples.
 double sineStep(double a, double hz) { return a * 2 * kPi * hz / kRate; }

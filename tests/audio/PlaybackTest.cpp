@@ -5,7 +5,6 @@
 namespace audiotest {
 namespace {
 
-double cents(double measured, double expected) { return 1200.0 * std::log2(measured / expected); }
 
 struct PitchCase {
   int fileRate;

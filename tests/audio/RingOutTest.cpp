@@ -4,17 +4,12 @@
 #include <cmath>
 
 #include "AudioTestSupport.h"
+#include "engine/testing/SignalSteps.h"
 
 namespace audiotest {
 namespace {
 
-// Largest sample-to-sample change in [begin, end).
-double largestStep(const std::vector<float>& x, size_t begin, size_t end) {
-  double most = 0;
-  for (size_t n = std::max<size_t>(begin, 1); n < end && n < x.size(); ++n)
-    most = std::max(most, std::fabs(static_cast<double>(x[n]) - x[n - 1]));
-  return most;
-}
+using engine::testing::largestStep;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "GestureFixture.h"
 #include "PitchTrack.h"
 #include "engine/EventDispatcher.h"
+#include "engine/testing/SignalSteps.h"
 
 namespace {
 
@@ -121,13 +122,9 @@ TEST_F(LeftHandTest, RenderedBendGlidesToThePressedPitchWithoutAJump) {
   for (size_t n = 1; n < glide.size(); ++n) EXPECT_GE(centsBetween(glide[n], glide[n - 1]), -1.0) << n;
 
   // No sample-to-sample jump above the signal's own largest steps (scaled by the faster pitch).
-  auto largestStep = [&x](size_t from, size_t to) {
-    float top = 0;
-    for (size_t n = from + 1; n < to; ++n) top = std::max(top, std::fabs(x[n] - x[n - 1]));
-    return top;
-  };
-  const float own = largestStep(kRate * 4 / 10, kRate / 2);
-  EXPECT_LE(largestStep(kRate / 2, kRate * 7 / 10), own * kPressed * 1.05f);
+  using engine::testing::largestStep;
+  const double own = largestStep(x, kRate * 4 / 10, kRate / 2);
+  EXPECT_LE(largestStep(x, kRate / 2, kRate * 7 / 10), own * kPressed * 1.05);
 }
 
 TEST_F(LeftHandTest, RenderedVibratoFollowsAFingerMovedAtFiveHertz) {

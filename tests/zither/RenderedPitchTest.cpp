@@ -69,7 +69,7 @@ TEST_F(ZitherTest, HarmonicsSoundTheOctaveWithTheOddPartialsGone) {
       const std::vector<float> x(all.begin() + kRate / 10, all.end());  // 0.1 .. 0.6 s
       const double open = 440.0 * std::pow(2.0, (sampleMidi(string) - 69) / 12.0);
       const std::string what = harmonicFileName(timbre, string);
-      EXPECT_NEAR(1200 * std::log2(fundamentalHz(x, kRate, 55, 3000) / (2 * open)), 0, 10) << what;
+      EXPECT_NEAR(centsBetween(fundamentalHz(x, kRate, 55, 3000), 2 * open), 0, 10) << what;
       const double octave = peakNear(x, kRate, 2 * open);
       for (int k : {1, 3, 5}) {
         if (k * open > 0.45 * kRate) continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZitherFixture.h"
+#include "engine/testing/SignalSteps.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ double rmsOf(const std::vector<float>& x, size_t begin, size_t end) {
   return std::sqrt(sum / static_cast<double>(end - begin));
 }
 
-double largestStep(const std::vector<float>& x, size_t begin, size_t end) {
-  double most = 0;
-  for (size_t n = std::max<size_t>(begin, 1); n < end; ++n) most = std::max(most, std::fabs(double(x[n]) - x[n - 1]));
-  return most;
-}
+using engine::testing::largestStep;
 
 }  // namespace
 
