@@ -13,6 +13,7 @@
 #include "FuzzInput.h"
 #include "MusicScoreManager.h"
 #include "engine/Log.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 xmlDtdPtr gDtd = nullptr;
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "cannot read the DTD %s\n", GZ_MUSICXML_DTD);
     std::abort();
   }
-  gPath = "/tmp/gz-fuzz-score-" + std::to_string(::getpid()) + ".musicxml";
+  static const engine::testing::TempDir dir("gz-fuzz-score");  // removed when the run ends
+  gPath = dir.file("score.musicxml");
   return 0;
 }
 
