@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "AppShared.h"
+#include "PageLayout.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -59,14 +60,7 @@ bool HelpScene_iPhone::init() {
 
 void HelpScene_iPhone::initMenu() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  if (engine::Sprite* background = engine::Sprite::create("help_land_iphone-hd.png")) {
-    const engine::Size size = background->getContentSize();
-    if (size.width > 0 && size.height > 0) {
-      background->setScale(std::max(win.width / size.width, win.height / size.height));
-    }
-    background->setPosition(win.width / 2, win.height / 2);
-    addChild(background, kBackgroundZ);
-  }
+  addCoverBackground(this, "help_land_iphone-hd.png", kBackgroundZ);
   std::vector<engine::MenuItem*> items;
   if (engine::MenuItemImage* backButton =
           bottomButton("help_back_iphone-hd.png", [this](engine::Ref* sender) { back(sender); })) {
@@ -185,9 +179,7 @@ void HelpScene_iPhone::onTouchMoved(engine::Touch* touch, engine::Event*) {
   const engine::Vec2 p = convertToNodeSpace(touch->getLocation());
   if (dragging) {
     const float dy = p.y - lastTouchPoint.y;
-    const float limit = scrollLimitOf(nowpage);
-    const bool inRange = scrollOffset >= 0 && scrollOffset <= limit;
-    if ((scrollOffset > limit && dy < 0) || (scrollOffset < 0 && dy > 0) || inRange) {
+    if (dragMayMove(scrollOffset, scrollLimitOf(nowpage), dy)) {
       for (engine::Node* node : scrollNodes()) node->setPositionY(node->getPositionY() + dy);
       scrollOffset += dy;
     }

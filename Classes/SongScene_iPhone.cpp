@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PageLayout.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
@@ -54,12 +55,7 @@ bool SongScene_iPhone::init() {
     addChild(alertLayer, kAlertZ);
   }
 
-  if (engine::Sprite* background = engine::Sprite::create("help_land_ipad.png")) {
-    const engine::Size size = background->getContentSize();
-    if (size.width > 0 && size.height > 0) background->setScale(std::max(win.width / size.width, win.height / size.height));
-    background->setPosition(win.width / 2, win.height / 2);
-    addChild(background, 1);
-  }
+  addCoverBackground(this, "help_land_ipad.png", 1);
 
   backButton = engine::MenuItemImage::create("help_back.png", "help_back.png", "help_back.png",
                                              [this](engine::Ref* sender) { back(sender); });
@@ -229,8 +225,7 @@ void SongScene_iPhone::onTouchMoved(engine::Touch* touch, engine::Event*) {
   const float limit = 200.0f - static_cast<float>(lastRowY);
   if (touchActive && !dialogOpen) {
     const float dy = p.y - lastTouch.y;
-    if ((scrollOffset > limit && dy < 0) || (scrollOffset < 0 && dy > 0) || (scrollOffset >= 0 && scrollOffset <= limit))
-      moveList(dy);
+    if (dragMayMove(scrollOffset, limit, dy)) moveList(dy);
   }
   lastTouch = p;
   touchActive = true;
