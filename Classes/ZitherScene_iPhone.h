@@ -283,6 +283,8 @@ class ZitherScene_iPhone : public engine::Layer {
     float startX = 0;
   };
   std::map<int, PressOfTouch> pressOfTouch;
+  // String k held pressed (press factor, spark at x), as by a finger on its left part.
+  void holdXianPressed(int k, float x);
   void pressXian(int touchId, int k, float x);
   void cancelTouchesOnStrings(const std::vector<engine::Touch*>& touches);
   void glideRingingXian(int i, float target, float seconds);

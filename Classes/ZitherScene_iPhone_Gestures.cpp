@@ -274,11 +274,15 @@ void ZitherScene_iPhone::anxianWithEvent(const std::vector<engine::Touch*>& touc
   }
 }
 
-void ZitherScene_iPhone::pressXian(int touchId, int k, float x) {
-  const bool wasPressed = xianPressed[k];
+void ZitherScene_iPhone::holdXianPressed(int k, float x) {
   xianPressed[k] = true;
   anyinPitch[k] = semitoneFactor(anyin_int[k]);
   setSparkWithIndex(k, true, x);
+}
+
+void ZitherScene_iPhone::pressXian(int touchId, int k, float x) {
+  const bool wasPressed = xianPressed[k];
+  holdXianPressed(k, x);
   auto press = pressOfTouch.find(touchId);
   if (press == pressOfTouch.end() || press->second.xian != k) {
     pressOfTouch[touchId] = PressOfTouch{k, x};

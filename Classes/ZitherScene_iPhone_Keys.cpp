@@ -57,9 +57,7 @@ void ZitherScene_iPhone::shiftFromKey(bool down) {
   if (down) {
     if (xianPressed[k] || !xianEnabled[k] || !isXianRinging(k)) return;
     // As a finger on the middle of the left part.
-    xianPressed[k] = true;
-    anyinPitch[k] = semitoneFactor(anyin_int[k]);
-    setSparkWithIndex(k, true, currentFrame().xOf((xianGeometry[k].left + xianGeometry[k].bridge) / 2));
+    holdXianPressed(k, currentFrame().xOf((xianGeometry[k].left + xianGeometry[k].bridge) / 2));
     bendXian(k, true);
     shiftPressedXian = k;
     return;
