@@ -50,18 +50,22 @@ std::string moveInto(const std::string& source, const fs::path& folder, const st
   }
   // Injected faults stand for the answers of a folder that cannot be written or a full disk (the
   // rename is then taken as crossing file systems, so the copy runs out of space).
-  const int refused = engine::writeFaultAtOpen(to.string()), full = engine::writeFaultAtWrite(to.string());
-  if (refused == 0 && full == 0) fs::rename(from, to, error);
-  if (refused != 0 || full != 0 || error) {  // another file system: copy, then delete the original
-    error.clear();
-    if (refused != 0 || full != 0) error = std::error_code(refused ? refused : full, std::generic_category());
-    else fs::copy_file(from, to, error);
-    if (!error) fs::remove(from, error);
-    if (error) {
-      engine::logError(kTag, "publish: cannot move \"%s\": %s", source.c_str(), error.message().c_str());
-      fs::remove(to, error);
-      return "";
+  const int refused = engine::writeFaultAtOpen(to.string());
+  const int fault = refused ? refused : engine::writeFaultAtWrite(to.string());
+  if (fault) {
+    error = std::error_code(fault, std::generic_category());
+  } else {
+    fs::rename(from, to, error);
+    if (error) {  // another file system: copy, then delete the original
+      error.clear();
+      fs::copy_file(from, to, error);
+      if (!error) fs::remove(from, error);
     }
+  }
+  if (error) {
+    engine::logError(kTag, "publish: cannot move \"%s\": %s", source.c_str(), error.message().c_str());
+    fs::remove(to, error);
+    return "";
   }
   return name.string();
 }
