@@ -2,11 +2,13 @@
 // mapped to board picture pixels (x = (t + 44) x 2, y from the top = xianY x 2).
 #pragma once
 
+#include <iterator>
+
 #include "../../Classes/XianTable.h"
 
 namespace pictures {
 
-constexpr int kStringCount = 21;
+constexpr int kStringCount = static_cast<int>(std::size(xianGeometry));  // 21, from the table
 constexpr int kBoardWidth = 1136;
 constexpr int kBoardHeight = 1486;
 
