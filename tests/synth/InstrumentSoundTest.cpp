@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AudioFile.h"
+#include "BankFiles.h"
 #include "PluckAnalysis.h"
 #include "Timbre.h"
 #include "TremoloAnalysis.h"
@@ -14,12 +15,8 @@
 using namespace synth;
 
 namespace {
-const std::string kAudio = std::string(GZ_RESOURCES_DIR) + "/Audio_Res";
-
 std::vector<float> decoded(const std::string& path) {
-    Audio a;
-    std::string error;
-    EXPECT_TRUE(readAudio(path, a, error)) << path << ": " << error;
+    const Audio a = loadBankFile(path);
     EXPECT_EQ(a.sampleRate, 44100) << path;
     return a.samples;
 }

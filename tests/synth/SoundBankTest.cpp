@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AudioFile.h"
+#include "BankFiles.h"
 #include "LoopAnalysis.h"
 #include "PitchAnalysis.h"
 #include "Render.h"
@@ -18,14 +19,6 @@
 using namespace synth;
 
 namespace {
-const std::string kAudio = std::string(GZ_RESOURCES_DIR) + "/Audio_Res";
-
-Audio load(const std::string& path) {
-    Audio a;
-    std::string error;
-    EXPECT_TRUE(readAudio(path, a, error)) << path << ": " << error;
-    return a;
-}
 
 double rmsDb(const std::vector<float>& x, double fromSeconds, double seconds, int rate) {
     size_t a = (size_t)(fromSeconds * rate), n = (size_t)(seconds * rate);
@@ -66,7 +59,7 @@ TEST(SoundBank, PlucksStartWithoutClickDecayOverSecondsAndEndInSilence) {
     for (const char* prefix : {"zheng_forte", "zitherA"}) {
         for (int i = 0; i < kStringCount; ++i) {
             const std::string name = pluckFileName(prefix, i);
-            Audio a = load(kAudio + "/Sound/" + name);
+            Audio a = loadBankFile(kAudio + "/Sound/" + name);
             ASSERT_EQ(a.sampleRate, 44100) << name;
             const auto& x = a.samples;
             double seconds = (double)x.size() / a.sampleRate;
@@ -88,7 +81,7 @@ TEST(SoundBank, PlucksStartWithoutClickDecayOverSecondsAndEndInSilence) {
 TEST(SoundBank, TremoloLoopsWrapSeamlesslyAtASteadyLevel) {
     for (int i = 0; i < kStringCount; ++i) {
         const std::string name = tremoloFileName(i);
-        Audio a = load(kAudio + "/Yaozhi/" + name);
+        Audio a = loadBankFile(kAudio + "/Yaozhi/" + name);
         ASSERT_FALSE(a.samples.empty()) << name;
         LoopMetrics m = measureLoop(a.samples, a.sampleRate);
         EXPECT_LE(m.wrapStep, m.stepP999) << name;
@@ -121,7 +114,7 @@ TEST(SoundBank, MusicLoopsLastHalfAMinuteAndWrapWithoutAJump) {
         files.push_back(kAudio + buf);
     }
     for (const auto& f : files) {
-        Audio a = load(f);
+        Audio a = loadBankFile(f);
         ASSERT_FALSE(a.samples.empty()) << f;
         EXPECT_GE((double)a.samples.size() / a.sampleRate, 30.0) << f;
         LoopMetrics m = measureLoop(a.samples, a.sampleRate);
@@ -130,7 +123,7 @@ TEST(SoundBank, MusicLoopsLastHalfAMinuteAndWrapWithoutAJump) {
 }
 
 TEST(SoundBank, OpeningPhraseIsAShortOneShot) {
-    Audio a = load(kAudio + "/loading.mp3");
+    Audio a = loadBankFile(kAudio + "/loading.mp3");
     ASSERT_FALSE(a.samples.empty());
     double seconds = (double)a.samples.size() / a.sampleRate;
     EXPECT_GE(seconds, 2.0);
