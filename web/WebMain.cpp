@@ -23,11 +23,18 @@ const char* const kCanvas = "#canvas";
 const char* const kResourceRoot = "/res";  // where the resource package is mounted
 const char* const kWritableRoot = "/data/";
 constexpr double kMaxStepSeconds = 0.1;
+constexpr int kBufferFrames = 256;  // rendered ahead of the output: two Web Audio quanta
 
 web::WebView* gView = nullptr;
 web::WebInput* gInput = nullptr;
 double gLastFrame = 0;
 long gFrames = 0;
+
+// The page's ?buffer=N (frames the mixer renders ahead of the output), else 0.
+EM_JS(int, gz_page_buffer_frames, (), {
+  var n = parseInt(new URLSearchParams(location.search).get("buffer"), 10);
+  return n > 0 ? n : 0;
+});
 
 void frame() {
   engine::Director* director = engine::Director::getInstance();
@@ -63,7 +70,8 @@ int main() {
     gView->retain();
     return static_cast<engine::View*>(gView);
   });
-  engine::AudioEngine::getInstance()->openDeviceBackend(256);
+  const int asked = gz_page_buffer_frames();
+  engine::AudioEngine::getInstance()->openDeviceBackend(asked > 0 ? asked : kBufferFrames);
 
   zither_app_init(nullptr);
   engine::Application* app = engine::Application::getInstance();

@@ -72,8 +72,8 @@ async function open(options = {}) {
 }
 
 // Loads the page and waits until the app has drawn its first frame and the audio worklet runs.
-async function loadInstrument(session, timeoutMs = 90000) {
-  await session.page.goto(session.url, {waitUntil: 'load'});
+async function loadInstrument(session, timeoutMs = 90000, query = '') {
+  await session.page.goto(session.url + query, {waitUntil: 'load'});
   await session.page.waitForFunction(() => window.Module && Module.firstFrameAt && Module.gzAudioNode,
                                      {timeout: timeoutMs, polling: 100});
 }

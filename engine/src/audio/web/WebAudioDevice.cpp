@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kQuantum = 128;       // frames of one Web Audio render quantum
 constexpr int kRingFrames = 4096;   // a power of two, many quanta
-constexpr int kRenderTimes = 64;    // blocks whose render start time is kept (for latency measurement)
+constexpr int kRenderTimes = 64;
+constexpr double kPollMs = 1.0;    // blocks whose render start time is kept (for latency measurement)
 
 // Laid out for the worklet: four 32-bit counters, then the interleaved stereo frames.
 struct Ring {
@@ -37,6 +38,7 @@ EM_JS(int, gz_webaudio_start, (void* ring, int sampleRate), {
   if (!AC || typeof AudioWorkletNode === 'undefined') return 0;
   var ctx = Module.gzAudioContext ||
             (Module.gzAudioContext = new AC({latencyHint: 'interactive', sampleRate: sampleRate}));
+  Module.gzAudioRing = ring;  // counters: written, read, underruns (32-bit words)
   var url = Module.locateFile ? Module.locateFile("gz-audio-worklet.js", "") : 'gz-audio-worklet.js';
   Module.gzAudioReady = ctx.audioWorklet.addModule(url).then(function() {
     var node = new AudioWorkletNode(ctx, 'gz-ring-player', {
@@ -57,6 +59,13 @@ EM_JS(int, gz_webaudio_start, (void* ring, int sampleRate), {
   return 1;
 });
 
+// Frames the browser renders in one burst for the device (its base latency): the worklet is called
+// that many frames' worth of times in a row, so the ring must hold them all beforehand.
+EM_JS(int, gz_webaudio_burst_frames, (), {
+  var ctx = Module.gzAudioContext;
+  return ctx && ctx.baseLatency ? Math.ceil(ctx.baseLatency * ctx.sampleRate) : 0;
+});
+
 EM_JS(void, gz_webaudio_stop, (), {
   if (Module.gzAudioNode) { Module.gzAudioNode.disconnect(); Module.gzAudioNode = null; }
 });
@@ -71,13 +80,16 @@ EM_JS(int, gz_webaudio_closed, (), {
 bool WebAudioDevice::open(Mixer* mixer, int sampleRate, int bufferFrames, const char** error) {
   close();
   mixer_ = mixer;
-  aheadFrames_ = std::max(kQuantum, (bufferFrames + kQuantum - 1) / kQuantum * kQuantum);
   gRing.written.store(0);
   gRing.read.store(0);
   if (!gz_webaudio_start(&gRing, sampleRate)) {
     *error = "the browser has no AudioWorklet";
     return false;
   }
+  // At least one quantum more than a burst, so the mixer thread has a quantum's time to refill.
+  const int burst = gz_webaudio_burst_frames() + kQuantum;
+  const int ahead = std::min(std::max(bufferFrames, burst), kRingFrames / 2);
+  aheadFrames_ = (ahead + kQuantum - 1) / kQuantum * kQuantum;
   running_.store(true);
   thread_ = std::thread([this] { run(); });
   return true;
@@ -98,8 +110,9 @@ void WebAudioDevice::run() {
     const uint32_t read = gRing.read.load(std::memory_order_acquire);
     const uint32_t written = gRing.written.load(std::memory_order_relaxed);
     if (written - read + kQuantum > static_cast<uint32_t>(aheadFrames_)) {
-      // Enough is queued: sleep until the worklet takes a quantum (or 10 ms pass, to see a stop).
-      emscripten_futex_wait(&gRing.read, read, 10.0);
+      // Enough is queued: sleep until the worklet takes a quantum, or at most kPollMs (a wake from the
+      // browser's audio thread can come late: the poll bounds how late the next quantum is made).
+      emscripten_futex_wait(&gRing.read, read, kPollMs);
       continue;
     }
     float* out = gRing.frames + 2 * (written % kRingFrames);
