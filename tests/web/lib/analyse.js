@@ -35,9 +35,10 @@ function pitchNear(x, rate, hz, begin, end, rangeCents = 60) {
   return {hz: hz * Math.pow(2, cents / 1200), cents, magnitude: at(cents)};
 }
 
-// Sample indices where the sound starts: the RMS of a 5 ms frame rises above `ratio` times the
-// quietest of the previous 50 ms and above an absolute floor. Onsets closer than `gapMs` merge.
-function onsets(x, rate, {ratio = 4, floor = 2e-3, gapMs = 25} = {}) {
+// Sample indices where a sound starts: the RMS of a 5 ms frame is at least `ratio` times the RMS
+// 20 ms earlier and above `floor` times the loudest frame of the recording (a ringing note's swell
+// is not an attack). Onsets closer than `gapMs` are one.
+function onsets(x, rate, {ratio = 2.5, floor = 0.05, gapMs = 60} = {}) {
   const frame = Math.round(rate * 0.005);
   const rms = [];
   for (let i = 0; i + frame <= x.length; i += frame) {
@@ -45,17 +46,27 @@ function onsets(x, rate, {ratio = 4, floor = 2e-3, gapMs = 25} = {}) {
     for (let j = 0; j < frame; j++) s += x[i + j] * x[i + j];
     rms.push(Math.sqrt(s / frame));
   }
+  const loudest = Math.max(...rms, 1e-9);
+  const back = 4;
   const found = [];
-  const lookback = 10;
-  for (let k = 1; k < rms.length; k++) {
-    let quiet = Infinity;
-    for (let j = Math.max(0, k - lookback); j < k; j++) quiet = Math.min(quiet, rms[j]);
-    if (rms[k] > floor && rms[k] > ratio * Math.max(quiet, 1e-5)) {
+  for (let k = back; k < rms.length; k++) {
+    if (rms[k] > floor * loudest && rms[k] > ratio * Math.max(rms[k - back], 1e-6)) {
       const at = k * frame;
       if (!found.length || at - found[found.length - 1] > rate * gapMs / 1000) found.push(at);
     }
   }
   return found;
+}
+
+// The sample index where the partial at `hz` first reaches `share` of its loudest: 40 ms windows
+// every 5 ms. For telling apart notes that overlap (a glissando rings on as it goes).
+function firstSounding(x, rate, hz, share = 0.3) {
+  const win = Math.round(rate * 0.04), hop = Math.round(rate * 0.005);
+  const mags = [];
+  for (let i = 0; i + win <= x.length; i += hop) mags.push(magnitudeAt(x, rate, hz, i, i + win));
+  const loudest = Math.max(...mags);
+  const k = mags.findIndex((m) => m >= share * loudest);
+  return k < 0 ? -1 : k * hop + win;
 }
 
 // Mono of interleaved stereo.
@@ -68,4 +79,4 @@ function mono(interleaved) {
 // Equal-tempered frequency of a MIDI note.
 const midiHz = (m) => 440 * Math.pow(2, (m - 69) / 12);
 
-module.exports = {magnitudeAt, pitchNear, onsets, mono, midiHz};
+module.exports = {magnitudeAt, pitchNear, onsets, firstSounding, mono, midiHz};
