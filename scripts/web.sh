@@ -32,7 +32,10 @@ node --no-experimental-fetch -e 0 2>/dev/null && gz_node+=(--no-experimental-fet
 if [ ! -f "$host/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$host" -j"$jobs" --target resources
+# The tests compare the page with the desktop program's picture of the board.
+host_targets=(resources)
+[ "$command" = test ] && host_targets+=(guzheng)
+cmake --build "$host" -j"$jobs" --target "${host_targets[@]}"
 
 gz_web_build_deps "$web/deps" "$jobs"
 if [ ! -f "$web/CMakeCache.txt" ]; then
