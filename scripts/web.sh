@@ -57,5 +57,13 @@ case "$command" in
     GZ_WEB_SITE="$web/site" GZ_HOST_BUILD="$host" exec "${gz_node[@]}" "$here/tests/web/run.js" "$@" ;;
   bench)
     npm_install
+    # The mixer without wasm SIMD, for comparison: its own build folder, that program only.
+    if [ ! -f "$web-scalar/CMakeCache.txt" ]; then
+      mkdir -p "$web-scalar" && ln -sfn "$web/deps" "$web-scalar/deps"
+      emcmake cmake -S "$here" -B "$web-scalar" -DCMAKE_BUILD_TYPE=Release -DGZ_HOST_BUILD="$host" -DGZ_WEB_SIMD=OFF >/dev/null
+    fi
+    cmake --build "$web" -j"$jobs" --target audio_mix_count
+    cmake --build "$web-scalar" -j"$jobs" --target audio_mix_count
+    cmake --build "$host" -j"$jobs" --target audio_mix_count
     GZ_WEB_BUILD="$web" GZ_HOST_BUILD="$host" exec "${gz_node[@]}" "$here/bench/web/run.js" "$@" ;;
 esac

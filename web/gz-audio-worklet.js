@@ -9,8 +9,8 @@ class GzRingPlayer extends AudioWorkletProcessor {
     this.frames = new Float32Array(memory, ring + 16, this.size * 2);
     this.recording = null;  // interleaved stereo while the page records (allocated when it asks)
     this.recorded = 0;      // frames in it
-    this.probe = false;     // report each onset (a non-silent frame after silence) to the page
-    this.silentRun = 0;
+    this.armed = false;     // report the next attack (a jump well above the ringing level) to the page
+    this.level = 0;         // peak envelope of what has played, decaying
     this.port.onmessage = (e) => this.command(e.data);
   }
 
@@ -23,7 +23,7 @@ class GzRingPlayer extends AudioWorkletProcessor {
       this.port.postMessage({recorded: this.recording.subarray(0, this.recorded * 2), sampleRate});
       this.recording = null;
     }
-    if (m.probe !== undefined) this.probe = m.probe;
+    if (m.arm) this.armed = true;
   }
 
   process(inputs, outputs) {
@@ -45,7 +45,7 @@ class GzRingPlayer extends AudioWorkletProcessor {
     }
     Atomics.store(this.counters, 1, (read + n) | 0);
     Atomics.notify(this.counters, 1);
-    if (this.probe) this.findOnset(left, right, read);
+    this.findAttack(left, right, read);
     if (this.recording && (this.recorded + n) * 2 <= this.recording.length) {
       for (let i = 0; i < n; i++) {
         this.recording[2 * (this.recorded + i)] = left[i];
@@ -56,13 +56,14 @@ class GzRingPlayer extends AudioWorkletProcessor {
     return true;
   }
 
-  findOnset(left, right, read) {
+  findAttack(left, right, read) {
     for (let i = 0; i < left.length; i++) {
-      const loud = Math.abs(left[i]) + Math.abs(right[i]) > 1e-3;
-      if (loud && this.silentRun >= 4800) {
-        this.port.postMessage({onset: {contextTime: currentTime + i / sampleRate, frame: (read + i) >>> 0}});
+      const v = Math.abs(left[i]) + Math.abs(right[i]);
+      if (this.armed && v > 2 * this.level + 1e-3) {
+        this.armed = false;
+        this.port.postMessage({attack: {contextTime: currentTime + i / sampleRate, frame: (read + i) >>> 0}});
       }
-      this.silentRun = loud ? 0 : this.silentRun + 1;
+      this.level = Math.max(v, this.level * 0.9995);  // about 40 ms to fall by a factor e
     }
   }
 }
