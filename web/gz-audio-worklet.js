@@ -59,7 +59,7 @@ class GzRingPlayer extends AudioWorkletProcessor {
   findAttack(left, right, read) {
     for (let i = 0; i < left.length; i++) {
       const v = Math.abs(left[i]) + Math.abs(right[i]);
-      if (this.armed && v > 2 * this.level + 1e-3) {
+      if (this.armed && v > 1.5 * this.level + 1e-3) {
         this.armed = false;
         this.port.postMessage({attack: {contextTime: currentTime + i / sampleRate, frame: (read + i) >>> 0}});
       }

@@ -1,7 +1,7 @@
 // Benchmarks of the web build: touch to the first attack sample at the output in headless Chromium
 // (median and p99, split into event -> handler -> render -> output), download sizes, time to the
 // first frame, and the mixer's cost per buffer in wasm (with and without SIMD) against native.
-// Usage: node run.js [taps]   (scripts/web.sh bench)
+// Usage: node run.js [taps]   (scripts/web.sh bench [taps])
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -69,8 +69,9 @@ function mixerCost() {
   }
 }
 
-async function latency(taps) {
-  const s = await browser.open({viewport: kPhone, site});
+async function latency(taps, viewport) {
+  console.log(`Page ${viewport.width} x ${viewport.height} at device pixel ratio ${viewport.deviceScaleFactor}:`);
+  const s = await browser.open({viewport, site});
   try {
     const t0 = Date.now();
     await browser.loadInstrument(s);
@@ -90,8 +91,9 @@ async function latency(taps) {
         window.gzAttack = {out, render: Module._gz_audio_render_start(e.data.attack.frame)};
       };
     });
-    const ins = new Instrument(s, kPhone);
+    const ins = new Instrument(s, viewport);
     const stages = {total: [], 'event -> handler': [], 'handler -> render': [], 'render -> output': []};
+    let missed = 0;  // taps whose attack did not stand out of the ringing strings
     for (let k = 0; k < taps; k++) {
       const string = 12 + (k % 9);
       await s.page.evaluate(() => {
@@ -99,7 +101,11 @@ async function latency(taps) {
         Module.gzAudioNode.port.postMessage({arm: true});
       });
       await ins.tap(0, ins.xian(string), 30);
-      await s.page.waitForFunction(() => window.gzAttack, {timeout: 5000});
+      const heard = await s.page.waitForFunction(() => window.gzAttack, {timeout: 3000}).then(() => true, () => false);
+      if (!heard) {
+        missed++;
+        continue;
+      }
       const r = await s.page.evaluate(() => ({event: window.gzTouchEnd, handler: Module._gz_last_touch_handler_start(),
                                               render: window.gzAttack.render, out: window.gzAttack.out}));
       stages.total.push(r.out - r.event);
@@ -110,7 +116,7 @@ async function latency(taps) {
     }
     const ctx = await s.page.evaluate(() => ({base: Module.gzAudioContext.baseLatency * 1000,
                                               output: Module.gzAudioContext.outputLatency * 1000}));
-    console.log(`Touch to the first attack sample at the output, ${taps} taps (touchend timeStamp to the sample's ` +
+    console.log(`Touch to the first attack sample at the output, ${taps - missed} of ${taps} taps (touchend timeStamp to the sample's ` +
                 `output time; context base latency ${ctx.base.toFixed(1)} ms, output latency ${ctx.output.toFixed(1)} ms):`);
     for (const [name, xs] of Object.entries(stages)) row(name, xs);
   } finally {
@@ -122,7 +128,10 @@ async function latency(taps) {
   const taps = parseInt(process.argv[2] || '60', 10);
   sizes();
   mixerCost();
-  await latency(taps);
+  await latency(taps, kPhone);
+  // The same page at one pixel per CSS pixel: headless Chromium draws WebGL in software, so the
+  // phone's 6.4 times as many pixels keep its main thread (where touches wait) busy far longer.
+  await latency(taps, {...kPhone, deviceScaleFactor: 1});
 })().catch((e) => {
   console.error(e);
   process.exit(1);
