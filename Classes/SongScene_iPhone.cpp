@@ -177,6 +177,7 @@ void SongScene_iPhone::catchButtonTag(int tag) {
   if (leaving || row < 0 || row >= static_cast<int>(localSongs.size())) return;
   teachingMode = tag == 1 ? 0 : 1;
   LoadDataFromDatabase(localSongs[static_cast<size_t>(row)]->song);
+  teachingSongTitle = localSongs[static_cast<size_t>(row)]->nameCn;
   teaching = true;
   leaving = true;
   engine::Director::getInstance()->popScene();

@@ -8,6 +8,7 @@
 
 #include "AppShared.h"
 #include "Note.h"
+#include "PerformanceTake.h"
 #include "RefArray.h"
 #include "XianGeometry.h"
 #include "ZitherTuning.h"
@@ -210,6 +211,11 @@ class ZitherScene_iPhone : public engine::Layer {
   int currentTick() const;
   NoteList recordedNotes;                    // notes of the current recording, in append order
   int lunzhiMidiNote[kXianCount] = {};       // MIDI note each string's tremolo started at
+  // The take beside the notes: every sound as it happened, for the transcription and MIDI file
+  // (ZitherScene_iPhone_RecordingTake.cpp). Each hook does nothing unless recording.
+  PerformanceTake recordedTake;
+  void beginTake(const std::string& songTitle);
+  void recordTakeEvent(TakeEvent::Kind kind, int i, int midiNote = 0, float pitch = 0);
 
   // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
   static constexpr int kBiaojiZ = 1500;          // teaching marks on the board; tag = string

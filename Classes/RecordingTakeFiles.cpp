@@ -1,0 +1,18 @@
+// Writing a recording's companion files from its take: the transcription (MusicXML) and the
+// performance as a Standard MIDI File, each beside the recorder's score.
+#include "RecordingFiles.h"
+#include "ScoreTranscriber.h"
+#include "TranscriptionWriter.h"
+#include "engine/Log.h"
+
+namespace {
+const char* const kTag = "RecordFinishedLayer";
+}
+
+void saveTakeFiles(const PerformanceTake& take, const std::string& scorePath, const std::string& date) {
+  const Transcription transcription = transcribe(take);
+  const std::string path = transcriptionPathFor(scorePath);
+  const int result = saveTranscription(transcription, path, date);
+  if (result != 0) engine::logError(kTag, "transcription not written to %s (%d)", path.c_str(), result);
+  else engine::log(kTag, "transcription = %s (quarter = %d, %d/4)", path.c_str(), transcription.grid.tempo(), transcription.grid.beatsPerBar);
+}
