@@ -2,6 +2,7 @@
 // their ticks and sounding pitches, tremolos held to the stop, interrupting, and a recorded phrase
 // in key G handed to the host with a score that holds its pitches.
 #include <filesystem>
+#include <fstream>
 
 #include "GestureFixture.h"
 #include "RecordingHost.h"
@@ -233,4 +234,8 @@ TEST_F(RecorderTest, PhraseInKeyGIsHandedOverWithItsPitchesAndTheHeldTremolo) {
   ASSERT_EQ(heard.notes.size(), 4u);
   EXPECT_TRUE(heard.notes[3].tremolo);
   EXPECT_NEAR(heard.notes[3].duration * 60.0 / heard.tempo, 1.6, 0.1) << "the tremolo held to the stop";
+  std::ifstream midi(performanceMidiPathFor(files[0]), std::ios::binary);
+  char header[4] = {};
+  midi.read(header, 4);
+  EXPECT_EQ(std::string(header, 4), "MThd") << "and the MIDI file of the performance";
 }
