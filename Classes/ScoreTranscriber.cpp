@@ -105,8 +105,12 @@ WrittenNote writtenNote(const PlayedNote& played) {
   note.midiNote = played.midiNote;
   note.harmonic = played.harmonic;
   note.tremolo = played.tremolo;
+  // A bend is made while the note sounds; a glide in the second half of it (a press for the next
+  // note, made while this one still rings) is left to the MIDI file.
   float highest = static_cast<float>(played.midiNote);
-  for (const PlayedNote::Glide& glide : played.glides) highest = std::max(highest, glide.pitch);
+  const double bendBefore = played.start + 0.5 * (played.end - played.start);
+  for (const PlayedNote::Glide& glide : played.glides)
+    if (glide.at < bendBefore) highest = std::max(highest, glide.pitch);
   if (highest >= played.midiNote + 0.5f) {  // a bend up: written as the note it reached
     note.slideFrom = played.midiNote;
     note.midiNote = static_cast<int>(std::lround(highest));

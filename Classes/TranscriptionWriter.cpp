@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KeySpelling.h"
+#include "MidiFileWriter.h"
 #include "TranscriptionPieces.h"
 
 using tinyxml2::XMLElement;
@@ -167,6 +168,14 @@ void writeHeader(XMLElement* root, const Transcription& t, const std::string& da
   XMLElement* part = add(add(root, "part-list"), "score-part");
   part->SetAttribute("id", "P1");
   add(part, "part-name", "古筝");
+  // Notation programs give a part its sound from these (General MIDI 108, Koto).
+  XMLElement* instrument = add(part, "score-instrument");
+  instrument->SetAttribute("id", "P1-I1");
+  add(instrument, "instrument-name", "Guzheng");
+  XMLElement* midi = add(part, "midi-instrument");
+  midi->SetAttribute("id", "P1-I1");
+  add(midi, "midi-channel", 1);
+  add(midi, "midi-program", kMidiProgram + 1);
 }
 
 void writeFirstAttributes(XMLElement* measure, const Transcription& t) {

@@ -20,6 +20,7 @@ struct Played {
   double tremoloBeats = 0;  // a tremolo this long instead of a pluck
   TakeEvent::Kind kind = TakeEvent::Pluck;
   float bendTo = 0;  // a press while it rings glides it here (a bend)
+  double bendAfter = 0.1;  // beats after the pluck
 };
 struct Heard {
   int midi;
@@ -56,7 +57,7 @@ PerformanceTake takeOf(const Phrase& p) {
       continue;
     }
     take.add(s.kind, tick(s.beat, n), s.xian, s.midi);
-    if (s.bendTo > 0) take.add(TakeEvent::Glide, tick(s.beat + 0.1, n), s.xian, 0, s.bendTo);
+    if (s.bendTo > 0) take.add(TakeEvent::Glide, tick(s.beat + s.bendAfter, n), s.xian, 0, s.bendTo);
   }
   std::stable_sort(take.events.begin(), take.events.end(),
                    [](const TakeEvent& a, const TakeEvent& b) { return a.tick < b.tick; });
@@ -92,9 +93,10 @@ const std::vector<Phrase>& phrases() {
        {{62, 0, 2}, {50, 2, 2}, {62, 2, 1}, {62, 3, 1}, {74, 3, 1}, {54, 4, 1}, {66, 4, 1}, {69, 4, 1},
         {57, 5, 1}, {69, 5, 1}, {74, 5, 1}},
        0, {50, 52, 54, 57, 59}},
+      // The B is pressed up just before the C is plucked on its string: no bend of the B.
       {"1=G with pressed notes and a bend at 90",
        90, 2, 8,
-       {{0, 10, 67}, {1, 11, 69}, {2, 12, 71}, {3, 12, 72}, {4, 13, 74}, {5, 14, 76}, {6, 14, 76, 0, TakeEvent::Pluck, 78},
+       {{0, 10, 67}, {1, 11, 69}, {2, 12, 71, 0, TakeEvent::Pluck, 72, 0.95}, {3, 12, 72}, {4, 13, 74}, {5, 14, 76}, {6, 14, 76, 0, TakeEvent::Pluck, 78},
         {7, 15, 79}},
        quarters({67, 69, 71, 72, 74, 76, 78, 79})},
       {"sixteenths, a tremolo, triplets and a harmonic at 60",
