@@ -19,19 +19,19 @@ const char* const kDatabaseName = "zither.sqlite";
 const char* const kCopiedKey = "isDatabaseCopied";
 constexpr int kFirstTempo = 60;  // stands in for a missing tempo before any valid one
 
-// Writes `data` to `path` through "<path>.tmp" and a rename (FileUtils::replaceFile), so the old file
-// stays whole when the write fails part-way. False, with a log line, on failure.
+// Writes `data` to `path` through a new temporary file beside it and a rename (FileUtils::replaceFile),
+// so the old file stays whole when the write fails part-way. False, with a log line, on failure.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& data) {
   std::string error;
   bool created = false;
   if (engine::FileUtils::getInstance()->replaceFile(path, data.data(), data.size(), &error, &created)) return true;
   if (!created) {
     engine::logWarning(kTag, "*****fp is NULL*******");
-    engine::logWarning(kTag, "working copy %s not replaced: %s.tmp cannot be created (%s); the previous copy is read",
-                       path.c_str(), path.c_str(), error.c_str());
+    engine::logWarning(kTag, "working copy %s not replaced: no temporary file can be created beside it (%s); "
+                       "the previous copy is read", path.c_str(), error.c_str());
   } else {
-    engine::logWarning(kTag, "working copy %s not replaced: %s.tmp could not be written or renamed over it (%s); "
-                       "the previous copy is read", path.c_str(), path.c_str(), error.c_str());
+    engine::logWarning(kTag, "working copy %s not replaced: its temporary file could not be written or renamed "
+                       "over it (%s); the previous copy is read", path.c_str(), error.c_str());
   }
   return false;
 }

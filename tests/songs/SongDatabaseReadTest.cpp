@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "Base64.h"
 #include "SongBook.h"
@@ -13,6 +14,7 @@
 #include "SongScene_iPhone.h"
 #include "engine/UserDefault.h"
 #include "engine/WriteFaults.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -97,8 +99,7 @@ TEST_F(SongDatabaseReadTest, ACorruptWorkingCopyIsRepairedByTheNextRead) {
   std::remove(workingCopy().c_str());
   SongScene_iPhone::LoadDataFromDatabase(1);
   EXPECT_EQ(songNotes->size(), 1u);
-  struct stat info {};
-  EXPECT_NE(stat((workingCopy() + ".tmp").c_str(), &info), 0) << "no temporary file is left behind";
+  EXPECT_TRUE(engine::testing::temporariesBeside(workingCopy()).empty()) << "no temporary file is left behind";
 }
 
 TEST_F(SongDatabaseReadTest, AnUnreadableResourceGivesAnEmptyListAndNoNotes) {
@@ -145,12 +146,30 @@ TEST_F(SongDatabaseReadTest, AnUnwritableWorkingCopyKeepsThePreviousCopyWhole) {
   ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {}));
   ASSERT_EQ(readSongs().size(), 1u);
   // The temporary file cannot be made: the old copy is read as it was.
-  ASSERT_EQ(mkdir((workingCopy() + ".tmp").c_str(), 0700), 0);
+  engine::injectWriteFault("zither.sqlite", engine::WriteFault::Unwritable);
   ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}, {2, 2, "", "", ""}}, {}));
   EXPECT_EQ(readSongs().size(), 1u);
   EXPECT_TRUE(harness->logContains("*****fp is NULL*******"));
-  rmdir((workingCopy() + ".tmp").c_str());
+  engine::clearWriteFaults();
   EXPECT_EQ(readSongs().size(), 2u);
+}
+
+// What was once the fixed temporary name, taken by a link to another file or by a folder: the copy
+// is refreshed all the same and the link's target is left as it was.
+TEST_F(SongDatabaseReadTest, ALinkOrFolderAtTheOldTemporaryNameIsNeitherFollowedNorInTheWay) {
+  const std::string victim = harness->writablePath() + "victim.txt";
+  std::ofstream(victim) << "precious";
+  ASSERT_EQ(symlink(victim.c_str(), (workingCopy() + ".tmp").c_str()), 0);
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {}));
+  EXPECT_EQ(readSongs().size(), 1u);
+  std::stringstream kept;
+  kept << std::ifstream(victim).rdbuf();
+  EXPECT_EQ(kept.str(), "precious");
+  unlink((workingCopy() + ".tmp").c_str());
+  ASSERT_EQ(mkdir((workingCopy() + ".tmp").c_str(), 0700), 0);
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}, {2, 2, "", "", ""}}, {}));
+  EXPECT_EQ(readSongs().size(), 2u);
+  rmdir((workingCopy() + ".tmp").c_str());
 }
 
 // An unwritable or full disk when the working copy is refreshed: the previous copy is read, whole.
@@ -167,8 +186,7 @@ TEST_F(SongDatabaseReadTest, AWorkingCopyThatCannotBeReplacedIsReadAsItWas) {
     EXPECT_TRUE(harness->logContains(fault == engine::WriteFault::DiskFull ? "No space left on device"
                                                                             : "Permission denied"));
     EXPECT_TRUE(harness->logContains("working copy " + workingCopy() + " not replaced"));
-    struct stat info {};
-    EXPECT_NE(stat((workingCopy() + ".tmp").c_str(), &info), 0) << "no temporary file is left behind";
+    EXPECT_TRUE(engine::testing::temporariesBeside(workingCopy()).empty()) << "no temporary file is left behind";
   }
   EXPECT_EQ(readSongs().size(), 3u);
 }
