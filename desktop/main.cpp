@@ -10,6 +10,7 @@
 
 #include "AppDelegate.h"
 #include "AppEntry.h"
+#include "DataFolderLock.h"
 #include "DesktopHostBridge.h"
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
@@ -168,6 +169,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot use \"%s\" as the data directory (not creatable or not writable); "
                  "give another with --data DIR\n", program.c_str(), options.data.c_str());
     return 1;
+  }
+  // Before anything in the folder is read or written. A second program is refused rather than run
+  // read-only: without its settings, database copy and recording file it could play but not keep
+  // anything, and the player would find that out only when a recording is lost.
+  desktop::DataFolderLock folderLock;
+  long holderPid = 0;
+  switch (folderLock.take(files->getWritablePath(), &holderPid, &error)) {
+    case desktop::DataFolderLock::Result::Taken:
+      break;
+    case desktop::DataFolderLock::Result::HeldByOther:
+      std::fputs(desktop::DataFolderLock::heldMessage(program, options.data, holderPid).c_str(), stderr);
+      return 1;
+    case desktop::DataFolderLock::Result::Failed:
+      std::fprintf(stderr, "%s: cannot take the data folder \"%s\" for this program: %s; give another with --data DIR\n",
+                   program.c_str(), options.data.c_str(), error.c_str());
+      return 1;
   }
 
   if (!options.headless) {
