@@ -138,6 +138,23 @@ void SongScene_iPhone::showLocalSong() {
     list->addChild(row, 0, i);
     lastRowY = static_cast<int>(row->getPositionY());
   }
+  if (!songLibraryError.empty()) showLibraryNotice(rows);
+}
+
+void SongScene_iPhone::showLibraryNotice(int row) {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const std::string text = "无法读取曲库 zither.sqlite（" + songLibraryError + "）";
+  const engine::Size box(win.width - 80, 0);
+  engine::Label* notice =
+      engine::Label::createWithTTF(text, "arial.ttf", 20, box, engine::TextAlignH::Center, engine::TextAlignV::Top);
+  // Said even when the list's own font is missing too.
+  if (notice == nullptr) {
+    notice = engine::Label::createWithSystemFont(text, "sans", 20, box, engine::TextAlignH::Center,
+                                                 engine::TextAlignV::Top);
+  }
+  if (notice == nullptr) return;
+  notice->setPosition(win.width / 2, win.height - 180 - kRowSpacing * static_cast<float>(row));
+  addChild(notice, kLibraryNoticeTag, kLibraryNoticeTag);
 }
 
 engine::Menu* SongScene_iPhone::listMenu() const { return dynamic_cast<engine::Menu*>(getChildByTag(kListMenuTag)); }
@@ -213,7 +230,7 @@ bool SongScene_iPhone::onTouchBegan(engine::Touch* touch, engine::Event*) {
 }
 
 void SongScene_iPhone::moveList(float dy) {
-  for (int tag : {kListMenuTag, kTitleBarTag, kDecorationTag, kHiddenDecorationTag}) {
+  for (int tag : {kListMenuTag, kTitleBarTag, kDecorationTag, kHiddenDecorationTag, kLibraryNoticeTag}) {
     if (engine::Node* node = child(this, tag)) node->setPositionY(node->getPositionY() + dy);
   }
   scrollOffset += dy;
