@@ -57,8 +57,7 @@ bool SongScene_iPhone::init() {
 
   addCoverBackground(this, "help_land_ipad.png", 1);
 
-  backButton = engine::MenuItemImage::create("help_back.png", "help_back.png", "help_back.png",
-                                             [this](engine::Ref* sender) { back(sender); });
+  backButton = pageButton("help_back.png", "返回", [this](engine::Ref* sender) { back(sender); });
   if (backButton != nullptr) {
     backButton->setPosition(35, win.height - 35);
     engine::Menu* backMenu = engine::Menu::create(backButton, nullptr);

@@ -93,9 +93,10 @@ void restoreWindowPlacement(const desktop::Options& options, engine::SdlWindowSe
   const int height = settings->getIntegerForKey(kWindowHeightKey, 0);
   int x = settings->getIntegerForKey(kWindowXKey, 0);
   int y = settings->getIntegerForKey(kWindowYKey, 0);
-  if (!options.windowGiven && width > 0 && height > 0 && width <= 16384 && height <= 16384) {
-    window->width = width;
-    window->height = height;
+  if (!options.windowGiven) {
+    std::string note;
+    desktop::storedWindowSize(width, height, &window->width, &window->height, &note);
+    if (!note.empty()) engine::logWarning("desktop", "%s (in %s)", note.c_str(), settings->getFilePath().c_str());
   }
   if (placeOnADisplay(&x, &y, window->width, window->height)) {
     window->placed = true;
