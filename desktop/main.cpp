@@ -11,6 +11,7 @@
 #include "AppDelegate.h"
 #include "AppEntry.h"
 #include "DataFolderLock.h"
+#include "DecoderNoise.h"
 #include "DesktopHostBridge.h"
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
@@ -59,6 +60,8 @@ void setUpLog(const desktop::Options& options, const std::string& program) {
   const std::string asked = env != nullptr ? env : "";
   const bool all = options.verbose || asked == "all";
   engine::setStderrLogLevel(all ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  // A damaged sound is said once, by name, in our own warning; the decoder's notes only when asked.
+  if (!all) desktop::hideDecoderNoise();
   if (!asked.empty() && asked != "all" && asked != "warnings") {
     engine::logWarning("desktop", "GZ_LOG=%s not understood (all or warnings); printing warnings and errors",
                        asked.c_str());
