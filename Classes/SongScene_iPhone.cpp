@@ -152,6 +152,7 @@ void SongScene_iPhone::showLibraryNotice(int row) {
                                                  engine::TextAlignV::Top);
   }
   if (notice == nullptr) return;
+  notice->setColor(engine::Color3B(140, 30, 20));  // dark red on the light page, where titles would be
   notice->setPosition(win.width / 2, win.height - 180 - kRowSpacing * static_cast<float>(row));
   addChild(notice, kLibraryNoticeTag, kLibraryNoticeTag);
 }

@@ -44,6 +44,7 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& data) {
 struct OpenedDatabase {
   sqlite3* db = nullptr;
   std::string path;
+  std::string shipped;  // the resource's full path; empty when it is not among the resources
   std::string openError;  // SQLite's words when db is null
   bool shippedMissing = false;  // no "zither.sqlite" among the resources: an empty copy was opened
 };
@@ -88,6 +89,7 @@ OpenedDatabase openWorkingCopy() {
 
   OpenedDatabase opened;
   opened.path = dbDir;
+  opened.shipped = filename;
   opened.shippedMissing = filename.empty();
   if (!refreshWorkingCopy(dbDir, filename) && !filename.empty()) {
     engine::logWarning(kTag, "reading the shipped song library %s directly", filename.c_str());
@@ -128,7 +130,11 @@ void failed(const OpenedDatabase& opened, const std::string& sqliteMessage, std:
   const std::string message =
       opened.shippedMissing ? std::string(kDatabaseName) + " is not among the resources (" + sqliteMessage + ")"
                             : sqliteMessage;
-  engine::logError(kTag, "song library %s could not be read: %s", opened.path.c_str(), message.c_str());
+  const std::string copyOf = opened.shipped.empty() || opened.shipped == opened.path
+                                 ? std::string()
+                                 : " (the working copy of " + opened.shipped + ")";
+  engine::logError(kTag, "song library %s%s could not be read: %s", opened.path.c_str(), copyOf.c_str(),
+                   message.c_str());
   if (failure != nullptr && failure->empty()) *failure = message;
 }
 

@@ -248,7 +248,9 @@ TEST_F(SongListTest, AnUnreadableLibraryIsSaidInTheListAndTheLogNamesTheFile) {
     ASSERT_NE(notice, nullptr);
     EXPECT_NE(notice->getString().find("无法读取曲库 zither.sqlite"), std::string::npos) << notice->getString();
     EXPECT_NE(notice->getString().find(damage.words), std::string::npos) << notice->getString();
-    EXPECT_TRUE(harness->logContains("zither.sqlite could not be read: " + list->songLibraryError));
+    EXPECT_LT(notice->getColor().g, 128) << "the notice must stand out on the light page";
+    EXPECT_TRUE(harness->logContains("(the working copy of " + fixture.database() +
+                                     ") could not be read: " + list->songLibraryError));
     list->back(nullptr);
     harness->step();
   }

@@ -79,8 +79,8 @@ Mp3Check checkMp3Frames(const std::string& fullPath, std::string* problem) {
       break;
     }
     if (at + length > size) {
-      *problem = "truncated: it ends at byte " + std::to_string(size) + ", inside frame " + std::to_string(frames + 1) +
-                 " (which needs " + std::to_string(at + length - size) + " more bytes)";
+      *problem = "truncated: it ends at byte " + std::to_string(size) + ", " + std::to_string(at + length - size) +
+                 " bytes short of the end of frame " + std::to_string(frames + 1);
       result = Mp3Check::Damaged;
       break;
     }
