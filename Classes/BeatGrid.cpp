@@ -8,11 +8,11 @@
 namespace {
 
 constexpr double kSlowestBpm = 40, kFastestBpm = 180;
-constexpr double kSweepStep = 1.004;     // 0.4 % between tried beat lengths
-constexpr double kOnBeat = 0.1;          // beats an onset may miss its beat by and still mark it
-constexpr double kOnGrid = 0.06;         // beats an onset may miss its grid point by
-constexpr double kSteadyFit = 0.7;       // share of onsets that must sit on the grid
-constexpr size_t kOpening = 48;          // onsets the tempo sweep looks at
+constexpr double kSweepStep = 1.004;  // 0.4 % between tried beat lengths
+constexpr double kOnBeat = 0.1;       // beats an onset may miss its beat by and still mark it
+constexpr double kOnGrid = 0.06;      // beats an onset may miss its grid point by
+constexpr double kSteadyFit = 0.7;    // share of onsets that must sit on the grid
+constexpr size_t kOpening = 48;       // onsets the tempo sweep looks at
 
 struct Fit {
   double score = -1e9;

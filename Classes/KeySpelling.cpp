@@ -2,7 +2,7 @@
 #include "KeySpelling.h"
 
 namespace {
-const char kFifthsOrder[] = "FCGDAEB";  // step letters a fifth apart, F at -1
+const char kFifthsOrder[] = "FCGDAEB";                   // step letters a fifth apart, F at -1
 const int kNaturalSemitone[7] = {5, 0, 7, 2, 9, 4, 11};  // of F C G D A E B
 }  // namespace
 

@@ -68,8 +68,10 @@ std::vector<uint8_t> midiFileBytes(const std::vector<PlayedNote>& notes, double 
     return std::max(0L, std::lround(seconds * 1e6 / microsPerQuarter * kMidiTicksPerQuarter));
   };
   std::vector<TimedEvent> events;
-  events.push_back({0, 0, {0xff, 0x51, 0x03, static_cast<uint8_t>(microsPerQuarter >> 16),
-                           static_cast<uint8_t>(microsPerQuarter >> 8), static_cast<uint8_t>(microsPerQuarter)}});
+  events.push_back({0,
+                    0,
+                    {0xff, 0x51, 0x03, static_cast<uint8_t>(microsPerQuarter >> 16),
+                     static_cast<uint8_t>(microsPerQuarter >> 8), static_cast<uint8_t>(microsPerQuarter)}});
   events.push_back({0, 0, {0xff, 0x58, 0x04, static_cast<uint8_t>(beatsPerBar), 2, 24, 8}});
 
   ChannelPool pool;
@@ -81,7 +83,8 @@ std::vector<uint8_t> midiFileBytes(const std::vector<PlayedNote>& notes, double 
     const long on = tickOf(note.start), off = std::max(on + 1, tickOf(note.end));
     // A channel starts each note unbent: the last note on it may have ended bent.
     events.push_back({on, 2, {static_cast<uint8_t>(0xe0 | channel), 0x00, 0x40}});
-    const int strokes = note.tremolo ? std::max(1, static_cast<int>((note.end - note.start) / kTremoloStrokeSeconds)) : 1;
+    const int strokes =
+        note.tremolo ? std::max(1, static_cast<int>((note.end - note.start) / kTremoloStrokeSeconds)) : 1;
     for (int s = 0; s < strokes; ++s) {
       const long strokeOn = s == 0 ? on : tickOf(note.start + s * kTremoloStrokeSeconds);
       const long strokeOff = s + 1 < strokes ? tickOf(note.start + (s + 1) * kTremoloStrokeSeconds) : off;
@@ -90,7 +93,8 @@ std::vector<uint8_t> midiFileBytes(const std::vector<PlayedNote>& notes, double 
     }
     for (const PlayedNote::Glide& glide : note.glides) {
       const int value = bendValue(glide.pitch - note.midiNote);
-      events.push_back({std::min(off, tickOf(glide.at)), 2,
+      events.push_back({std::min(off, tickOf(glide.at)),
+                        2,
                         {static_cast<uint8_t>(0xe0 | channel), static_cast<uint8_t>(value & 0x7f),
                          static_cast<uint8_t>(value >> 7)}});
     }
@@ -100,7 +104,8 @@ std::vector<uint8_t> midiFileBytes(const std::vector<PlayedNote>& notes, double 
     const auto cc = static_cast<uint8_t>(0xb0 | channel);
     events.push_back({0, 0, {static_cast<uint8_t>(0xc0 | channel), kMidiProgram}});
     // RPN 0 (pitch-bend range) to kMidiBendRangeSemitones, then the null RPN.
-    events.push_back({0, 0, {cc, 101, 0, cc, 100, 0, cc, 6, kMidiBendRangeSemitones, cc, 38, 0, cc, 101, 127, cc, 100, 127}});
+    events.push_back(
+        {0, 0, {cc, 101, 0, cc, 100, 0, cc, 6, kMidiBendRangeSemitones, cc, 38, 0, cc, 101, 127, cc, 100, 127}});
   }
   std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) {
     return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
@@ -113,7 +118,8 @@ std::vector<uint8_t> midiFileBytes(const std::vector<PlayedNote>& notes, double 
     for (size_t b = 0; b < e.bytes.size();) {
       const size_t length = e.bytes[b] == 0xff ? 3 + e.bytes[b + 2] : (e.bytes[b] & 0xf0) == 0xc0 ? 2 : 3;
       putVarLength(track, static_cast<unsigned long>(b == 0 ? e.tick - last : 0));
-      track.insert(track.end(), e.bytes.begin() + static_cast<long>(b), e.bytes.begin() + static_cast<long>(b + length));
+      track.insert(track.end(), e.bytes.begin() + static_cast<long>(b),
+                   e.bytes.begin() + static_cast<long>(b + length));
       b += length;
     }
     last = e.tick;

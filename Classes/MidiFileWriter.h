@@ -11,7 +11,7 @@ constexpr int kMidiTicksPerQuarter = 480;
 constexpr int kMidiBendRangeSemitones = 12;  // set on every channel by RPN 0
 constexpr int kMidiProgram = 107;            // General MIDI Koto, the nearest to a zheng
 constexpr int kPluckVelocity = 96;
-constexpr int kSoftVelocity = 48;      // a harmonic, plucked soft under a resting finger
+constexpr int kSoftVelocity = 48;  // a harmonic, plucked soft under a resting finger
 constexpr int kTremoloVelocity = 80;
 constexpr double kTremoloStrokeSeconds = 1.0 / 12;  // a tremolo's strokes follow at this pace
 

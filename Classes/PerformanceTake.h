@@ -15,20 +15,20 @@ struct TakeEvent {
     Damp,          // the string was damped
   };
   Kind kind = Pluck;
-  int tick = 0;       // ticks since the recording began
-  int xian = 0;       // string 0..20
-  int midiNote = 0;   // Pluck, Harmonic, TremoloStart: the note it sounded
-  float pitch = 0;    // Glide: the target as a fractional MIDI note number
+  int tick = 0;      // ticks since the recording began
+  int xian = 0;      // string 0..20
+  int midiNote = 0;  // Pluck, Harmonic, TremoloStart: the note it sounded
+  float pitch = 0;   // Glide: the target as a fractional MIDI note number
 };
 
 // One recording's events in the order they happened. Owned by the recorder; read by the hand-over.
 struct PerformanceTake {
   std::vector<TakeEvent> events;
   float ticksPerSecond = 256;
-  int endTick = 0;          // the recording's length
-  int biandiao = 1;         // key 1..7 the performance was played in
-  std::string songTitle;    // the song being taught when the recording began, or empty
-  std::string startedAt;    // local "YYYY-MM-DD HH:MM" of the recording's start
+  int endTick = 0;        // the recording's length
+  int biandiao = 1;       // key 1..7 the performance was played in
+  std::string songTitle;  // the song being taught when the recording began, or empty
+  std::string startedAt;  // local "YYYY-MM-DD HH:MM" of the recording's start
 
   void clear() { *this = PerformanceTake(); }
   void add(TakeEvent::Kind kind, int tick, int xian, int midiNote = 0, float pitch = 0) {

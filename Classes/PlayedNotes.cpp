@@ -52,6 +52,7 @@ std::vector<PlayedNote> playedNotes(const PerformanceTake& take) {
     }
   }
   for (PlayedNote& note : notes) note.end = std::min(note.end, std::max(recordingEnd, note.start));
-  std::stable_sort(notes.begin(), notes.end(), [](const PlayedNote& a, const PlayedNote& b) { return a.start < b.start; });
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const PlayedNote& a, const PlayedNote& b) { return a.start < b.start; });
   return notes;
 }

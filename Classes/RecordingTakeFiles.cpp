@@ -16,8 +16,11 @@ void saveTakeFiles(const PerformanceTake& take, const std::string& scorePath, co
   const Transcription transcription = transcribe(take);
   const std::string path = transcriptionPathFor(scorePath);
   const int result = saveTranscription(transcription, path, date);
-  if (result != 0) engine::logError(kTag, "transcription not written to %s (%d)", path.c_str(), result);
-  else engine::log(kTag, "transcription = %s (quarter = %d, %d/4)", path.c_str(), transcription.grid.tempo(), transcription.grid.beatsPerBar);
+  if (result != 0)
+    engine::logError(kTag, "transcription not written to %s (%d)", path.c_str(), result);
+  else
+    engine::log(kTag, "transcription = %s (quarter = %d, %d/4)", path.c_str(), transcription.grid.tempo(),
+                transcription.grid.beatsPerBar);
 
   // The MIDI file keeps the real timing; only the tempo and meter come from the transcription.
   const std::string midiPath = performanceMidiPathFor(scorePath);
@@ -25,5 +28,6 @@ void saveTakeFiles(const PerformanceTake& take, const std::string& scorePath, co
       midiFileBytes(playedNotes(take), transcription.grid.secondsPerBeat, transcription.grid.beatsPerBar);
   if (!engine::FileUtils::getInstance()->writeDataToFile(midi, midiPath))
     engine::logError(kTag, "MIDI file not written to %s", midiPath.c_str());
-  else engine::log(kTag, "performance MIDI = %s", midiPath.c_str());
+  else
+    engine::log(kTag, "performance MIDI = %s", midiPath.c_str());
 }

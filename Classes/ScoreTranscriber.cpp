@@ -97,7 +97,8 @@ std::vector<bool> chooseSubdivisions(const std::vector<Cluster>& clusters, const
 int quantise(double beats, int beat, const Transcription& t) {
   const double within = beats - beat;
   const int steps = t.isTripletBeat(beat) ? 3 : 4;
-  return std::max(0, beat * kDivisionsPerBeat + static_cast<int>(std::lround(within * steps)) * (kDivisionsPerBeat / steps));
+  return std::max(
+      0, beat * kDivisionsPerBeat + static_cast<int>(std::lround(within * steps)) * (kDivisionsPerBeat / steps));
 }
 
 WrittenNote writtenNote(const PlayedNote& played) {

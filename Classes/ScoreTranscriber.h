@@ -36,7 +36,9 @@ struct Transcription {
   // Per beat of the score: written in eighth-note triplets rather than sixteenths.
   std::vector<bool> tripletBeat;
   int measureLength() const { return grid.beatsPerBar * kDivisionsPerBeat; }
-  bool isTripletBeat(int beat) const { return beat >= 0 && beat < static_cast<int>(tripletBeat.size()) && tripletBeat[beat]; }
+  bool isTripletBeat(int beat) const {
+    return beat >= 0 && beat < static_cast<int>(tripletBeat.size()) && tripletBeat[beat];
+  }
 };
 
 // Strings in order, each under this much after the last, are a glissando (three strings or more).

@@ -65,8 +65,11 @@ void beamByBeat(std::vector<WrittenPiece>& pieces) {
         if (!twoBeams(pieces[k])) continue;
         const bool before = k > i && twoBeams(pieces[k - 1]);
         const bool after = k + 1 < end && twoBeams(pieces[k + 1]);
-        pieces[k].beam[1] = before && after ? "continue" : before ? "end" : after ? "begin"
-                            : k == i ? "forward hook" : "backward hook";
+        pieces[k].beam[1] = before && after ? "continue"
+                            : before        ? "end"
+                            : after         ? "begin"
+                            : k == i        ? "forward hook"
+                                            : "backward hook";
       }
     }
     i = std::max(end, i + 1);
@@ -92,9 +95,9 @@ bool noteValueOf(int length, const char*& type, bool& dotted) {
     int length;
     const char* type;
     bool dotted;
-  } kValues[] = {{48, "whole", false}, {36, "half", true},  {24, "half", false},   {18, "quarter", true},
+  } kValues[] = {{48, "whole", false},   {36, "half", true},  {24, "half", false},   {18, "quarter", true},
                  {12, "quarter", false}, {9, "eighth", true}, {8, "quarter", false}, {6, "eighth", false},
-                 {4, "eighth", false},  {3, "16th", false}};
+                 {4, "eighth", false},   {3, "16th", false}};
   for (const auto& v : kValues) {
     if (v.length != length) continue;
     type = v.type;

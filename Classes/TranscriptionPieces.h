@@ -7,14 +7,14 @@
 #include "ScoreTranscriber.h"
 
 struct WrittenPiece {
-  int start = 0;                         // divisions since the score began
-  int length = 0;                        // divisions; a note value (triplets: 4 and 8)
-  const WrittenEvent* event = nullptr;   // null for a rest; points into the transcription
-  bool firstOfEvent = false;             // carries the event's graces and slide
+  int start = 0;                        // divisions since the score began
+  int length = 0;                       // divisions; a note value (triplets: 4 and 8)
+  const WrittenEvent* event = nullptr;  // null for a rest; points into the transcription
+  bool firstOfEvent = false;            // carries the event's graces and slide
   bool tiedFromBefore = false;
   bool tiedToNext = false;
-  bool wholeBar = false;                 // a whole-measure rest
-  const char* tuplet = nullptr;          // "start" or "stop" of a beat's triplet bracket
+  bool wholeBar = false;                     // a whole-measure rest
+  const char* tuplet = nullptr;              // "start" or "stop" of a beat's triplet bracket
   const char* beam[2] = {nullptr, nullptr};  // beam levels 1 and 2: "begin", "continue", "end", hooks
 };
 

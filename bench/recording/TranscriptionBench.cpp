@@ -37,7 +37,8 @@ PerformanceTake playedTake(int count) {
       continue;
     }
     if (n % 100 == 99 && xian <= 15) {
-      for (int g = 0; g < 4; ++g, ++n) take.add(TakeEvent::Pluck, tick(at - (4 - g) * 0.04), xian + g, sampleMidiNote(xian + g));
+      for (int g = 0; g < 4; ++g, ++n)
+        take.add(TakeEvent::Pluck, tick(at - (4 - g) * 0.04), xian + g, sampleMidiNote(xian + g));
       take.add(TakeEvent::Pluck, tick(at), xian + 4, sampleMidiNote(xian + 4));
     } else {
       take.add(TakeEvent::Pluck, tick(at), xian, midi);

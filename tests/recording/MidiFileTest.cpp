@@ -74,8 +74,10 @@ MidiRead readMidi(const std::vector<uint8_t>& b) {
         at += varLength();
         continue;
       }
-      if (status & 0x80) ++at, running = status;
-      else status = running;
+      if (status & 0x80)
+        ++at, running = status;
+      else
+        status = running;
       const bool oneByte = (status & 0xf0) == 0xc0 || (status & 0xf0) == 0xd0;
       MidiMessage m{tick, status, b.at(at), oneByte ? uint8_t(0) : b.at(at + 1)};
       at += oneByte ? 1 : 2;
@@ -159,14 +161,17 @@ TEST(MidiFileTest, PerformanceReadsBackWithItsRealTiming) {
   std::vector<std::pair<double, int>> bends;
   const int bentChannel = plucks[4].channel;
   for (const MidiMessage& m : r.messages) {
-    if ((m.status & 0xf0) == 0xb0 && m.tick == 0) controls[m.status & 0x0f].insert(controls[m.status & 0x0f].end(), {m.data1, m.data2});
+    if ((m.status & 0xf0) == 0xb0 && m.tick == 0)
+      controls[m.status & 0x0f].insert(controls[m.status & 0x0f].end(), {m.data1, m.data2});
     if (m.status == (0xe0 | bentChannel)) bends.push_back({r.seconds(m.tick), m.data1 | m.data2 << 7});
   }
   for (const Sounded& s : heard) {
     const std::vector<int> expected = {101, 0, 100, 0, 6, kMidiBendRangeSemitones, 38, 0, 101, 127, 100, 127};
     EXPECT_EQ(controls[s.channel], expected) << "channel " << s.channel;
   }
-  const auto bendOf = [](float semitones) { return static_cast<int>(std::lround(8192 + semitones / kMidiBendRangeSemitones * 8192)); };
+  const auto bendOf = [](float semitones) {
+    return static_cast<int>(std::lround(8192 + semitones / kMidiBendRangeSemitones * 8192));
+  };
   ASSERT_GE(bends.size(), 4u);
   EXPECT_EQ(bends[bends.size() - 3].second, bendOf(2.0f));
   EXPECT_NEAR(bends[bends.size() - 3].first, 3.45, 0.001);

@@ -41,7 +41,10 @@ HeardScore readTranscription(const std::string& path) {
   if (!part) return score;
   score.loaded = true;
   score.title = textOf(root->FirstChildElement("work"), "work-title");
-  score.software = textOf(root->FirstChildElement("identification") ? root->FirstChildElement("identification")->FirstChildElement("encoding") : nullptr, "software");
+  score.software = textOf(root->FirstChildElement("identification")
+                              ? root->FirstChildElement("identification")->FirstChildElement("encoding")
+                              : nullptr,
+                          "software");
   int divisions = 1, measureLength = 0, measureStart = 0;
   std::vector<size_t> openTies;  // indices of notes whose last piece ties on
   for (const XMLElement* m = part->FirstChildElement("measure"); m; m = m->NextSiblingElement("measure")) {
@@ -86,7 +89,8 @@ HeardScore readTranscription(const std::string& path) {
           if (rest->Attribute("measure", "yes")) ++score.wholeBarRests;
           continue;
         }
-        if (e->FirstChildElement("beam") && !e->FirstChildElement("beam")->Attribute("number", "2")) ++score.beamedNotes;
+        if (e->FirstChildElement("beam") && !e->FirstChildElement("beam")->Attribute("number", "2"))
+          ++score.beamedNotes;
         if (notations) {
           for (const XMLElement* t = notations->FirstChildElement("tuplet"); t; t = t->NextSiblingElement("tuplet"))
             if (t->Attribute("type", "start")) ++score.tupletBrackets;

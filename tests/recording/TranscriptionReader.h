@@ -12,8 +12,8 @@ struct HeardNote {
   int staff = 1;
   bool tremolo = false;
   bool harmonic = false;
-  bool slideIn = false;     // the end of a slide from a grace note
-  std::string accidental;   // of its first piece
+  bool slideIn = false;    // the end of a slide from a grace note
+  std::string accidental;  // of its first piece
 };
 
 struct HeardGrace {
@@ -31,8 +31,8 @@ struct HeardScore {
   std::vector<HeardGrace> graces;   // in file order
   std::vector<std::string> faults;  // measures whose voices do not fill them, ties that end nowhere
   int wholeBarRests = 0;
-  int beamedNotes = 0;      // notes carrying a first-level beam
-  int tupletBrackets = 0;   // tuplet starts
+  int beamedNotes = 0;     // notes carrying a first-level beam
+  int tupletBrackets = 0;  // tuplet starts
 };
 
 HeardScore readTranscription(const std::string& path);

@@ -19,7 +19,7 @@ struct Played {
   int midi;
   double tremoloBeats = 0;  // a tremolo this long instead of a pluck
   TakeEvent::Kind kind = TakeEvent::Pluck;
-  float bendTo = 0;  // a press while it rings glides it here (a bend)
+  float bendTo = 0;        // a press while it rings glides it here (a bend)
   double bendAfter = 0.1;  // beats after the pluck
 };
 struct Heard {
@@ -71,6 +71,7 @@ std::vector<Heard> quarters(std::vector<int> midis, double from = 0) {
   return heard;
 }
 
+// clang-format off
 const std::vector<Phrase>& phrases() {
   static const std::vector<Phrase> kPhrases = {
       {"steady quarters at 60 in 1=D",
@@ -118,6 +119,7 @@ const std::vector<Phrase>& phrases() {
   };
   return kPhrases;
 }
+// clang-format on
 
 class TranscriptionTest : public ::testing::Test {
  protected:
