@@ -28,6 +28,7 @@ void putBigEndian(std::vector<uint8_t>& out, unsigned long value, int bytes) {
 }
 
 int bendValue(float semitones) {
+  if (!std::isfinite(semitones)) return 8192;
   const long value = std::lround(8192 + semitones / kMidiBendRangeSemitones * 8192);
   return static_cast<int>(std::clamp(value, 0L, 16383L));
 }
