@@ -64,6 +64,7 @@ class ZitherScene_iPhone : public engine::Layer {
   ~ZitherScene_iPhone() override;
   bool init() override;
   void onEnter() override;
+  void onExit() override;
 
   // Multi-touch and back-key handlers, registered by init (scene-graph priority).
   virtual void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
@@ -232,6 +233,11 @@ class ZitherScene_iPhone : public engine::Layer {
   // Scrolls the board to the strings of `group`; the vibration of every other string stops.
   void scrollToGroup(RefArray* group);
   void removeBiaoji();
+  // --- the key of a lesson (ZitherScene_iPhone_LessonKey.cpp)
+  // Key 1 for the lesson, the player's key kept in playerBiandiao; and that key back when it ends.
+  void playLessonKey();
+  void restorePlayerKey();
+  int playerBiandiao = 1;  // the key the player chose, while a lesson plays in key 1
 
   // --- members (main thread only)
   float recordSeconds = 0;                   // seconds since the recording began
