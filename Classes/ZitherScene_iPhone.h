@@ -193,6 +193,9 @@ class ZitherScene_iPhone : public engine::Layer {
   void showMoreMenu(engine::Ref* sender);
   void hideMoreMenu(engine::Ref* sender);
   bool isMoreMenuShow() const;
+  // The side menu, the recording clock and the pop-up stay children of the board but are placed
+  // against its scroll, so they keep their place in the window; after every scroll and rebuild.
+  void keepSideMenuInView();
   void platformTouched(engine::Ref* sender);
   void songListTouched(engine::Ref* sender);
   void helpTouched(engine::Ref* sender);
