@@ -168,16 +168,20 @@ class ZitherScene_iPhone : public engine::Layer {
 
   // --- computer keyboard (ZitherScene_iPhone_Keys.cpp)
   // Key presses from the engine's keyboard dispatch: a layout key plucks its string (pressed while
-  // Shift is held); Shift on its own presses the string last plucked from the keys, bending it.
+  // Shift is held); Space held presses the string last plucked from the keys, bending it.
   virtual void onKeyPressed(engine::KeyCode code, engine::Event* event);
+  // Shift and Space let go (from onKeyReleased).
+  void onKeyReleasedForPlay(engine::KeyCode code);
   // A pluck from the computer keyboard, through the same gates as a touch; `pressed` sounds the
   // string pressed for this one pluck.
   void pluckFromKey(int i, bool pressed);
-  // Shift held or let go: the string last plucked from the keys is pressed or released.
-  void shiftFromKey(bool down);
-  int lastKeyXian = -1;       // string last plucked from the keyboard
-  bool shiftHeld = false;     // Shift is down
-  int shiftPressedXian = -1;  // string the held Shift presses, -1 for none
+  // The bend key (Space) held or let go: the string last plucked from the keys, while it rings, is
+  // pressed (gliding up) or released (gliding back down).
+  void bendFromKey(bool down);
+  int lastKeyXian = -1;      // string last plucked from the keyboard
+  bool shiftHeld = false;    // Shift is down: key plucks sound pressed
+  bool bendKeyHeld = false;  // Space is down
+  int bendPressedXian = -1;  // string the held Space presses, -1 for none
 
   // --- menus and navigation
   static constexpr int kRecordToggleTag = 21;         // in the side menu

@@ -271,7 +271,7 @@ void ZitherScene_iPhone::interruptEndTeach() {
 }
 
 void ZitherScene_iPhone::onKeyReleased(engine::KeyCode code, engine::Event*) {
-  if (code == engine::KeyCode::LEFT_SHIFT || code == engine::KeyCode::RIGHT_SHIFT) shiftFromKey(false);
+  onKeyReleasedForPlay(code);
   if (code != engine::KeyCode::BACK) return;
   const long now = static_cast<long>(getCurrentTimeSec());
   engine::log(kTag, "CurrentTimeSec: %ld", now);
