@@ -18,6 +18,7 @@
 #include "Options.h"
 #include "QuitSignals.h"
 #include "ResourceCheck.h"
+#include "ResourceLocation.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -26,10 +27,6 @@
 #include "engine/UserDefault.h"
 #include "engine/View.h"
 #include "engine/platform/SdlView.h"
-
-#ifndef GZ_DEFAULT_RESOURCES
-#define GZ_DEFAULT_RESOURCES "Resources"
-#endif
 
 namespace {
 
@@ -132,7 +129,7 @@ void printNoDisplayHelp(const std::string& program, const char* sdlError) {
 int main(int argc, char** argv) {
   const std::string program = argc > 0 ? argv[0] : "guzheng";
   desktop::Options defaults;
-  defaults.resources = GZ_DEFAULT_RESOURCES;
+  defaults.resources = desktop::defaultResourceDirectory(desktop::ownProgramPath(program));
   defaults.data = desktop::defaultDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   desktop::Options options;
   std::string error;
