@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "AppEntry.h"
+#include "app/AppDelegate.h"
+#include "app/AppEntry.h"
 #include "DataFolderLock.h"
 #include "DecoderNoise.h"
 #include "DesktopHostBridge.h"
