@@ -26,7 +26,7 @@
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "engine/View.h"
-#include "engine/platform/SdlView.h"
+#include "engine/sdl/SdlView.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/View.h"
-#include "engine/platform/SdlRenderBackend.h"
+#include "engine/sdl/SdlRenderBackend.h"
 
 struct SDL_Window;
 
