@@ -202,6 +202,9 @@ class ZitherScene_iPhone : public engine::Layer {
   void addTime(float dt);
   void stopRecordAndShowResult();
   void interruptRecord();
+  // Stops a running recording and hands it over (the toggle back to off): the toggle's stop, with
+  // `why` null, and the program's end, with `why` saying so in the log.
+  void finishRecord(const char* why);
   // Capture hooks at the end of playSoundOfXian, lunzhiWithIndex and stopLunZhiWithIndex (valid
   // strings only); `factor` is the playback factor the string sounded at.
   void recordPluck(int i, float factor);
@@ -259,6 +262,8 @@ class ZitherScene_iPhone : public engine::Layer {
 
  private:
   void registerInput();
+  // Finishes a running recording when the program ends.
+  void observeRecordEndings();
   // The thumb to `thumbY` kept in its margins, and the board scrolled to match.
   void placeThumbAndScroll(float thumbY);
   void enableSideMenu();

@@ -1,7 +1,8 @@
 // The performance recorder: the record toggle, the clock, the capture hooks that append a Note for
-// every sounded string, stopping with the hand-over, and interrupting (nothing saved).
+// every sounded string, stopping with the hand-over (also when the program ends), and interrupting.
 #include <cstdio>
 
+#include "AppDelegate.h"
 #include "MusicScoreManager.h"
 #include "Platform/RecordAudioManager.h"
 #include "RecordFinishedLayer.h"
@@ -9,6 +10,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
 
 namespace {
 
@@ -46,10 +48,22 @@ void ZitherScene_iPhone::recordToggleTouched(engine::Ref* sender) {
     schedule([this](float dt) { addTime(dt); }, kClockKey, 0);
     return;
   }
+  finishRecord(nullptr);
+}
+
+void ZitherScene_iPhone::finishRecord(const char* why) {
+  if (!isRecording) return;
   engine::log(kTag, "****stop record");
+  if (why != nullptr) engine::log(kTag, "recording finished by %s", why);
   stopRecordAndShowResult();
   unschedule(kClockKey);
   setRecordClock("00:00");
+  if (auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sideMenuItem(kRecordToggleTag))) toggle->setSelectedIndex(0);
+}
+
+void ZitherScene_iPhone::observeRecordEndings() {
+  engine::NotificationCenter::getInstance()->addObserver(this, AppDelegate::kWillTerminateNotification,
+                                                         [this](engine::Ref*) { finishRecord("the program ending"); });
 }
 
 void ZitherScene_iPhone::addTime(float dt) {

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
+#include "WavFile.h"
 #include "WritablePath.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -18,6 +20,7 @@ const char* const DesktopHostBridge::kVideoNotice = "桌面版暂不提供视频
 const char* const DesktopHostBridge::kNoMicrophoneNotice = "未找到麦克风，本次录音没有声音";
 const char* const DesktopHostBridge::kNotSavedNotice = "录音文件无法保存";
 const char* const DesktopHostBridge::kNoSoundNotice = "没有声音输出设备，本次录音没有声音";
+const char* const DesktopHostBridge::kUnfinishedKeptNotice = "上次未完成的录音已保存到 ";
 
 DesktopHostBridge::DesktopHostBridge(ToastFunction toast, RecordSource source)
     : toast_(std::move(toast)), source_(source) {}
@@ -34,6 +37,37 @@ bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std
                                                 scorePath, seconds, info, std::time(nullptr));
   showToast(describePublish(result));
   return true;
+}
+
+void DesktopHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
+  std::error_code error;
+  if (wavPath.empty() || !std::filesystem::exists(std::filesystem::symlink_status(wavPath, error))) return;
+  WavSizes sizes;
+  std::string why;
+  int64_t seconds = 0;
+  if (makeWavSizesTrue(wavPath, &sizes, &why)) {
+    seconds = sizes.frames / sizes.sampleRate;
+    engine::log(kTag, "unfinished recording %s: %lld frames (%.1f s) kept", wavPath.c_str(),
+                static_cast<long long>(sizes.frames), static_cast<double>(sizes.frames) / sizes.sampleRate);
+  } else {
+    engine::logWarning(kTag, "unfinished recording %s: its sizes cannot be mended (%s); kept as it is", wavPath.c_str(),
+                       why.c_str());
+  }
+  const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
+  const PublishResult result = publishRecording(engine::FileUtils::getInstance()->getWritablePath(), wavPath, "",
+                                                seconds, info, std::time(nullptr));
+  if (result.moved.empty()) {
+    engine::logWarning(kTag, "unfinished recording %s could not be published; it stays where it is", wavPath.c_str());
+    showToast(std::string(kUnfinishedKeptNotice) + wavPath);
+    return;
+  }
+  engine::logWarning(kTag, "an unfinished recording was kept: %s%s", result.folder.c_str(), result.moved[0].c_str());
+  showToast(kUnfinishedKeptNotice + result.folder);
+}
+
+std::string DesktopHostBridge::recordingPath() const {
+  const bool running = source_ == RecordSource::Mix ? mix_.isStarted() : recorder_.isStarted();
+  return running ? lastWavPath_ : "";
 }
 
 bool DesktopHostBridge::transToVideo() { return showToast(kVideoNotice); }

@@ -35,6 +35,14 @@ class DesktopHostBridge : public HostBridge {
   bool stopPlayRecord() override;  // the desktop host never plays recordings back: nothing to stop
   bool clearRecordFile() override;  // ends any recording and deletes the last recording's file
 
+  // A recording file left by a program that ended before it could stop (killed, power lost): its
+  // sizes are mended to cover the sound it holds and it is published without a score; the player is
+  // told by toast and log where it went. Nothing happens when `wavPath` does not exist. Call once
+  // at start, before any recording.
+  void keepUnfinishedRecording(const std::string& wavPath);
+  // The WAV being written, or "" when no recording runs.
+  std::string recordingPath() const;
+
   void setPublishInfoProvider(PublishInfoProvider provider) { publishInfo_ = std::move(provider); }
   // Moves captured audio out of SDL's queue; the program may call it every frame.
   void pump() { recorder_.pump(); }
@@ -46,6 +54,7 @@ class DesktopHostBridge : public HostBridge {
   static const char* const kNoMicrophoneNotice;  // toasted when recording starts without a microphone
   static const char* const kNotSavedNotice;      // toasted when the WAV cannot be written
   static const char* const kNoSoundNotice;       // toasted when the mix is recorded without an audio device
+  static const char* const kUnfinishedKeptNotice;  // followed by the folder the unfinished recording went to
 
  private:
   ToastFunction toast_;

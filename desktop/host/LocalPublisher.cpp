@@ -108,8 +108,9 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   const std::string audio = inside(audioPath), score = inside(scorePath);
   const bool haveAudio = !audio.empty() && fs::is_regular_file(audio, error);
   const bool haveScore = !score.empty() && fs::is_regular_file(score, error);
-  if (!haveAudio) result.missing.push_back(audioPath);
-  if (!haveScore) result.missing.push_back(scorePath);
+  // An empty path names no file (a recording kept without its score).
+  if (!haveAudio && !audioPath.empty()) result.missing.push_back(audioPath);
+  if (!haveScore && !scorePath.empty()) result.missing.push_back(scorePath);
   if (!haveAudio && !haveScore) {
     engine::logWarning(kTag, "publish: neither \"%s\" nor \"%s\" exists; nothing published", audioPath.c_str(),
                 scorePath.c_str());

@@ -28,7 +28,8 @@ struct PublishResult {
 // (made unique with "-2", "-3" ... when taken) and writes "manifest.json" there. Only the file
 // names of the given paths are used inside the folder, the score's with ".musicxml" added (unless it
 // has it already); a path outside `writableRoot` counts as
-// missing (a relative one is taken from it). When neither file exists no folder is made.
+// missing (a relative one is taken from it), an empty one names no file. When neither file exists
+// no folder is made.
 PublishResult publishRecording(const std::string& writableRoot, const std::string& audioPath,
                                const std::string& scorePath, int64_t seconds, const PublishInfo& info,
                                std::time_t now);

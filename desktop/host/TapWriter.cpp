@@ -37,13 +37,20 @@ bool TapWriter::open(const std::string& path, int sampleRate, engine::AudioTap* 
   stopping_ = false;
   failed_ = false;
   written_ = 0;
+  headerEveryFrames_ = static_cast<uint64_t>(kHeaderSeconds) * static_cast<uint64_t>(sampleRate > 0 ? sampleRate : 1);
   thread_ = std::thread([this] { run(); });
   return true;
+}
+
+void TapWriter::syncHeader() {
+  sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+  sf_write_sync(file_);
 }
 
 void TapWriter::run() {
   std::vector<float> block(2 * kBlockFrames);
   std::vector<int16_t> pcm(2 * kBlockFrames);
+  uint64_t headerAt = 0;  // frames the header counted at its last rewrite
   for (;;) {
     // Read the flag before draining: once it is seen, this pass empties what the producer left.
     const bool last = stopping_.load(std::memory_order_acquire);
@@ -52,7 +59,11 @@ void TapWriter::run() {
       for (size_t i = 0; i < 2 * n; ++i) pcm[i] = toPcm16(block[i]);
       if (engine::writeFaultAtWrite(path_) == 0 &&
           sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
-        written_.fetch_add(n, std::memory_order_release);
+        const uint64_t written = written_.fetch_add(n, std::memory_order_release) + n;
+        if (written - headerAt >= headerEveryFrames_) {
+          syncHeader();
+          headerAt = written;
+        }
       } else {
         failed_.store(true, std::memory_order_relaxed);
       }

@@ -1,5 +1,5 @@
 // Drains an engine AudioTap into a WAV file (16-bit PCM stereo) on a writer thread of its own, so
-// that the audio thread only copies into the tap's ring. Open, finish and abandon: one thread.
+// that the audio thread only copies into the tap's ring; the header's sizes are kept true as it goes.
 #pragma once
 
 #include <atomic>
@@ -17,6 +17,7 @@ class TapWriter {
  public:
   static constexpr size_t kBlockFrames = 4096;  // frames moved per file write
   static constexpr int kNapMs = 10;             // the writer's sleep when the ring is empty
+  static constexpr int kHeaderSeconds = 2;      // of sound between rewrites of the header's sizes
 
   TapWriter() = default;
   TapWriter(const TapWriter&) = delete;
@@ -40,8 +41,13 @@ class TapWriter {
   void run();
   bool stopThread();  // joins the writer; true when every write succeeded
 
+  // Makes the header's sizes match the frames written so far and pushes the file to the disk, so a
+  // process killed now leaves a playable file.
+  void syncHeader();
+
   sf_private_tag* file_ = nullptr;
   engine::AudioTap* tap_ = nullptr;
+  uint64_t headerEveryFrames_ = 0;
   std::string path_;
   std::thread thread_;
   std::atomic<bool> stopping_{false};

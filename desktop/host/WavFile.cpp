@@ -1,7 +1,13 @@
-// The one place the desktop host creates a recording's WAV file; libsndfile's reason goes into
-// the log line.
+// The one place the desktop host creates a recording's WAV file (libsndfile's reason goes into
+// the log line), and the mending of a killed recording's header by walking its RIFF chunks.
 #include "WavFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/Log.h"
@@ -21,6 +27,76 @@ SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels) {
                      refused ? std::strerror(refused) : sf_strerror(nullptr));
   }
   return file;
+}
+
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+uint32_t readLe32(const unsigned char* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void writeLe32(unsigned char* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+bool fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+}  // namespace
+
+bool makeWavSizesTrue(const std::string& path, WavSizes* sizes, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail(error, std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return fail(error, "not a regular file");
+  const uint64_t fileSize = static_cast<uint64_t>(status.st_size);
+  unsigned char riff[12];
+  if (::pread(fd, riff, sizeof riff, 0) != static_cast<ssize_t>(sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    return fail(error, "not a WAV file");
+  }
+  // Walk the chunks to "data", taking the frame size and rate from "fmt " on the way.
+  uint64_t at = 12;
+  unsigned blockAlign = 0;
+  int rate = 0;
+  for (;;) {
+    unsigned char head[8];
+    if (at + 8 > fileSize || ::pread(fd, head, 8, static_cast<off_t>(at)) != 8) return fail(error, "no data chunk");
+    const uint32_t size = readLe32(head + 4);
+    if (std::memcmp(head, "fmt ", 4) == 0) {
+      unsigned char format[16];
+      if (size < 16 || ::pread(fd, format, 16, static_cast<off_t>(at + 8)) != 16) return fail(error, "short fmt chunk");
+      if ((format[0] | format[1] << 8) != 1) return fail(error, "not PCM");
+      rate = static_cast<int>(readLe32(format + 4));
+      blockAlign = format[12] | format[13] << 8;
+    } else if (std::memcmp(head, "data", 4) == 0) {
+      break;
+    }
+    at += 8 + uint64_t{size} + (size & 1);
+  }
+  if (blockAlign == 0 || rate <= 0) return fail(error, "no fmt chunk before the data");
+  const uint64_t dataStart = at + 8;
+  const uint64_t frames = (fileSize - dataStart) / blockAlign;
+  const uint64_t dataBytes = frames * blockAlign;
+  if (dataStart + dataBytes - 8 > UINT32_MAX) return fail(error, "too long for a WAV file");
+  unsigned char size[4];
+  writeLe32(size, static_cast<uint32_t>(dataStart + dataBytes - 8));
+  bool ok = ::pwrite(fd, size, 4, 4) == 4;
+  writeLe32(size, static_cast<uint32_t>(dataBytes));
+  ok = ok && ::pwrite(fd, size, 4, static_cast<off_t>(at + 4)) == 4;
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(dataStart + dataBytes)) == 0 && ::fsync(fd) == 0;
+  if (!ok) return fail(error, std::strerror(errno));
+  if (sizes) *sizes = WavSizes{static_cast<int64_t>(frames), rate};
+  return true;
 }
 
 }  // namespace desktop

@@ -1,14 +1,26 @@
 // Opening a recording's WAV file (16-bit PCM) for writing, shared by the microphone recorder and
-// the mix tap's writer; a file that cannot be made is logged by name.
+// the mix tap's writer; a file that cannot be made is logged by name. Mending the sizes of a WAV
+// whose writer was killed before it could close it.
 #pragma once
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <string>
 
 namespace desktop {
 
 // The open file (the caller closes it with sf_close), or null after one log line naming `path`.
 SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels);
+
+struct WavSizes {
+  int64_t frames = 0;  // whole frames in the data chunk
+  int sampleRate = 0;
+};
+
+// Rewrites the RIFF and data sizes of the PCM WAV at `path` to cover every whole frame the file
+// holds (a torn last frame is cut off). False, with `error` saying why, when it is no PCM WAV or
+// cannot be read or written; the file is then left as it was.
+bool makeWavSizesTrue(const std::string& path, WavSizes* sizes, std::string* error);
 
 }  // namespace desktop
