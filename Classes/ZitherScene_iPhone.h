@@ -255,6 +255,7 @@ class ZitherScene_iPhone : public engine::Layer {
   float zitherHeight = 0;                    // board height in table units
   int moreMenuTouch = 0;                     // a touch began while the more-menu was open
   bool isRecording = false;
+  bool recordHandingOver = false;            // a start or stop runs; toggles meanwhile are ignored
   float ticksPerSecond = 0;                  // recording clock rate
   int tremoloStartTick[kXianCount] = {};     // tick at which a recorded tremolo began
   int lastBackKeyTime = 0;                   // seconds of the last back-key press, 0 for none

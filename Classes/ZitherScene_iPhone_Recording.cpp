@@ -20,6 +20,19 @@ constexpr int kRecordTempo = 60;
 constexpr int kPluckTicks = 100;  // every pluck is written as this long, however long it sounds
 constexpr int kLevel = 255;
 
+// Marks a start or stop as under way for as long as it runs (nested uses keep the mark).
+class HandingOver {
+ public:
+  explicit HandingOver(bool* flag) : flag_(flag), was_(*flag) { *flag = true; }
+  ~HandingOver() { *flag_ = was_; }
+  HandingOver(const HandingOver&) = delete;
+  HandingOver& operator=(const HandingOver&) = delete;
+
+ private:
+  bool* flag_;
+  bool was_;
+};
+
 }  // namespace
 
 int ZitherScene_iPhone::currentTick() const { return static_cast<int>(recordSeconds * ticksPerSecond); }
@@ -32,8 +45,15 @@ void ZitherScene_iPhone::setRecordClock(const char* text) {
 
 void ZitherScene_iPhone::recordToggleTouched(engine::Ref* sender) {
   engine::log(kTag, "***recordToggleTouched ...");
-  if (teaching) interruptEndTeach();
   auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
+  if (recordHandingOver) {
+    // A host call of the start or stop under way gave control back: that one completes first.
+    engine::log(kTag, "record toggle ignored: the last start or stop is still being handed over");
+    if (toggle != nullptr) toggle->setSelectedIndex(isRecording ? 1 : 0);
+    return;
+  }
+  const HandingOver handingOver(&recordHandingOver);
+  if (teaching) interruptEndTeach();
   if (toggle != nullptr && toggle->getSelectedIndex() == 1) {
     engine::log(kTag, "****start record");
     isRecording = true;
@@ -53,6 +73,7 @@ void ZitherScene_iPhone::recordToggleTouched(engine::Ref* sender) {
 
 void ZitherScene_iPhone::finishRecord(const char* why) {
   if (!isRecording) return;
+  const HandingOver handingOver(&recordHandingOver);
   engine::log(kTag, "****stop record");
   if (why != nullptr) engine::log(kTag, "recording finished by %s", why);
   stopRecordAndShowResult();

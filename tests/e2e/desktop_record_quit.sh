@@ -2,7 +2,7 @@
 # Quitting while recording keeps the recording: under Xvfb, record, pluck three keys and quit (SIGTERM,
 # SIGINT, the back key twice): the WAV (checked with soxi) and the score are published with their
 # manifest. A recording killed with SIGKILL is a playable file, and the next start publishes it and
-# says so.
+# says so. Very fast toggling publishes every recording.
 # Usage: desktop_record_quit.sh PROGRAM RESOURCES
 set -uo pipefail
 program=$1
@@ -80,4 +80,24 @@ kept=$(ls "$work"/data/recordings/*/examRecordFile.wav 2>/dev/null | head -1)
 mended=$(wav_seconds "$kept")
 awk -v a="$mended" -v b="$left" 'BEGIN { exit !(a >= b) }' || fail "the kept WAV ($mended s) lost sound ($left s before)"
 echo "SIGKILL while recording: $left s playable as left, $mended s once kept at the next start"
+
+# Very fast toggling: every recording is published into a folder of its own, none fails, and no
+# score without its extension is left in the data folder.
+rm -rf "$work/data"
+start_program
+sleep 4
+xdotool mousemove 100 340 click --repeat 61 --delay 8 1
+sleep 1
+kill -TERM "$app_pid"
+wait "$app_pid"
+app_pid=""
+stops=$(grep -c "^\[zither\] \*\*\*\*stop record" "$work/log")
+published=$(grep -c "publish: 2 file(s) moved to" "$work/log")
+folders=$(ls -d "$work"/data/recordings/*/ | wc -l)
+[ "$stops" -ge 20 ] || fail "61 fast clicks made only $stops recordings"
+[ "$published" = "$stops" ] && [ "$folders" = "$stops" ] ||
+  fail "$stops recordings, $published published, $folders folders"
+! grep -q "发布失败" "$work/log" || fail "a publish failed: $(grep "发布失败" "$work/log" | head -1)"
+[ -z "$(ls "$work"/data | grep MyNotation)" ] || fail "left in the data folder: $(ls "$work"/data | grep MyNotation)"
+echo "61 fast clicks: $stops recordings, each published into its own folder"
 echo "PASS"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "AppShared.h"
@@ -202,6 +203,41 @@ TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
   EXPECT_EQ(refused.missing, std::vector<std::string>{writable + "../gz-publish-outside.wav"});
   EXPECT_EQ(readFile(outside), "not the app's");
   fs::remove(outside);
+}
+
+// Fast toggling makes many recordings in one second: each gets its own folder with both files, and
+// nothing (no score without its extension) is left in the data folder.
+TEST_F(DesktopHostTest, ManyRecordingsInOneSecondArePublishedIntoFoldersOfTheirOwn) {
+  const std::time_t when = 1700000000;
+  std::set<std::string> folders;
+  for (int take = 0; take < 150; ++take) {
+    std::ofstream(writable + "examRecordFile.wav") << "audio " << take;
+    std::ofstream(writable + "MyNotation20231114221320") << "<score " << take << "/>";
+    const desktop::PublishResult result = desktop::publishRecording(writable, writable + "examRecordFile.wav",
+                                                                    writable + "MyNotation20231114221320", 0, {}, when);
+    ASSERT_EQ(result.moved.size(), 2u) << take << ": " << desktop::describePublish(result);
+    folders.insert(result.folder);
+    EXPECT_EQ(readFile(result.folder + "examRecordFile.wav"), "audio " + std::to_string(take));
+  }
+  EXPECT_EQ(folders.size(), 150u);
+  for (const auto& entry : fs::directory_iterator(writable)) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path() << " was left behind";
+  }
+
+  // No folder can be made: the notice says why, and the files stay under names of their own.
+  fs::remove_all(writable + "recordings");
+  std::ofstream(writable + "recordings") << "a file in the folder's place";
+  std::ofstream(writable + "examRecordFile.wav") << "audio";
+  std::ofstream(writable + "MyNotation20231114221320") << "<score/>";
+  const desktop::PublishResult refused = desktop::publishRecording(writable, writable + "examRecordFile.wav",
+                                                                   writable + "MyNotation20231114221320", 0, {}, when);
+  EXPECT_TRUE(refused.folder.empty());
+  EXPECT_EQ(refused.why, "Not a directory");
+  ASSERT_EQ(refused.kept.size(), 2u);
+  EXPECT_EQ(refused.kept[1], writable + "MyNotation20231114221320.musicxml");
+  EXPECT_EQ(readFile(refused.kept[0]), "audio");
+  EXPECT_EQ(desktop::describePublish(refused).rfind("发布失败（Not a directory）：已保留在 " + writable + "：", 0), 0u)
+      << desktop::describePublish(refused);
 }
 
 TEST(PublishInfo, NamesTheKeyAndTimbreThePlayerHasChosen) {

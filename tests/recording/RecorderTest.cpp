@@ -2,6 +2,7 @@
 // their ticks and sounding pitches, tremolos held to the stop, interrupting, and a recorded phrase
 // in key G handed to the host with a score that holds its pitches; the program ending mid-recording.
 #include <filesystem>
+#include <functional>
 
 #include "AppDelegate.h"
 #include "GestureFixture.h"
@@ -200,6 +201,53 @@ TEST_F(RecorderTest, EndingTheProgramWhileRecordingHandsTheRecordingOver) {
   EXPECT_EQ(readScore(files[0]).sounding().size(), 3u);
   EXPECT_EQ(hostCalls("transToPFPublish"), std::vector<std::string>{"transToPFPublish(" + harness->writablePath() +
                                                                     "examRecordFile.wav, " + files[0] + ", 1)"});
+}
+
+// A host whose start and publish calls give control back to the player (as a host page or a modal
+// loop can): each toggle then is ignored until the start or stop under way has completed.
+TEST_F(RecorderTest, TogglesWhileAStartOrStopIsHandedOverAreIgnored) {
+  struct ReenteringHost : RecordingHost {
+    std::function<void()> meanwhile;
+    bool startRecord(const std::string& base) override {
+      RecordingHost::startRecord(base);
+      if (meanwhile) meanwhile();
+      return true;
+    }
+    bool transToPFPublish(const std::string& audio, const std::string& score, int64_t seconds) override {
+      RecordingHost::transToPFPublish(audio, score, seconds);
+      if (meanwhile) meanwhile();
+      return true;
+    }
+  } reentering;
+  HostBridge::setCurrent(&reentering);
+  int ignored = 0;
+  reentering.meanwhile = [&] {
+    toggle()->activate();
+    toggle()->activate();
+    ignored += 2;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    tapToggle();
+    EXPECT_TRUE(zither->isRecording);
+    EXPECT_EQ(toggle()->getSelectedIndex(), 1u);
+    harness->advance(0.1f);
+    pluck(round);
+    tapToggle();
+    EXPECT_FALSE(zither->isRecording);
+    EXPECT_EQ(toggle()->getSelectedIndex(), 0u);
+  }
+  auto count = [&](const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& call : reentering.calls) n += call.rfind(prefix, 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(count("startRecord"), 3u);
+  EXPECT_EQ(count("stopRecord"), 3u);
+  EXPECT_EQ(count("transToPFPublish"), 3u);
+  EXPECT_EQ(ignored, 12);
+  EXPECT_TRUE(harness->logContains("record toggle ignored: the last start or stop is still being handed over"));
+  HostBridge::setCurrent(&host);
 }
 
 TEST_F(RecorderTest, TouchingTheToggleDuringALessonEndsItFirst) {
