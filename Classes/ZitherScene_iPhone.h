@@ -203,7 +203,7 @@ class ZitherScene_iPhone : public engine::Layer {
   void stopRecordAndShowResult();
   void interruptRecord();
   // Stops a running recording and hands it over (the toggle back to off): the toggle's stop, with
-  // `why` null, and the program's end, with `why` saying so in the log.
+  // `why` null, and the program's end or the host's halt, with `why` saying so in the log.
   void finishRecord(const char* why);
   // Capture hooks at the end of playSoundOfXian, lunzhiWithIndex and stopLunZhiWithIndex (valid
   // strings only); `factor` is the playback factor the string sounded at.
@@ -263,7 +263,7 @@ class ZitherScene_iPhone : public engine::Layer {
 
  private:
   void registerInput();
-  // Finishes a running recording when the program ends.
+  // Finishes a running recording when the program ends or the host's file cannot grow.
   void observeRecordEndings();
   // The thumb to `thumbY` kept in its margins, and the board scrolled to match.
   void placeThumbAndScroll(float thumbY);

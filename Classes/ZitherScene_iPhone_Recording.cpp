@@ -16,6 +16,7 @@ namespace {
 
 const char* const kTag = "zither";
 const char* const kClockKey = "addTime";
+const char* const kRecordHaltedNotification = "onRecordHalted";  // posted by HostCallbacks::onRecordHalted
 constexpr int kRecordTempo = 60;
 constexpr int kPluckTicks = 100;  // every pluck is written as this long, however long it sounds
 constexpr int kLevel = 255;
@@ -83,8 +84,12 @@ void ZitherScene_iPhone::finishRecord(const char* why) {
 }
 
 void ZitherScene_iPhone::observeRecordEndings() {
-  engine::NotificationCenter::getInstance()->addObserver(this, AppDelegate::kWillTerminateNotification,
-                                                         [this](engine::Ref*) { finishRecord("the program ending"); });
+  engine::NotificationCenter* notices = engine::NotificationCenter::getInstance();
+  notices->addObserver(this, AppDelegate::kWillTerminateNotification,
+                       [this](engine::Ref*) { finishRecord("the program ending"); });
+  // The host's file cannot grow (a full disk): what it holds is handed over at once.
+  notices->addObserver(this, kRecordHaltedNotification,
+                       [this](engine::Ref*) { finishRecord("the host (its recording file cannot grow)"); });
 }
 
 void ZitherScene_iPhone::addTime(float dt) {

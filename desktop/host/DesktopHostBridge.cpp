@@ -1,8 +1,11 @@
 // The desktop host's methods: each one answers true (the desktop host has them all) and reports
-// failures to the user by toast or to the app by onRecordFailed, always with a log line.
+// failures to the user by toast or to the app by onRecordFailed, always with a log line; a recording
+// whose file cannot grow (a full disk) is stopped by asking the app (onRecordHalted).
 #include "DesktopHostBridge.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -14,6 +17,15 @@
 namespace desktop {
 namespace {
 const char* const kTag = "DesktopHost";
+
+bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+}  // namespace
+
+std::string writeFailureWords(int error, const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (isDiskFull(error)) return "磁盘已满（" + folder + "）";
+  return "无法写入 " + folder + "（" + std::strerror(error) + "）";
 }
 
 const char* const DesktopHostBridge::kVideoNotice = "桌面版暂不提供视频课程";
@@ -35,8 +47,20 @@ bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std
   const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
   const PublishResult result = publishRecording(engine::FileUtils::getInstance()->getWritablePath(), audioPath,
                                                 scorePath, seconds, info, std::time(nullptr));
-  showToast(describePublish(result));
+  // A recording the disk cut short says so first, in the same notice (a toast replaces the last).
+  showToast((cutShortNotice_.empty() ? "" : cutShortNotice_ + "。") + describePublish(result));
+  cutShortNotice_.clear();
   return true;
+}
+
+void DesktopHostBridge::pump() {
+  recorder_.pump();
+  const int error = mix_.isStarted() ? mix_.writeError() : 0;
+  if (error == 0 || haltPosted_) return;
+  haltPosted_ = true;
+  engine::logWarning(kTag, "the recording %s cannot grow (%s): asking the app to stop it", lastWavPath_.c_str(),
+                     std::strerror(error));
+  HostCallbacks::onRecordHalted();
 }
 
 void DesktopHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
@@ -75,6 +99,8 @@ bool DesktopHostBridge::transToVideo() { return showToast(kVideoNotice); }
 bool DesktopHostBridge::prepareRecord() {
   recorder_.discard();
   mix_.discard();
+  cutShortNotice_.clear();
+  haltPosted_ = false;
   return true;
 }
 
@@ -90,9 +116,13 @@ bool DesktopHostBridge::startRecord(const std::string& basePath) {
   }
   lastWavPath_ = base + ".wav";
   if (source_ == RecordSource::Mix) {
+    haltPosted_ = false;
     const MixRecorder::Start started = mix_.start(lastWavPath_);
     if (started != MixRecorder::Start::Recording) {
-      showToast(started == MixRecorder::Start::Silent ? kNoSoundNotice : kNotSavedNotice);
+      const int error = mix_.writeError();
+      showToast(started == MixRecorder::Start::Silent ? kNoSoundNotice
+                : isDiskFull(error)                   ? writeFailureWords(error, lastWavPath_) + "，无法录音"
+                                                      : kNotSavedNotice);
       HostCallbacks::onRecordFailed();
     }
   } else if (!recorder_.start(lastWavPath_)) {
@@ -108,7 +138,13 @@ bool DesktopHostBridge::stopRecord() {
     engine::logWarning(kTag, "stopRecord without a recording");
     return true;
   }
-  if (!(mix ? mix_.stop() : recorder_.stop())) {
+  const TapWriter::Finished finished = mix                ? mix_.stop()
+                                       : recorder_.stop() ? TapWriter::Finished::Whole
+                                                          : TapWriter::Finished::Failed;
+  if (finished == TapWriter::Finished::Cut) {
+    cutShortNotice_ = writeFailureWords(mix_.writeError(), lastWavPath_) + "，录音已停止";
+    showToast(cutShortNotice_);  // the hand-over's notice repeats it with where the recording went
+  } else if (finished == TapWriter::Finished::Failed) {
     showToast(kNotSavedNotice);
     HostCallbacks::onRecordFailed();
   }

@@ -203,9 +203,11 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
                                ",\n  \"key\": " + jsonOrNull(info.key) + ",\n  \"timbre\": " +
                                jsonOrNull(info.timbre) + ",\n  \"missing\": [" + missingList + "]\n}\n";
   const fs::path manifestPath = folder / "manifest.json";
-  if (!engine::FileUtils::getInstance()->writeDataToFile(std::vector<uint8_t>(manifest.begin(), manifest.end()),
-                                                         manifestPath.string())) {
-    engine::logError(kTag, "publish: cannot write %s", manifestPath.string().c_str());
+  // Whole or not at all: a full disk leaves no empty manifest.
+  std::string manifestError;
+  if (!engine::FileUtils::getInstance()->replaceFile(manifestPath.string(), manifest.data(), manifest.size(),
+                                                     &manifestError)) {
+    engine::logError(kTag, "publish: cannot write %s: %s", manifestPath.string().c_str(), manifestError.c_str());
   }
 
   result.folder = folder.string() + "/";

@@ -1,9 +1,11 @@
 // The writer thread: pops blocks from the tap, converts them to 16-bit (x 32767, rounded, clipped),
-// writes them with libsndfile, naps when the ring is empty, and drains it to the end once told to stop.
+// writes them with libsndfile, naps when the ring is empty, and drains it to the end once told to stop;
+// after a failed write it writes no more, and finishing keeps what reached the file.
 #include "TapWriter.h"
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -29,13 +31,15 @@ inline int16_t toPcm16(float x) {
 
 bool TapWriter::open(const std::string& path, int sampleRate, engine::AudioTap* tap) {
   abandon();
-  SNDFILE* file = openPcm16Wav(path, sampleRate, 2);
+  int error = 0;
+  SNDFILE* file = openPcm16Wav(path, sampleRate, 2, &error);
+  writeError_ = error;
   if (!file) return false;
   file_ = file;
   tap_ = tap;
   path_ = path;
   stopping_ = false;
-  failed_ = false;
+  writeError_ = 0;
   written_ = 0;
   headerEveryFrames_ = static_cast<uint64_t>(kHeaderSeconds) * static_cast<uint64_t>(sampleRate > 0 ? sampleRate : 1);
   thread_ = std::thread([this] { run(); });
@@ -55,17 +59,19 @@ void TapWriter::run() {
     // Read the flag before draining: once it is seen, this pass empties what the producer left.
     const bool last = stopping_.load(std::memory_order_acquire);
     for (size_t n; (n = tap_->pop(block.data(), kBlockFrames)) > 0;) {
-      if (failed_.load(std::memory_order_relaxed)) continue;  // keep draining, so the ring never overflows
+      if (writeError_.load(std::memory_order_relaxed) != 0) continue;  // keep draining: the ring never overflows
       for (size_t i = 0; i < 2 * n; ++i) pcm[i] = toPcm16(block[i]);
-      if (engine::writeFaultAtWrite(path_) == 0 &&
-          sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
+      int fault = engine::writeFaultAtWrite(path_);
+      errno = 0;
+      if (fault == 0 && sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
         const uint64_t written = written_.fetch_add(n, std::memory_order_release) + n;
         if (written - headerAt >= headerEveryFrames_) {
           syncHeader();
           headerAt = written;
         }
       } else {
-        failed_.store(true, std::memory_order_relaxed);
+        if (fault == 0) fault = errno != 0 ? errno : EIO;
+        writeError_.store(fault, std::memory_order_release);
       }
     }
     if (last) return;
@@ -73,29 +79,37 @@ void TapWriter::run() {
   }
 }
 
-bool TapWriter::stopThread() {
-  if (!thread_.joinable()) return false;
+void TapWriter::stopThread() {
+  if (!thread_.joinable()) return;
   stopping_.store(true, std::memory_order_release);
   thread_.join();
-  return !failed_.load();
 }
 
-bool TapWriter::finish() {
+TapWriter::Finished TapWriter::finish() {
   if (!file_) {
     engine::logError(kTag, "cannot write the recording: no file is open");
-    return false;
+    return Finished::Failed;
   }
-  const bool written = stopThread();
-  const int full = engine::writeFaultAtWrite(path_);
-  const std::string error = written ? "" : full ? std::strerror(full) : sf_strerror(file_);
+  stopThread();
+  const int error = writeError();
   const bool closed = sf_close(file_) == 0;
   file_ = nullptr;
-  if (!written || !closed) {
-    engine::logError(kTag, "cannot write the recording %s: %s", path_.c_str(), written ? "close failed" : error.c_str());
-    std::remove(path_.c_str());
-    return false;
+  if (error == 0 && closed) return Finished::Whole;
+  // What reached the disk before the failure stays a playable file: its sizes are made to match.
+  WavSizes sizes;
+  std::string why;
+  if (error != 0 && makeWavSizesTrue(path_, &sizes, &why) && sizes.frames > 0) {
+    engine::logError(kTag, "cannot write all of the recording %s: %s; its first %lld frames (%.1f s) are kept",
+                     path_.c_str(), std::strerror(error), static_cast<long long>(sizes.frames),
+                     static_cast<double>(sizes.frames) / sizes.sampleRate);
+    return Finished::Cut;
   }
-  return true;
+  const std::string reason = error == 0    ? "close failed"
+                             : why.empty() ? std::strerror(error)
+                                           : std::strerror(error) + ("; " + why);
+  engine::logError(kTag, "cannot write the recording %s: %s", path_.c_str(), reason.c_str());
+  std::remove(path_.c_str());
+  return Finished::Failed;
 }
 
 void TapWriter::abandon() {

@@ -25,21 +25,29 @@ class TapWriter {
   ~TapWriter() { abandon(); }
 
   // Creates `path` and starts the writer on `tap` (not owned: it must outlive finish() or
-  // abandon()). False (logged, nothing started) when the file cannot be created.
+  // abandon()). False (logged, nothing started, writeError() the reason) when the file cannot be
+  // created.
   bool open(const std::string& path, int sampleRate, engine::AudioTap* tap);
+  enum class Finished {
+    Whole,   // every frame is in the file
+    Cut,     // a write failed (a full disk): the frames before it are kept, the header true (logged)
+    Failed,  // nothing usable: no file was open, or the cut file could not be closed (logged, removed)
+  };
   // Once the producer has stopped pushing: writes what the tap still holds and closes the file.
-  // False (logged, the partial file removed) when any write failed or nothing was open.
-  bool finish();
+  Finished finish();
   // Stops the writer, closes and removes the file.
   void abandon();
 
   bool isOpen() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
   uint64_t framesWritten() const { return written_.load(std::memory_order_acquire); }  // so far
+  // The errno of the first write that failed (the writer then writes nothing more) or of a failed
+  // open, or 0. Any thread.
+  int writeError() const { return writeError_.load(std::memory_order_acquire); }
 
  private:
   void run();
-  bool stopThread();  // joins the writer; true when every write succeeded
+  void stopThread();  // joins the writer
 
   // Makes the header's sizes match the frames written so far and pushes the file to the disk, so a
   // process killed now leaves a playable file.
@@ -51,7 +59,7 @@ class TapWriter {
   std::string path_;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> failed_{false};
+  std::atomic<int> writeError_{0};
   std::atomic<uint64_t> written_{0};
 };
 

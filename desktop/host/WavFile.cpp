@@ -8,23 +8,35 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/Log.h"
 #include "engine/WriteFaults.h"
 
 namespace desktop {
+namespace {
+constexpr off_t kPcmWavHeaderBytes = 44;  // RIFF, fmt and data chunk heads of a PCM file
+}  // namespace
 
-SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels) {
+SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels, int* error) {
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   const int refused = engine::writeFaultAtOpen(path);
+  errno = 0;
   SNDFILE* file = refused ? nullptr : sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) {
+    const int why = refused ? refused : errno != 0 ? errno : EIO;
     engine::logError("DesktopHost", "cannot write the recording %s: %s", path.c_str(),
                      refused ? std::strerror(refused) : sf_strerror(nullptr));
+    // A disk too full for the header leaves an empty or torn one behind: shorter than any WAV.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size < kPcmWavHeaderBytes) {
+      std::remove(path.c_str());
+    }
+    if (error) *error = why;
   }
   return file;
 }

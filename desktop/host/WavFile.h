@@ -10,8 +10,9 @@
 
 namespace desktop {
 
-// The open file (the caller closes it with sf_close), or null after one log line naming `path`.
-SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels);
+// The open file (the caller closes it with sf_close), or null after one log line naming `path`,
+// with `error` (when given) set to the errno (EIO when there is none) and no empty or torn header left.
+SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels, int* error = nullptr);
 
 struct WavSizes {
   int64_t frames = 0;  // whole frames in the data chunk

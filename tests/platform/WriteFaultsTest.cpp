@@ -56,7 +56,7 @@ TEST_F(WriteFaultsTest, ARecordingWavThatCannotBeWrittenIsNamedAndLeavesNoFile) 
     if (opened) {
       const std::vector<float> block(2 * 512, 0.25f);
       tap.push(block.data(), 512);
-      EXPECT_FALSE(writer.finish());
+      EXPECT_EQ(writer.finish(), desktop::TapWriter::Finished::Failed) << "nothing reached the file";
     }
     EXPECT_EQ(opened, fault.kind == engine::WriteFault::DiskFull) << "an unwritable file is refused at open";
     EXPECT_TRUE(loggedWith(log, "cannot write the recording " + mic, fault.words));
@@ -107,6 +107,7 @@ TEST_F(WriteFaultsTest, PublishingThatCannotWriteKeepsTheRecordingInTheDataFolde
       desktop::publishRecording(writable, writable + "take.wav", "", 5, {}, 1700000000);
   EXPECT_EQ(result.moved, std::vector<std::string>{"take.wav"});
   EXPECT_TRUE(loggedWith(log, "manifest.json", "No space left on device"));
+  EXPECT_FALSE(fs::exists(result.folder + "manifest.json")) << "a partial manifest is left";
 }
 
 }  // namespace
