@@ -55,7 +55,9 @@ bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std
 
 void DesktopHostBridge::pump() {
   recorder_.pump();
-  const int error = mix_.isStarted() ? mix_.writeError() : 0;
+  const bool mix = source_ == RecordSource::Mix;
+  const int error =
+      mix ? (mix_.isStarted() ? mix_.writeError() : 0) : (recorder_.isStarted() ? recorder_.writeError() : 0);
   if (error == 0 || haltPosted_) return;
   haltPosted_ = true;
   engine::logWarning(kTag, "the recording %s cannot grow (%s): asking the app to stop it", lastWavPath_.c_str(),
@@ -138,13 +140,12 @@ bool DesktopHostBridge::stopRecord() {
     engine::logWarning(kTag, "stopRecord without a recording");
     return true;
   }
-  const TapWriter::Finished finished = mix                ? mix_.stop()
-                                       : recorder_.stop() ? TapWriter::Finished::Whole
-                                                          : TapWriter::Finished::Failed;
-  if (finished == TapWriter::Finished::Cut) {
-    cutShortNotice_ = writeFailureWords(mix_.writeError(), lastWavPath_) + "，录音已停止";
+  const RecordingEnd finished = mix ? mix_.stop() : recorder_.stop();
+  if (finished == RecordingEnd::Cut) {
+    const int error = mix ? mix_.writeError() : recorder_.writeError();
+    cutShortNotice_ = writeFailureWords(error, lastWavPath_) + "，录音已停止";
     showToast(cutShortNotice_);  // the hand-over's notice repeats it with where the recording went
-  } else if (finished == TapWriter::Finished::Failed) {
+  } else if (finished == RecordingEnd::Failed) {
     showToast(kNotSavedNotice);
     HostCallbacks::onRecordFailed();
   }

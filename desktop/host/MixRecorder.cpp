@@ -28,18 +28,18 @@ void MixRecorder::detach() {
   lastDropped_ = tap_ ? tap_->droppedFrames() : 0;
 }
 
-TapWriter::Finished MixRecorder::stop() {
+RecordingEnd MixRecorder::stop() {
   if (!writer_.isOpen()) {
     engine::logWarning(kTag, "mix recording: stop without a recording");
-    return TapWriter::Finished::Failed;
+    return RecordingEnd::Failed;
   }
   detach();
   const std::string path = writer_.path();
-  const TapWriter::Finished finished = writer_.finish();
+  const RecordingEnd finished = writer_.finish();
   const unsigned long long frames = writer_.framesWritten();
   const double seconds = static_cast<double>(frames) / audio_->getSampleRate();
   // A cut file has said what it kept.
-  if (finished == TapWriter::Finished::Whole) {
+  if (finished == RecordingEnd::Whole) {
     engine::log(kTag, "mix recording: wrote %llu frames (%.1f s) to %s", frames, seconds, path.c_str());
   }
   if (lastDropped_ > 0) {

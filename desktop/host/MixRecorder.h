@@ -33,7 +33,7 @@ class MixRecorder {
   // Ends the recording and completes the file; logs its length and any frames dropped. Cut when a
   // write failed on the way (what was written is kept, header true); Failed (logged, no file left)
   // when nothing usable could be written or nothing was recording.
-  TapWriter::Finished stop();
+  RecordingEnd stop();
   // Ends the recording and removes its file.
   void discard();
 

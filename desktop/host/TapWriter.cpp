@@ -85,31 +85,15 @@ void TapWriter::stopThread() {
   thread_.join();
 }
 
-TapWriter::Finished TapWriter::finish() {
+RecordingEnd TapWriter::finish() {
   if (!file_) {
     engine::logError(kTag, "cannot write the recording: no file is open");
-    return Finished::Failed;
+    return RecordingEnd::Failed;
   }
   stopThread();
-  const int error = writeError();
-  const bool closed = sf_close(file_) == 0;
+  SNDFILE* file = file_;
   file_ = nullptr;
-  if (error == 0 && closed) return Finished::Whole;
-  // What reached the disk before the failure stays a playable file: its sizes are made to match.
-  WavSizes sizes;
-  std::string why;
-  if (error != 0 && makeWavSizesTrue(path_, &sizes, &why) && sizes.frames > 0) {
-    engine::logError(kTag, "cannot write all of the recording %s: %s; its first %lld frames (%.1f s) are kept",
-                     path_.c_str(), std::strerror(error), static_cast<long long>(sizes.frames),
-                     static_cast<double>(sizes.frames) / sizes.sampleRate);
-    return Finished::Cut;
-  }
-  const std::string reason = error == 0    ? "close failed"
-                             : why.empty() ? std::strerror(error)
-                                           : std::strerror(error) + ("; " + why);
-  engine::logError(kTag, "cannot write the recording %s: %s", path_.c_str(), reason.c_str());
-  std::remove(path_.c_str());
-  return Finished::Failed;
+  return closeRecordingWav(file, path_, writeError());
 }
 
 void TapWriter::abandon() {

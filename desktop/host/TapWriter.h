@@ -7,9 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "WavFile.h"
 #include "engine/AudioTap.h"
-
-struct sf_private_tag;  // libsndfile's SNDFILE
 
 namespace desktop {
 
@@ -28,13 +27,8 @@ class TapWriter {
   // abandon()). False (logged, nothing started, writeError() the reason) when the file cannot be
   // created.
   bool open(const std::string& path, int sampleRate, engine::AudioTap* tap);
-  enum class Finished {
-    Whole,   // every frame is in the file
-    Cut,     // a write failed (a full disk): the frames before it are kept, the header true (logged)
-    Failed,  // nothing usable: no file was open, or the cut file could not be closed (logged, removed)
-  };
   // Once the producer has stopped pushing: writes what the tap still holds and closes the file.
-  Finished finish();
+  RecordingEnd finish();
   // Stops the writer, closes and removes the file.
   void abandon();
 
@@ -53,7 +47,7 @@ class TapWriter {
   // process killed now leaves a playable file.
   void syncHeader();
 
-  sf_private_tag* file_ = nullptr;
+  SNDFILE* file_ = nullptr;
   engine::AudioTap* tap_ = nullptr;
   uint64_t headerEveryFrames_ = 0;
   std::string path_;

@@ -61,6 +61,26 @@ bool fail(std::string* error, const std::string& why) {
 
 }  // namespace
 
+RecordingEnd closeRecordingWav(SNDFILE* file, const std::string& path, int writeError) {
+  const bool closed = sf_close(file) == 0;
+  if (writeError == 0 && closed) return RecordingEnd::Whole;
+  // What reached the disk before the failure stays a playable file: its sizes are made to match.
+  WavSizes sizes;
+  std::string why;
+  if (writeError != 0 && makeWavSizesTrue(path, &sizes, &why) && sizes.frames > 0) {
+    engine::logError("DesktopHost", "cannot write all of the recording %s: %s; its first %lld frames (%.1f s) are kept",
+                     path.c_str(), std::strerror(writeError), static_cast<long long>(sizes.frames),
+                     static_cast<double>(sizes.frames) / sizes.sampleRate);
+    return RecordingEnd::Cut;
+  }
+  const std::string reason = writeError == 0 ? "close failed"
+                             : why.empty()   ? std::strerror(writeError)
+                                             : std::strerror(writeError) + ("; " + why);
+  engine::logError("DesktopHost", "cannot write the recording %s: %s", path.c_str(), reason.c_str());
+  std::remove(path.c_str());
+  return RecordingEnd::Failed;
+}
+
 bool makeWavSizesTrue(const std::string& path, WavSizes* sizes, std::string* error) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return fail(error, std::strerror(errno));

@@ -1,6 +1,6 @@
 // Opening a recording's WAV file (16-bit PCM) for writing, shared by the microphone recorder and
-// the mix tap's writer; a file that cannot be made is logged by name. Mending the sizes of a WAV
-// whose writer was killed before it could close it.
+// the mix tap's writer; a file that cannot be made is logged by name. Closing one that a write
+// failure cut short, and mending the sizes of one whose writer was killed before it could close it.
 #pragma once
 
 #include <sndfile.h>
@@ -13,6 +13,16 @@ namespace desktop {
 // The open file (the caller closes it with sf_close), or null after one log line naming `path`,
 // with `error` (when given) set to the errno (EIO when there is none) and no empty or torn header left.
 SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels, int* error = nullptr);
+
+enum class RecordingEnd {
+  Whole,   // every frame is in the file
+  Cut,     // a write failed (a full disk): the frames before it are kept, the header true (logged)
+  Failed,  // nothing usable: no file was open, or nothing could be kept (logged, the file removed)
+};
+
+// Closes a recording's WAV whose writing ended with `writeError` (an errno, 0 for none) and says
+// what is left of it.
+RecordingEnd closeRecordingWav(SNDFILE* file, const std::string& path, int writeError);
 
 struct WavSizes {
   int64_t frames = 0;  // whole frames in the data chunk

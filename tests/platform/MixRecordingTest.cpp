@@ -312,7 +312,7 @@ TEST(TapWriter, AnHourOfFramesReachesTheFileWithoutALoss) {
     }
   });
   producer.join();
-  ASSERT_EQ(writer.finish(), desktop::TapWriter::Finished::Whole);
+  ASSERT_EQ(writer.finish(), desktop::RecordingEnd::Whole);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ::testing::Test::RecordProperty("realtime_factor", std::to_string(static_cast<long long>(3600 / seconds)));
   ::testing::Test::RecordProperty("producer_waits", std::to_string(waits));

@@ -80,7 +80,7 @@ TEST_F(UnfinishedRecordingTest, TheHeaderIsTrueUpToTheLastFewSecondsWhileTheWavI
       << "the header counts all but the last few seconds";
   EXPECT_LE(running.info.frames, frames);
   EXPECT_EQ(running.info.samplerate, kRate);
-  ASSERT_EQ(writer.finish(), desktop::TapWriter::Finished::Whole);
+  ASSERT_EQ(writer.finish(), desktop::RecordingEnd::Whole);
   EXPECT_EQ(readWav(path).info.frames, frames);
 }
 

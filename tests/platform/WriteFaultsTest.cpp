@@ -56,7 +56,7 @@ TEST_F(WriteFaultsTest, ARecordingWavThatCannotBeWrittenIsNamedAndLeavesNoFile) 
     if (opened) {
       const std::vector<float> block(2 * 512, 0.25f);
       tap.push(block.data(), 512);
-      EXPECT_EQ(writer.finish(), desktop::TapWriter::Finished::Failed) << "nothing reached the file";
+      EXPECT_EQ(writer.finish(), desktop::RecordingEnd::Failed) << "nothing reached the file";
     }
     EXPECT_EQ(opened, fault.kind == engine::WriteFault::DiskFull) << "an unwritable file is refused at open";
     EXPECT_TRUE(loggedWith(log, "cannot write the recording " + mic, fault.words));
