@@ -9,8 +9,12 @@ if [ "${1:-}" = "--web" ]; then
   exec "$here/scripts/web.sh" serve "$@"
 fi
 source "$here/scripts/deps.sh"
-gz_install_deps
+gz_install_app_deps
 build="$here/build"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A fresh build folder is configured without the tests (no GoogleTest or Google Benchmark needed);
+# one that ./test.sh configured keeps them.
+tests=()
+[ -f "$build/CMakeCache.txt" ] || tests=(-DGZ_BUILD_TESTS=OFF)
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target guzheng
 exec "$build/desktop/guzheng" "$@"

@@ -34,7 +34,7 @@ add_subdirectory(web)
 
 # The mixer's cost per buffer in wasm (run under node by scripts/web.sh bench), as natively.
 add_executable(audio_mix_count ${CMAKE_SOURCE_DIR}/bench/audio/MixCount.cpp)
-target_include_directories(audio_mix_count PRIVATE ${CMAKE_SOURCE_DIR}/engine/include)
+target_include_directories(audio_mix_count PRIVATE ${CMAKE_SOURCE_DIR}/engine/testing/include)
 target_link_libraries(audio_mix_count PRIVATE engine PkgConfig::SNDFILE)
 target_link_options(audio_mix_count PRIVATE -sENVIRONMENT=node,worker -sINITIAL_MEMORY=134217728
                     -sALLOW_MEMORY_GROWTH=1 -Wno-pthreads-mem-growth -sEXIT_RUNTIME=1)

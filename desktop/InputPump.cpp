@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "engine/platform/SdlView.h"
+#include "engine/sdl/SdlView.h"
 
 namespace desktop {
 

@@ -1,5 +1,6 @@
 // The desktop program: parses options, opens the window (or runs headless), the audio device and the
-// desktop host, starts the app through its native entry point and runs the frame loop.
+// desktop host, starts the app through its native entry point, runs the frame loop, lets the app
+// finish its work (a recording) and ends.
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,14 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "AppEntry.h"
+#include "app/AppDelegate.h"
+#include "app/AppEntry.h"
+#include "DataFolderLock.h"
+#include "DecoderNoise.h"
 #include "DesktopHostBridge.h"
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
 #include "Options.h"
+#include "Platform/RecordAudioManager.h"
+#include "QuitDeadline.h"
 #include "QuitSignals.h"
 #include "ResourceCheck.h"
+#include "ResourceLocation.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -23,11 +29,7 @@
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "engine/View.h"
-#include "engine/platform/SdlView.h"
-
-#ifndef GZ_DEFAULT_RESOURCES
-#define GZ_DEFAULT_RESOURCES "Resources"
-#endif
+#include "engine/sdl/SdlView.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ void setUpLog(const desktop::Options& options, const std::string& program) {
   const std::string asked = env != nullptr ? env : "";
   const bool all = options.verbose || asked == "all";
   engine::setStderrLogLevel(all ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  // A damaged sound is said once, by name, in our own warning; the decoder's notes only when asked.
+  if (!all) desktop::hideDecoderNoise();
   if (!asked.empty() && asked != "all" && asked != "warnings") {
     engine::logWarning("desktop", "GZ_LOG=%s not understood (all or warnings); printing warnings and errors",
                        asked.c_str());
@@ -92,9 +96,10 @@ void restoreWindowPlacement(const desktop::Options& options, engine::SdlWindowSe
   const int height = settings->getIntegerForKey(kWindowHeightKey, 0);
   int x = settings->getIntegerForKey(kWindowXKey, 0);
   int y = settings->getIntegerForKey(kWindowYKey, 0);
-  if (!options.windowGiven && width > 0 && height > 0 && width <= 16384 && height <= 16384) {
-    window->width = width;
-    window->height = height;
+  if (!options.windowGiven) {
+    std::string note;
+    desktop::storedWindowSize(width, height, &window->width, &window->height, &note);
+    if (!note.empty()) engine::logWarning("desktop", "%s (in %s)", note.c_str(), settings->getFilePath().c_str());
   }
   if (placeOnADisplay(&x, &y, window->width, window->height)) {
     window->placed = true;
@@ -114,6 +119,27 @@ void rememberWindowPlacement(const engine::SdlView* window) {
   settings->setIntegerForKey(kWindowHeightKey, height);
 }
 
+// The app's last work before the program ends (a running recording is finished and published), given
+// this long before the program quits anyway.
+constexpr double kLastWorkSeconds = 2.0;
+
+void finishBeforeQuitting(engine::Application* app, const desktop::DesktopHostBridge* host) {
+  const std::string wav = host->recordingPath();
+  desktop::runBeforeDeadline(
+      kLastWorkSeconds, [app] { app->applicationWillTerminate(); },
+      [wav] {
+        if (wav.empty()) {
+          engine::logError("desktop", "the program's last work did not end within %.0f s; quitting without it",
+                           kLastWorkSeconds);
+          return;
+        }
+        engine::logError("desktop",
+                         "the recording could not be finished within %.0f s; its sound so far is kept in %s (playable "
+                         "up to its last seconds) and is published at the next start",
+                         kLastWorkSeconds, wav.c_str());
+      });
+}
+
 void printNoDisplayHelp(const std::string& program, const char* sdlError) {
   std::fprintf(stderr,
                "%s: no display to open a window on (SDL: %s).\n"
@@ -127,7 +153,7 @@ void printNoDisplayHelp(const std::string& program, const char* sdlError) {
 int main(int argc, char** argv) {
   const std::string program = argc > 0 ? argv[0] : "guzheng";
   desktop::Options defaults;
-  defaults.resources = GZ_DEFAULT_RESOURCES;
+  defaults.resources = desktop::defaultResourceDirectory(desktop::ownProgramPath(program));
   defaults.data = desktop::defaultDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   desktop::Options options;
   std::string error;
@@ -169,6 +195,22 @@ int main(int argc, char** argv) {
                  "give another with --data DIR\n", program.c_str(), options.data.c_str());
     return 1;
   }
+  // Before anything in the folder is read or written. A second program is refused rather than run
+  // read-only: without its settings, database copy and recording file it could play but not keep
+  // anything, and the player would find that out only when a recording is lost.
+  desktop::DataFolderLock folderLock;
+  long holderPid = 0;
+  switch (folderLock.take(files->getWritablePath(), &holderPid, &error)) {
+    case desktop::DataFolderLock::Result::Taken:
+      break;
+    case desktop::DataFolderLock::Result::HeldByOther:
+      std::fputs(desktop::DataFolderLock::heldMessage(program, options.data, holderPid).c_str(), stderr);
+      return 1;
+    case desktop::DataFolderLock::Result::Failed:
+      std::fprintf(stderr, "%s: cannot take the data folder \"%s\" for this program: %s; give another with --data DIR\n",
+                   program.c_str(), options.data.c_str(), error.c_str());
+      return 1;
+  }
 
   if (!options.headless) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -191,7 +233,8 @@ int main(int argc, char** argv) {
   }
 
   engine::AudioEngine::getInstance()->openDeviceBackend();
-  desktop::installDesktopHost(options.recordSource);  // drains the microphone queue on its own schedule
+  // Drains the microphone queue on its own schedule.
+  desktop::DesktopHostBridge* host = desktop::installDesktopHost(options.recordSource);
 
   zither_app_init(nullptr);
   engine::Application* app = engine::Application::getInstance();
@@ -213,6 +256,7 @@ int main(int argc, char** argv) {
     engine::logError("desktop", "the app failed to launch");
     return 1;
   }
+  host->keepUnfinishedRecording(RecordAudioManager::getInstance()->getRecordPath());
 
   desktop::installQuitSignals();
   desktop::FrameLoopSettings loop;
@@ -221,6 +265,7 @@ int main(int argc, char** argv) {
   loop.keepAspect = options.keepAspect;
   const long frames = desktop::runFrameLoop(loop);
   engine::log("desktop", "quitting after %ld frames", frames);
+  finishBeforeQuitting(app, host);
 
   // Settings first, then sound, then the scenes and the window.
   rememberWindowPlacement(window);

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "AppEntry.h"
+#include "app/AppDelegate.h"
+#include "app/AppEntry.h"
 #include "WebInput.h"
 #include "WebView.h"
 #include "engine/Application.h"

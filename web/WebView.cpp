@@ -8,7 +8,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/platform/WebGlRenderBackend.h"
+#include "engine/web/WebGlRenderBackend.h"
 
 namespace web {
 

@@ -1,6 +1,6 @@
 // WebGL back end: one shader (position in design units, texture coordinate, tint), quads batched
 // until the texture or the blend mode changes; a 1x1 white texture stands in for plain rectangles.
-#include "engine/platform/WebGlRenderBackend.h"
+#include "engine/web/WebGlRenderBackend.h"
 
 #include <GLES2/gl2.h>
 #include <emscripten/html5.h>
