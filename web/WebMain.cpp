@@ -36,6 +36,9 @@ EM_JS(int, gz_page_buffer_frames, (), {
   return n > 0 ? n : 0;
 });
 
+// The page's ?log=all: every log line on the console, not only warnings and errors.
+EM_JS(int, gz_page_logs_all, (), { return new URLSearchParams(location.search).get("log") === "all" ? 1 : 0; });
+
 void frame() {
   engine::Director* director = engine::Director::getInstance();
   const double now = emscripten_get_now();
@@ -51,7 +54,7 @@ void frame() {
 }  // namespace
 
 int main() {
-  engine::setStderrLogLevel(engine::LogLevel::Warning);
+  engine::setStderrLogLevel(gz_page_logs_all() ? engine::LogLevel::Info : engine::LogLevel::Warning);
   engine::FileUtils* files = engine::FileUtils::getInstance();
   // The package holds no empty folders; the app's search paths all exist, filled or not.
   for (const std::string& folder : AppDelegate::resourceSearchPaths()) {

@@ -17,7 +17,7 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'gz-web-tests-'));
 const hostBuild = process.env.GZ_HOST_BUILD || path.join(browser.repo, 'build');
 
 // x of a string's left part (where the left hand presses), in design units.
-const kLeftX = {13: ((55 + 257) / 2 + 44) * 2, 15: ((69 + 284) / 2 + 44) * 2};
+const kLeftX = {14: ((65 + 271) / 2 + 44) * 2};
 
 function check(condition, message) {
   if (!condition) throw new Error(message);
@@ -76,12 +76,9 @@ const tests = [
     name: 'a two-finger tap on two strings sounds both pitches',
     async run(s, ins) {
       const {x, rate} = await record(ins, async () => {
-        ins.down.set(0, ins.xian(13));
-        ins.down.set(1, ins.xian(18));
-        await ins.send('touchStart');
+        await ins.pressTogether([[0, ins.xian(13)], [1, ins.xian(18)]]);
         await sleep(60);
-        ins.down.clear();
-        await ins.send('touchEnd');
+        await ins.liftAll();
       });
       const found = A.onsets(x, rate);
       check(found.length >= 1, 'no onset in the recording');
@@ -120,15 +117,18 @@ const tests = [
     name: 'a press held by one finger while another plucks the same string sounds the pressed pitch',
     async run(s, ins) {
       const {x, rate} = await record(ins, async () => {
-        await ins.press(0, ins.toPage(kLeftX[15], ins.xian(15, 0).y * 640 / ins.viewport.height));
+        await ins.press(0, ins.toPage(kLeftX[14], ins.xian(14, 0).y * 640 / ins.viewport.height));
         await sleep(150);
-        await ins.tap(1, ins.xian(15));
-        await sleep(400);
+        await ins.tap(1, ins.xian(14));
+        await sleep(1200);  // the press's lift bends the string back: well after the measured window
         await ins.lift(0);
       });
       const found = A.onsets(x, rate);
       check(found.length >= 1, 'no onset');
-      expectPitch(x, rate, found[0], xianMidi(15) + 2, 'pressed string 15 (a whole tone up)');
+      // In the opening key a press raises string 14 (B) a whole tone, to C#.
+      const pressed = expectPitch(x, rate, found[0], xianMidi(14) + 2, 'pressed string 14 (a whole tone up)');
+      const open = pitchAfter(x, rate, found[0], xianMidi(14));
+      check(open.magnitude < 0.1 * pressed.magnitude, 'the open pitch sounds too');
     },
   },
   {
@@ -144,7 +144,9 @@ const tests = [
       });
       const found = A.onsets(x, rate);
       check(found.length === 2, `${found.length} onsets, not 2 (one per lift): ${found.map((f) => (f / rate).toFixed(3))}`);
-      expectPitch(x, rate, found[0], xianMidi(19), 'the first lift');
+      const lifted = expectPitch(x, rate, found[0], xianMidi(19), 'the first lift');
+      const held = pitchAfter(x, rate, found[0], xianMidi(13));
+      check(held.magnitude < 0.1 * lifted.magnitude, 'the held finger\'s string sounded at the other finger\'s lift');
       const gap = (found[1] - found[0]) / rate;
       check(gap > 0.6, `the held finger's string sounded ${gap.toFixed(3)} s after the other lift, not at its own lift`);
       expectPitch(x, rate, found[1], xianMidi(13), 'the second lift');

@@ -1,6 +1,6 @@
 // The instrument as a test plays it through the DevTools Protocol: where each string lies on the
-// page, touches sent with Input.dispatchTouchEvent (each finger its own id), and the output recorded
-// by the audio worklet.
+// page, touches sent with Input.dispatchTouchEvent (each finger its own id; a lift of one finger
+// among several is a touchEnd listing that finger alone), and the output recorded by the worklet.
 'use strict';
 
 // Design units: 1136 x 640; string i lies at view y 640 - (743 - kXianY[i]) * 2 on the unscrolled
@@ -26,23 +26,34 @@ class Instrument {
   }
   xian(i, x = 800) { return this.toPage(x, designYOf(i)); }
 
-  async send(type, changedIds) {
-    const points = [...this.down.entries()].map(([id, p]) => ({x: p.x, y: p.y, id, radiusX: 4, radiusY: 4, force: 1}));
-    // touchEnd lists the fingers still down: the lifted ones are those missing from the list.
+  point(id, p) { return {x: p.x, y: p.y, id, radiusX: 4, radiusY: 4, force: 1}; }
+  // touchStart and touchMove list every finger down (Chrome starts or moves those that changed);
+  // touchEnd lists the fingers that lift, and only those end.
+  async send(type, points) {
     await this.cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
-    return changedIds;
   }
   async press(id, p) {
     this.down.set(id, p);
-    await this.send('touchStart', [id]);
+    await this.send('touchStart', [...this.down].map(([i, q]) => this.point(i, q)));
   }
   async move(id, p) {
     this.down.set(id, p);
-    await this.send('touchMove', [id]);
+    await this.send('touchMove', [...this.down].map(([i, q]) => this.point(i, q)));
   }
   async lift(id) {
+    const p = this.down.get(id);
     this.down.delete(id);
-    await this.send('touchEnd', [id]);
+    await this.send('touchEnd', [this.point(id, p)]);
+  }
+  // Fingers that go down, or lift, in one event.
+  async pressTogether(points) {
+    for (const [id, p] of points) this.down.set(id, p);
+    await this.send('touchStart', [...this.down].map(([i, q]) => this.point(i, q)));
+  }
+  async liftAll() {
+    const points = [...this.down].map(([i, q]) => this.point(i, q));
+    this.down.clear();
+    await this.send('touchEnd', points);
   }
   async tap(id, p, holdMs = 40) {
     await this.press(id, p);
