@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/Sample.h"
 #include "audio/SincBank.h"
 #include "audio/VoiceRender.h"
 #include "engine/AudioTap.h"
@@ -105,7 +106,7 @@ void Mixer::startVoice(const MixerCommand& command) {
   v.id = command.id;
   v.sample = command.sample;
   v.kernel = command.kernel;
-  v.position = 0;
+  v.position = static_cast<uint64_t>(command.loop ? 0 : command.sample->start) << 32;  // past a lead-in
   v.step = command.step;
   v.gainLeft = command.gainLeft;
   v.gainRight = command.gainRight;
