@@ -95,7 +95,8 @@ class AudioEngine {
   const std::vector<AudioCall>& getCallRecord() const;
   void clearCallRecord();
   void reset();
-  // Observer of every mixed buffer, or nullptr. Set it while no device is open or before opening one.
+  // Observer of every mixed buffer, or nullptr; from the return on, the previous one is not called.
+  // Like attachOutputTap and reset, it reaches a running device's thread through the command queue.
   void setRenderObserver(AudioRenderObserver observer, void* user);
 
   AudioEngine(const AudioEngine&) = delete;

@@ -3,8 +3,10 @@
 #include "engine/AudioEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 
 #include "audio/Mixer.h"
@@ -28,6 +30,7 @@ constexpr float kMaxRampSeconds = 10.0f;
 // Seconds of a fade or glide: NaN and values <= 0 mean at once, at most kMaxRampSeconds.
 float clampRampSeconds(float seconds) { return seconds > 0.0f ? std::min(seconds, kMaxRampSeconds) : 0.0f; }
 constexpr long long kOfflinePiece = 4096;  // frames mixed between waits for the music decoder
+constexpr double kSettleSeconds = 1.0;     // a device whose callback takes no command for this long has stalled
 
 uint64_t toFixedStep(double step) { return static_cast<uint64_t>(std::llround(step * 4294967296.0)); }
 }  // namespace
@@ -169,14 +172,47 @@ struct AudioEngine::Impl {
     send(command);
   }
 
-  // Stops everything with no render running, then leaves the mixer set for `rate`.
+  // True while a device's thread renders: the mixer is then touched only through its queues.
+  bool renderRunsElsewhere() const { return backend == Backend::Device && device.isOpen(); }
+
+  // Waits until the mixer has taken every command sent. The audio thread is never held up: it takes
+  // them at its next buffer. With no render running elsewhere they are taken here. A device that takes
+  // nothing for kSettleSeconds is treated as lost (closed, then mixed here silently).
+  void settle() {
+    const double deadline = monotonicSeconds() + kSettleSeconds;
+    while (!mixer->settled()) {
+      if (renderRunsElsewhere() && monotonicSeconds() > deadline) {
+        logWarning(kTag, "audio device stopped taking commands; treating it as lost");
+        device.markLost();
+      }
+      if (renderRunsElsewhere()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+      } else {
+        mixer->processCommands();
+      }
+      drain();  // makes room for the reports that let the mixer go on
+    }
+    drain();
+  }
+
+  // Sends a command whose pointers the caller may release as soon as this returns.
+  void sendSettled(const audio::MixerCommand& command) {
+    while (!mixer->send(command)) settle();  // a full queue empties at the next buffer
+    settle();
+  }
+
+  // Stops everything, then leaves the mixer set for `rate` (with no render running) or as it is.
   void clearSounds(int rate, bool instantStops) {
-    device.lock();
-    mixer->clear();
-    mixer->configure(rate, instantStops);
-    mixer->setObserver(observer, observerUser);
-    mixer->setTap(tap);
-    device.unlock();
+    if (renderRunsElsewhere()) {
+      audio::MixerCommand command;
+      command.type = audio::MixerCommand::Type::Clear;
+      sendSettled(command);
+    } else {
+      mixer->clear();
+      mixer->configure(rate, instantStops);
+      mixer->setObserver(observer, observerUser);
+      mixer->setTap(tap);
+    }
     active.clear();
     activeLoops = 0;
     music.reset();
@@ -426,9 +462,10 @@ void AudioEngine::reset() {
 bool AudioEngine::attachOutputTap(AudioTap* tap) {
   Impl& m = *impl_;
   m.tap = tap;
-  m.device.lock();  // waits out a callback in progress, so the swap is seen whole
-  m.mixer->setTap(tap);
-  m.device.unlock();
+  audio::MixerCommand command;
+  command.type = audio::MixerCommand::Type::SetTap;
+  command.tap = tap;
+  m.sendSettled(command);  // from here on the audio thread no longer touches the previous tap
   return m.backend != Impl::Backend::Null;
 }
 
@@ -438,9 +475,11 @@ void AudioEngine::setRenderObserver(AudioRenderObserver observer, void* user) {
   Impl& m = *impl_;
   m.observer = observer;
   m.observerUser = user;
-  m.device.lock();
-  m.mixer->setObserver(observer, user);
-  m.device.unlock();
+  audio::MixerCommand command;
+  command.type = audio::MixerCommand::Type::SetObserver;
+  command.observer = observer;
+  command.observerUser = user;
+  m.sendSettled(command);
 }
 
 }  // namespace engine

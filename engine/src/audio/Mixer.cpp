@@ -41,6 +41,13 @@ void Mixer::clear() {
   startCounter_ = 0;
   commands_.clear();
   reports_.clear();
+  handled_.store(sent_, std::memory_order_release);
+}
+
+bool Mixer::send(const MixerCommand& command) {
+  if (!commands_.push(command)) return false;
+  ++sent_;
+  return true;
 }
 
 bool Mixer::reportVoice(Voice& voice) {
@@ -137,6 +144,19 @@ void Mixer::handle(const MixerCommand& command) {
     case MixerCommand::Type::StopAll:
       for (Voice& v : voices_) stopVoice(v, fadeStep_);
       break;
+    case MixerCommand::Type::Clear:  // the main thread forgets the voices and music once settled
+      for (Voice& v : voices_) v = Voice{};
+      music_ = Music{};
+      envelope_ = 0.0f;
+      startCounter_ = 0;
+      break;
+    case MixerCommand::Type::SetTap:
+      tap_ = command.tap;
+      break;
+    case MixerCommand::Type::SetObserver:
+      observer_ = command.observer;
+      observerUser_ = command.observerUser;
+      break;
     case MixerCommand::Type::SetMusic:
     case MixerCommand::Type::StopMusic:
       if (music_.stream && (command.type == MixerCommand::Type::SetMusic || instantStops_)) {
@@ -160,7 +180,12 @@ void Mixer::handle(const MixerCommand& command) {
 void Mixer::processCommands() {
   // Each command reports at most two things; leave commands queued while the main thread is behind.
   MixerCommand command;
-  while (reports_.freeSpace() >= 2 && commands_.pop(command)) handle(command);
+  uint64_t taken = 0;
+  while (reports_.freeSpace() >= 2 && commands_.pop(command)) {
+    handle(command);
+    ++taken;
+  }
+  if (taken > 0) handled_.fetch_add(taken, std::memory_order_release);
 }
 
 void Mixer::renderMusic(int frames) {
