@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/FlushDenormals.h"
 #include "audio/Sample.h"
 #include "audio/SincBank.h"
 #include "audio/VoiceRender.h"
@@ -15,6 +16,7 @@ namespace audio {
 namespace {
 constexpr float kLimitThreshold = 0.891f;  // -1 dBFS: the limiter's gain rides above this peak level
 constexpr float kClipKnee = 0.9f;          // above the knee peaks bend smoothly towards (never onto) 1.0
+constexpr float kEnvelopeFloor = 1e-20f;   // an envelope below this (-400 dB) is 0, never subnormal
 
 // Slope 1 at the knee, then u / (1 + u): strictly rising, so loud peaks are rounded, not flattened.
 inline float softClip(float x) {
@@ -209,7 +211,7 @@ void Mixer::limit(float* out, int frames) {
     out[2 * n] = softClip(l * gain);
     out[2 * n + 1] = softClip(r * gain);
   }
-  envelope_ = envelope;
+  envelope_ = envelope < kEnvelopeFloor ? 0.0f : envelope;  // for targets without a flush-to-zero mode
 }
 
 void Mixer::renderChunk(float* out, int frames) {
@@ -225,6 +227,7 @@ void Mixer::renderChunk(float* out, int frames) {
 }
 
 void Mixer::render(float* interleavedStereo, int frames) {
+  const FlushDenormals flush;
   processCommands();
   for (int done = 0; done < frames;) {
     const int n = std::min(kChunkFrames, frames - done);

@@ -98,7 +98,9 @@ class Mixer {
 
   // Audio thread (or the main thread when no audio thread exists).
   void processCommands();
+  // Renders with flush-to-zero and denormals-are-zero set, restoring the caller's mode after.
   void render(float* interleavedStereo, int frames);
+  float limiterEnvelope() const { return envelope_; }  // the peak level the limiter tracks
 
  private:
   void handle(const MixerCommand& command);
