@@ -11,6 +11,7 @@
 
 #include "audio/Mixer.h"
 #include "audio/MusicStream.h"
+#include "audio/ResampledCache.h"
 #include "audio/Sample.h"
 #include "audio/SdlAudioDevice.h"
 #include "audio/SincBank.h"
@@ -40,6 +41,7 @@ struct AudioEngine::Impl {
   struct ActiveEffect {
     std::shared_ptr<const audio::Sample> sample;  // keeps the decoded data alive while the voice plays
     bool loop = false;
+    std::shared_ptr<const audio::ResampledPcm> pcm;  // likewise the ready-made PCM it reads, if any
   };
 
   Backend backend = Backend::Null;
@@ -47,6 +49,7 @@ struct AudioEngine::Impl {
   std::unique_ptr<audio::Mixer> mixer = std::make_unique<audio::Mixer>();
   audio::SdlAudioDevice device;
   audio::SincBank kernels;
+  audio::ResampledCache resampled;
   std::unordered_map<std::string, std::shared_ptr<const audio::Sample>> cache;
   std::unordered_map<int, ActiveEffect> active;
   int activeLoops = 0;
@@ -119,6 +122,11 @@ struct AudioEngine::Impl {
     }
     cache.emplace(file, sample);
     return sample;
+  }
+
+  // Input frames per output frame for `sample` at `pitch` (already checked).
+  double stepOf(const audio::Sample& sample, float pitch) const {
+    return std::fmin(static_cast<double>(pitch) * sample.sampleRate / sampleRate, audio::SincBank::kMaxStep);
   }
 
   float checkPitch(float pitch) {
@@ -249,8 +257,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     return 0;
   }
 
-  const double step = std::fmin(static_cast<double>(pitch) * sample->sampleRate / m.sampleRate,
-                                audio::SincBank::kMaxStep);
+  const double step = m.stepOf(*sample, pitch);
   const double angle = (static_cast<double>(pan) + 1.0) * 0.25 * 3.14159265358979323846;
   double left = pan >= 1.0f ? 0.0 : std::cos(angle);
   double right = pan <= -1.0f ? 0.0 : std::sin(angle);
@@ -268,7 +275,10 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
   command.step = toFixedStep(step);
   command.gainLeft = static_cast<float>(left * gain);
   command.gainRight = static_cast<float>(right * gain);
-  m.active[command.id] = Impl::ActiveEffect{sample, loop};
+  std::shared_ptr<const audio::ResampledPcm> pcm;
+  if (!loop && m.backend != Impl::Backend::Null) pcm = m.resampled.find(sample, command.kernel, command.step);
+  command.pcm = pcm.get();
+  m.active[command.id] = Impl::ActiveEffect{sample, loop, pcm};
   if (loop) ++m.activeLoops;
   if (!m.send(command)) {
     m.active.erase(command.id);
@@ -302,8 +312,7 @@ void AudioEngine::setEffectPitch(int id, float pitch, float rampSeconds) {
   if (it == m.active.end()) return;
   pitch = m.checkPitch(pitch);
   const double ramp = clampRampSeconds(rampSeconds);
-  const double step = std::fmin(static_cast<double>(pitch) * it->second.sample->sampleRate / m.sampleRate,
-                                audio::SincBank::kMaxStep);
+  const double step = m.stepOf(*it->second.sample, pitch);
   audio::MixerCommand command;
   command.type = audio::MixerCommand::Type::SetPitch;
   command.id = id;
@@ -331,9 +340,27 @@ void AudioEngine::preloadEffect(const std::string& file) {
 }
 
 void AudioEngine::unloadEffect(const std::string& file) {
-  impl_->drain();
-  impl_->cache.erase(file);
+  Impl& m = *impl_;
+  m.drain();
+  auto it = m.cache.find(file);
+  if (it == m.cache.end()) return;
+  m.resampled.forget(it->second.get());
+  m.cache.erase(it);
 }
+
+void AudioEngine::prepareEffect(const std::string& file, float pitch) {
+  Impl& m = *impl_;
+  auto sample = m.load(file);
+  if (!sample) return;
+  const double step = m.stepOf(*sample, m.checkPitch(pitch));
+  m.resampled.prepare(sample, m.kernels.kernelFor(step), toFixedStep(step));
+}
+
+void AudioEngine::setResampledLimitBytes(size_t bytes) { impl_->resampled.setLimitBytes(bytes); }
+
+size_t AudioEngine::getResampledBytes() { return impl_->resampled.bytes(); }
+
+void AudioEngine::waitForResampling() { impl_->resampled.waitUntilIdle(); }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
   Impl& m = *impl_;
@@ -453,6 +480,7 @@ void AudioEngine::clearCallRecord() { impl_->record.clear(); }
 void AudioEngine::reset() {
   Impl& m = *impl_;
   m.clearSounds(m.sampleRate, m.backend == Impl::Backend::Null);
+  m.resampled.forget(nullptr);
   m.cache.clear();
   m.record.clear();
   m.loggedPitch = m.loggedPan = m.loggedGain = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/FlushDenormals.h"
+#include "audio/ResampledPcm.h"
 #include "audio/Sample.h"
 #include "audio/SincBank.h"
 #include "audio/VoiceRender.h"
@@ -76,6 +77,11 @@ void Mixer::stopVoice(Voice& voice, float fadeStep) {
 // Exponential in the step (straight in cents) from where the voice is now, so a glide that
 // interrupts another starts from the pitch then heard.
 void Mixer::glideVoice(Voice& voice, const MixerCommand& command) {
+  if (voice.pcm && command.step == voice.step) return;  // no change of pitch: stays on its PCM
+  if (voice.pcm) {  // hand over to the resampler where the PCM has got to: the same samples follow
+    voice.position = voice.pcm->start + static_cast<uint64_t>(voice.pcmFrame) * voice.pcm->step;
+    voice.pcm = nullptr;
+  }
   if (command.kernel && command.kernel->maxStep > voice.kernel->maxStep) voice.kernel = command.kernel;
   if (command.rampFrames <= 0 || voice.step == 0) {
     voice.step = command.step;
@@ -116,6 +122,8 @@ void Mixer::startVoice(const MixerCommand& command) {
   v.sample = command.sample;
   v.kernel = command.kernel;
   v.position = static_cast<uint64_t>(command.loop ? 0 : command.sample->start) << 32;  // past a lead-in
+  v.pcm = command.pcm;
+  v.pcmFrame = 0;
   v.step = command.step;
   v.gainLeft = command.gainLeft;
   v.gainRight = command.gainRight;

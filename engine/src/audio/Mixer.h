@@ -13,6 +13,7 @@ namespace audio {
 
 struct Sample;
 struct SincKernel;
+struct ResampledPcm;
 class MusicStream;
 
 using RenderObserver = void (*)(const float* interleavedStereo, int frames, void* user);
@@ -25,6 +26,7 @@ struct MixerCommand {
   bool loop = false;
   int id = 0;
   const Sample* sample = nullptr;       // Play: owned by the main thread's active-effect table
+  const ResampledPcm* pcm = nullptr;    // Play: the sample ready-made at `step`, or nullptr; owned likewise
   const SincKernel* kernel = nullptr;   // Play, SetMusic: owned by the SincBank (never freed)
   uint64_t step = 0;                    // Play, SetMusic, SetPitch: input frames per output frame, 32.32 fixed point
   int rampFrames = 0;                   // SetPitch: output frames over which the step glides to `step`
@@ -57,7 +59,11 @@ class Mixer {
     int id = 0;
     const Sample* sample = nullptr;
     const SincKernel* kernel = nullptr;
-    uint64_t position = 0;  // input frames, 32.32 fixed point
+    // While set, the voice reads this ready-made PCM at frame pcmFrame instead of resampling; a pitch
+    // change hands it over to the resampler at the same position.
+    const ResampledPcm* pcm = nullptr;
+    long long pcmFrame = 0;
+    uint64_t position = 0;  // input frames, 32.32 fixed point (not kept up while reading PCM)
     uint64_t step = 0;
     float gainLeft = 0.0f, gainRight = 0.0f;
     float fade = 1.0f;      // 1 while playing; falls to 0 after a stop
