@@ -96,8 +96,8 @@ XMLElement* MusicScoreManager::writeSystemLayout(XMLElement* parent) {
 }
 
 void MusicScoreManager::writeFirstMeasureHeader() {
+  // No new-page on measure 1: it starts the first page anyway, and LilyPond's page breaker aborts on it.
   XMLElement* print = child(measureElement, "print");
-  print->SetAttribute("new-page", "yes");
   XMLElement* systemLayout = writeSystemLayout(print);
   child(systemLayout, "top-system-distance", "218");
 

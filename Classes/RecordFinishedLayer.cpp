@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "MusicScoreManager.h"
+#include "RecordingFiles.h"
 #include "Platform/HostBridge.h"
 #include "Platform/RecordAudioManager.h"
 #include "Platform/TipsController.h"
@@ -18,7 +19,7 @@ const char* const kTag = "RecordFinishedLayer";
 const char* const kSaveFailedNotice = "曲谱录制失败";
 }  // namespace
 
-RecordFinishedLayer* RecordFinishedLayer::create(float seconds, NoteList* notes) {
+RecordFinishedLayer* RecordFinishedLayer::create(float seconds, NoteList* notes, const PerformanceTake* take) {
   auto* layer = new RecordFinishedLayer();
   if (!layer->initWithColor(engine::Color4B(0, 0, 0, 0))) {
     delete layer;
@@ -28,6 +29,7 @@ RecordFinishedLayer* RecordFinishedLayer::create(float seconds, NoteList* notes)
   // one reference it ever has, and it goes at the end of the frame whatever the hand-over did.
   layer->autorelease();
   layer->noteList = notes;
+  layer->take = take;
   layer->durationSeconds = seconds;
   engine::log(kTag, "RecordFinishedLayer 1");
   layer->sortNotes();
@@ -36,7 +38,8 @@ RecordFinishedLayer* RecordFinishedLayer::create(float seconds, NoteList* notes)
   engine::log(kTag, "RecordFinishedLayer 3");
   layer->faBu(nullptr);
   engine::log(kTag, "RecordFinishedLayer 4");
-  layer->noteList = nullptr;  // the list stays the recorder's
+  layer->noteList = nullptr;  // the list and the take stay the recorder's
+  layer->take = nullptr;
   return layer;
 }
 
@@ -61,6 +64,11 @@ void RecordFinishedLayer::saveRecord() {
     TipsController::getInstance()->showNotificationTips(kSaveFailedNotice);
   } else {
     engine::log(kTag, "saveRecord 4");
+    if (take != nullptr) {
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year, now.month, now.day);
+      saveTakeFiles(*take, scorePath, date);
+    }
     // Without the host method nothing is opened and nothing is said.
     HostBridge::getCurrent()->transToPFPublish(recordPath, scorePath, static_cast<int64_t>(durationSeconds));
   }

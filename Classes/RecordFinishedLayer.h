@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Note.h"
+#include "PerformanceTake.h"
 #include "engine/Layer.h"
 
 class RecordFinishedLayer : public engine::LayerColor {
@@ -12,7 +13,8 @@ class RecordFinishedLayer : public engine::LayerColor {
   // Runs the whole hand-over at once with the recorder's `notes` (borrowed for the call; they are
   // reordered and quantised in place) and returns the layer. The autorelease pool holds the layer's
   // only reference, so the caller neither keeps nor releases it. Null when it cannot be made.
-  static RecordFinishedLayer* create(float seconds, NoteList* notes);
+  // With `take` (borrowed for the call) its transcription and MIDI file are written beside the score.
+  static RecordFinishedLayer* create(float seconds, NoteList* notes, const PerformanceTake* take = nullptr);
 
   // The publish action (`sender` may be null): saves the score and calls the host.
   void faBu(engine::Ref* sender);
@@ -29,6 +31,7 @@ class RecordFinishedLayer : public engine::LayerColor {
   static constexpr int kGridDivisions = 36;
 
   NoteList* noteList = nullptr;  // the recorder's list; not owned, used only inside create()
+  const PerformanceTake* take = nullptr;  // the recorder's take; not owned, used only inside create()
   float durationSeconds = 0;     // elapsed seconds of the recording
   std::string scoreName;         // "MyNotation" + local date and time
   std::string scorePath;         // writable directory + scoreName

@@ -71,6 +71,7 @@ void ZitherScene_iPhone::startXianLunActionWithIndex(int i) {
 
 void ZitherScene_iPhone::stopXianActiongWithIndex(int i) {
   if (!validXian(i) || !(xianBending[i] || lunzhiOn[i])) return;
+  if (xianBending[i]) recordTakeEvent(TakeEvent::Damp, i);  // a soft-plucked string damped by its resting finger
   stopLunZhiWithIndex(i);
   stopBendingWithIndex(i);
 }

@@ -21,6 +21,7 @@ bool ZitherScene_iPhone::isXianRinging(int i) const {
 // Both sounds of the string follow: its last pluck and, while it rolls, its tremolo loop.
 void ZitherScene_iPhone::glideRingingXian(int i, float target, float seconds) {
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  recordTakeEvent(TakeEvent::Glide, i, 0, sampleMidiNote(i) + 12.0f * std::log2(target));
   if (pluckAudioID[i] != 0 && ringingPitch[i] != target) {
     audio->setEffectPitch(pluckAudioID[i], target, seconds);
     ringingPitch[i] = target;

@@ -30,6 +30,7 @@ void ZitherScene_iPhone::setRecordClock(const char* text) {
 
 void ZitherScene_iPhone::recordToggleTouched(engine::Ref* sender) {
   engine::log(kTag, "***recordToggleTouched ...");
+  const std::string taughtSong = teaching ? teachingSongTitle : "";
   if (teaching) interruptEndTeach();
   auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
   if (toggle != nullptr && toggle->getSelectedIndex() == 1) {
@@ -40,6 +41,7 @@ void ZitherScene_iPhone::recordToggleTouched(engine::Ref* sender) {
     for (int& tick : tremoloStartTick) tick = 0;
     MusicScoreManager::getInstance()->createScore(kRecordTempo, TIME_2_4);
     ticksPerSecond = static_cast<float>(kRecordTempo * 4.266666667);
+    beginTake(taughtSong);
     RecordAudioManager::getInstance()->prepareRecord();
     RecordAudioManager::getInstance()->startRecord();
     recordSeconds = 0;
@@ -64,8 +66,9 @@ void ZitherScene_iPhone::stopRecordAndShowResult() {
   // Still recording here, so a tremolo that sounds to the end is stopped and kept.
   clearPlay();
   isRecording = false;
+  recordedTake.endTick = currentTick();
   RecordAudioManager::getInstance()->stopRecord(true);
-  RecordFinishedLayer::create(recordSeconds, &recordedNotes);
+  RecordFinishedLayer::create(recordSeconds, &recordedNotes, &recordedTake);
 }
 
 void ZitherScene_iPhone::interruptRecord() {
@@ -89,6 +92,7 @@ void ZitherScene_iPhone::recordPluck(int i, float factor) {
   const int t = currentTick();
   engine::log(kTag, "keyoff = %d recordStartDur = %d", i, t);
   recordedNotes.pushBack(Note::create(t, kPluckTicks, t + kPluckTicks, i, kLevel, soundingMidiNote(i, factor)));
+  recordTakeEvent(xuanxianOn[i] ? TakeEvent::Harmonic : TakeEvent::Pluck, i, soundingMidiNote(i, factor));
 }
 
 void ZitherScene_iPhone::recordLunzhiStart(int i, float factor) {
@@ -98,6 +102,7 @@ void ZitherScene_iPhone::recordLunzhiStart(int i, float factor) {
   const int t = currentTick();
   engine::log(kTag, "yaozi: keydown = %d dur start %d", i, t);
   tremoloStartTick[i] = t;
+  recordTakeEvent(TakeEvent::TremoloStart, i, lunzhiMidiNote[i]);
 }
 
 void ZitherScene_iPhone::recordLunzhiEnd(int i) {
@@ -107,4 +112,5 @@ void ZitherScene_iPhone::recordLunzhiEnd(int i) {
   const int s = tremoloStartTick[i];
   recordedNotes.pushBack(Note::create(s, t - s, t, i, kLevel, lunzhiMidiNote[i]));
   tremoloStartTick[i] = 0;
+  recordTakeEvent(TakeEvent::TremoloEnd, i);
 }

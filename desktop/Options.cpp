@@ -2,6 +2,7 @@
 // "--record-source mix|mic", "--verbose", "--log FILE", "--help"; a value as the next argument or after '='.
 #include "Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -106,7 +107,8 @@ std::string usageText(const std::string& program) {
          "                    the 1136 x 640 design area is stretched to the window;\n"
          "                    F11 toggles fullscreen\n"
          "  --keep-aspect     keep the design area's shape: centred, with a dark border\n"
-         "  --resources DIR   resource folder (default: the build tree's Resources)\n"
+         "  --resources DIR   resource folder (default: ../share/guzheng from the program's folder,\n"
+         "                    or ../Resources when run from the build tree)\n"
          "  --data DIR        writable folder for settings and recordings\n"
          "                    (default: $XDG_DATA_HOME/guzheng or ~/.local/share/guzheng)\n"
          "  --headless        no window: null renderer (needs no display)\n"
@@ -119,6 +121,24 @@ std::string usageText(const std::string& program) {
          "  --log FILE        write every log line to FILE as well (emptied at start)\n"
          "  --help            this text\n"
          "Without a display, run with --headless, or under Xvfb: xvfb-run -a " + program + "\n";
+}
+
+bool storedWindowSize(int width, int height, int* outWidth, int* outHeight, std::string* note) {
+  note->clear();
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    *note = "remembered window size " + std::to_string(width) + "x" + std::to_string(height) +
+            " is not a size; the default is taken";
+    return false;
+  }
+  *outWidth = std::max(width, kMinWindowWidth);
+  *outHeight = std::max(height, kMinWindowHeight);
+  if (*outWidth != width || *outHeight != height) {
+    *note = "remembered window size " + std::to_string(width) + "x" + std::to_string(height) +
+            " is below the smallest usable " + std::to_string(kMinWindowWidth) + "x" +
+            std::to_string(kMinWindowHeight) + "; opening " + std::to_string(*outWidth) + "x" +
+            std::to_string(*outHeight);
+  }
+  return true;
 }
 
 std::string defaultDataDirectory(const char* xdgDataHome, const char* home) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "RecordingFiles.h"
 #include "WritablePath.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -140,14 +141,27 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
     scoreName = moveInto(score, folder, kScoreExtension);
     if (scoreName.empty()) result.missing.push_back(scorePath);
     else result.moved.push_back(scoreName);
+    // Companions that exist go along; one that cannot be moved counts as missing.
+    for (const auto& [companion, name] : {std::pair<std::string, std::string*>{transcriptionPathFor(score), &result.transcription},
+                                          {performanceMidiPathFor(score), &result.midi}}) {
+      if (!fs::is_regular_file(companion, error)) continue;
+      *name = moveInto(companion, folder);
+      if (name->empty()) result.missing.push_back(companion);
+      else result.moved.push_back(*name);
+    }
   }
 
-  std::string missingList;
-  for (const std::string& path : result.missing) missingList += (missingList.empty() ? "" : ", ") + jsonString(path);
+  const auto jsonList = [](const std::vector<std::string>& items) {
+    std::string list;
+    for (const std::string& item : items) list += (list.empty() ? "" : ", ") + jsonString(item);
+    return "[" + list + "]";
+  };
   const std::string manifest = "{\n  \"audio\": " + jsonOrNull(audioName) + ",\n  \"score\": " +
-                               jsonOrNull(scoreName) + ",\n  \"duration\": " + std::to_string(seconds) +
-                               ",\n  \"key\": " + jsonOrNull(info.key) + ",\n  \"timbre\": " +
-                               jsonOrNull(info.timbre) + ",\n  \"missing\": [" + missingList + "]\n}\n";
+                               jsonOrNull(scoreName) + ",\n  \"transcription\": " + jsonOrNull(result.transcription) +
+                               ",\n  \"midi\": " + jsonOrNull(result.midi) + ",\n  \"duration\": " +
+                               std::to_string(seconds) + ",\n  \"key\": " + jsonOrNull(info.key) +
+                               ",\n  \"timbre\": " + jsonOrNull(info.timbre) + ",\n  \"files\": " +
+                               jsonList(result.moved) + ",\n  \"missing\": " + jsonList(result.missing) + "\n}\n";
   const fs::path manifestPath = folder / "manifest.json";
   if (!engine::FileUtils::getInstance()->writeDataToFile(std::vector<uint8_t>(manifest.begin(), manifest.end()),
                                                          manifestPath.string())) {
@@ -168,6 +182,8 @@ std::string describePublish(const PublishResult& result) {
   if (result.folder.empty()) return "发布失败：找不到 " + missing;
   if (result.moved.empty()) return "发布失败：无法移动 " + missing;
   std::string text = "录音已保存到 " + result.folder;
+  if (!result.transcription.empty()) text += "，演奏谱 " + result.transcription;
+  if (!result.midi.empty()) text += "，MIDI " + result.midi;
   if (!missing.empty()) text += "（缺少 " + missing + "）";
   return text;
 }

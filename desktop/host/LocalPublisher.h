@@ -1,5 +1,5 @@
-// The desktop's publishing step: a finished recording's audio and score are moved into a new
-// folder "recordings/<date-time>/" of the writable directory, beside a small JSON manifest.
+// The desktop's publishing step: a finished recording's audio, score, transcription and MIDI file
+// are moved into a new folder "recordings/<date-time>/" of the writable directory, beside a manifest.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +22,17 @@ struct PublishResult {
   std::string folder;                // full path ending with '/'; empty when nothing was published
   std::vector<std::string> moved;    // file names now in the folder
   std::vector<std::string> missing;  // paths that did not exist or could not be moved, as given
+  std::string transcription;         // names in the folder of the score's transcription and MIDI file,
+  std::string midi;                  // empty when the recording left none
 };
 
 // Moves what exists of `audioPath` and `scorePath` into writableRoot + "recordings/<date-time>/"
 // (made unique with "-2", "-3" ... when taken) and writes "manifest.json" there. Only the file
 // names of the given paths are used inside the folder, the score's with ".musicxml" added (unless it
 // has it already); a path outside `writableRoot` counts as
-// missing (a relative one is taken from it). When neither file exists no folder is made.
+// missing (a relative one is taken from it). The transcription and MIDI file the hand-over leaves
+// beside the score (RecordingFiles.h) go along under their own names. When neither the audio nor
+// the score exists no folder is made.
 PublishResult publishRecording(const std::string& writableRoot, const std::string& audioPath,
                                const std::string& scorePath, int64_t seconds, const PublishInfo& info,
                                std::time_t now);

@@ -14,6 +14,7 @@
 #include "DesktopHostFixture.h"
 #include "Platform/PFPageTransControl.h"
 #include "Platform/RecordAudioManager.h"
+#include "RecordingFiles.h"
 #include "Platform/TipsController.h"
 #include "RecordingHost.h"
 #include "WritablePath.h"
@@ -160,9 +161,39 @@ TEST_F(DesktopHostTest, PublishingMovesBothFilesBesideAManifestAndSaysWhere) {
   EXPECT_FALSE(fs::exists(writable + "examRecordFile.wav"));
   EXPECT_EQ(readFile(folder / "manifest.json"),
             "{\n  \"audio\": \"examRecordFile.wav\",\n  \"score\": \"MyNotation20240102030405.musicxml\",\n"
-            "  \"duration\": 59,\n  \"key\": \"D\",\n  \"timbre\": \"zheng_forte\",\n  \"missing\": []\n}\n");
+            "  \"transcription\": null,\n  \"midi\": null,\n"
+            "  \"duration\": 59,\n  \"key\": \"D\",\n  \"timbre\": \"zheng_forte\",\n"
+            "  \"files\": [\"examRecordFile.wav\", \"MyNotation20240102030405.musicxml\"],\n  \"missing\": []\n}\n");
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], "录音已保存到 " + folder.string() + "/");
+}
+
+TEST_F(DesktopHostTest, TheTranscriptionAndMidiFileGoBesideTheScoreAndAreNamed) {
+  const std::string score = writable + "MyNotation20240102030405";
+  std::ofstream(writable + "examRecordFile.wav") << "audio";
+  std::ofstream(score) << "<score/>";
+  std::ofstream(transcriptionPathFor(score)) << "<transcription/>";
+  std::ofstream(performanceMidiPathFor(score)) << "MThd";
+  host.transToPFPublish(writable + "examRecordFile.wav", score, 12);
+
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(writable + "recordings")) folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const fs::path folder = folders[0];
+  const std::string transcription = "MyNotation20240102030405-transcription.musicxml";
+  const std::string midi = "MyNotation20240102030405-performance.mid";
+  EXPECT_EQ(readFile(folder / "MyNotation20240102030405.musicxml"), "<score/>");
+  EXPECT_EQ(readFile(folder / transcription), "<transcription/>");
+  EXPECT_EQ(readFile(folder / midi), "MThd");
+  EXPECT_FALSE(fs::exists(transcriptionPathFor(score)));
+  const std::string manifest = readFile(folder / "manifest.json");
+  EXPECT_NE(manifest.find("\"transcription\": \"" + transcription + "\",\n  \"midi\": \"" + midi + "\""),
+            std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"files\": [\"examRecordFile.wav\", \"MyNotation20240102030405.musicxml\", \"" +
+                          transcription + "\", \"" + midi + "\"]"),
+            std::string::npos) << manifest;
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0], "录音已保存到 " + folder.string() + "/，演奏谱 " + transcription + "，MIDI " + midi);
 }
 
 TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {

@@ -2,10 +2,13 @@
 // their ticks and sounding pitches, tremolos held to the stop, interrupting, and a recorded phrase
 // in key G handed to the host with a score that holds its pitches.
 #include <filesystem>
+#include <fstream>
 
 #include "GestureFixture.h"
 #include "RecordingHost.h"
+#include "RecordingFiles.h"
 #include "ScoreReader.h"
+#include "TranscriptionReader.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -38,10 +41,19 @@ class RecorderTest : public GestureTest {
     began({{finger, onRight(i)}});
     moved({{finger, onRight(i, 10)}});
   }
+  static bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  }
+  // The transcription and the MIDI file the hand-over writes beside a score.
+  static bool companionFile(const std::string& path) {
+    return endsWith(path, kTranscriptionSuffix) || endsWith(path, kPerformanceMidiSuffix);
+  }
+  // The recorder's own scores in the writable directory.
   std::vector<std::string> scoreFiles() const {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(harness->writablePath()))
-      if (entry.path().filename().string().rfind("MyNotation", 0) == 0) out.push_back(entry.path().string());
+      if (entry.path().filename().string().rfind("MyNotation", 0) == 0 && !companionFile(entry.path().string()))
+        out.push_back(entry.path().string());
     return out;
   }
   // Calls the host received whose text starts with `name`.
@@ -210,4 +222,20 @@ TEST_F(RecorderTest, PhraseInKeyGIsHandedOverWithItsPitchesAndTheHeldTremolo) {
   ASSERT_EQ(played.size(), 4u);
   EXPECT_EQ(played[3].duration, 384) << "1.6 s of tremolo, a dotted quarter at 60 per minute";
   for (size_t i = 1; i < played.size(); ++i) EXPECT_GT(played[i].onset, played[i - 1].onset);
+
+  // Beside it, the transcription of the same take: the key's signature, the pitches, the tremolo.
+  const std::string transcription = transcriptionPathFor(files[0]);
+  EXPECT_EQ(validateScore(transcription), "");
+  const HeardScore heard = readTranscription(transcription);
+  EXPECT_EQ(heard.fifths, 1);
+  std::vector<int> heardPitches;
+  for (const HeardNote& note : heard.notes) heardPitches.push_back(note.midi);
+  EXPECT_EQ(heardPitches, (std::vector<int>{50, 55, 54, 57}));
+  ASSERT_EQ(heard.notes.size(), 4u);
+  EXPECT_TRUE(heard.notes[3].tremolo);
+  EXPECT_NEAR(heard.notes[3].duration * 60.0 / heard.tempo, 1.6, 0.1) << "the tremolo held to the stop";
+  std::ifstream midi(performanceMidiPathFor(files[0]), std::ios::binary);
+  char header[4] = {};
+  midi.read(header, 4);
+  EXPECT_EQ(std::string(header, 4), "MThd") << "and the MIDI file of the performance";
 }
