@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "AppEntry.h"
+#include "app/AppDelegate.h"
+#include "app/AppEntry.h"
 #include "DataFolderLock.h"
 #include "DecoderNoise.h"
 #include "DesktopHostBridge.h"
@@ -26,7 +26,7 @@
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "engine/View.h"
-#include "engine/platform/SdlView.h"
+#include "engine/sdl/SdlView.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "AppShared.h"
-#include "ZitherTuning.h"
+#include "app/AppShared.h"
+#include "zither/ZitherTuning.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "AppShared.h"
-#include "ZitherTuning.h"
+#include "app/AppShared.h"
+#include "zither/ZitherTuning.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "MidiFileWriter.h"
-#include "Note.h"
-#include "PlayedNotes.h"
-#include "ScoreTranscriber.h"
-#include "TranscriptionWriter.h"
+#include "recording/MidiFileWriter.h"
+#include "recording/Note.h"
+#include "recording/PlayedNotes.h"
+#include "recording/ScoreTranscriber.h"
+#include "recording/TranscriptionWriter.h"
 #include "engine/testing/TempDir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "RecordingFiles.h"
+#include "recording/RecordingFiles.h"
 #include "WritablePath.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "HelpFixture.h"
-#include "StoredSettings.h"
+#include "app/StoredSettings.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <thread>
 
-#include "AppShared.h"
+#include "app/AppShared.h"
 #include "DesktopHostBridge.h"
 #include "DesktopHostFixture.h"
 #include "Platform/PFPageTransControl.h"
 #include "Platform/RecordAudioManager.h"
-#include "RecordingFiles.h"
+#include "recording/RecordingFiles.h"
 #include "Platform/TipsController.h"
 #include "RecordingHost.h"
 #include "WritablePath.h"

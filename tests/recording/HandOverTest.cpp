@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "MusicScoreManager.h"
-#include "Note.h"
-#include "RecordFinishedLayer.h"
+#include "recording/MusicScoreManager.h"
+#include "recording/Note.h"
+#include "recording/RecordFinishedLayer.h"
 #include "RecordingHost.h"
 #include "ScoreReader.h"
 #include "engine/Clock.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
-#include "MidiFileWriter.h"
-#include "PlayedNotes.h"
+#include "recording/MidiFileWriter.h"
+#include "recording/PlayedNotes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "GestureFixture.h"
 #include "RecordingHost.h"
-#include "RecordingFiles.h"
+#include "recording/RecordingFiles.h"
 #include "ScoreReader.h"
 #include "TranscriptionReader.h"
 #include "engine/Label.h"

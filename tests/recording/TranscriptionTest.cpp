@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "ScoreReader.h"
-#include "ScoreTranscriber.h"
+#include "recording/ScoreTranscriber.h"
 #include "TranscriptionReader.h"
-#include "TranscriptionWriter.h"
+#include "recording/TranscriptionWriter.h"
 #include "engine/testing/TempDir.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "Base64.h"
-#include "SongBook.h"
+#include "songs/SongBook.h"
 #include "SongFixture.h"
-#include "SongScene_iPhone.h"
+#include "songs/SongScene_iPhone.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"

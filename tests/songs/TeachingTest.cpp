@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "SongBook.h"
+#include "songs/SongBook.h"
 #include "SongFixture.h"
-#include "SongScene_iPhone.h"
+#include "songs/SongScene_iPhone.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 

@@ -4,7 +4,7 @@
 
 #include "PitchTrack.h"
 #include "ZitherFixture.h"
-#include "ZitherTuning.h"
+#include "zither/ZitherTuning.h"
 #include "engine/testing/AttackTime.h"
 #include "engine/testing/SignalSteps.h"
 
