@@ -1,5 +1,6 @@
 // The desktop program: parses options, opens the window (or runs headless), the audio device and the
-// desktop host, starts the app through its native entry point and runs the frame loop.
+// desktop host, starts the app through its native entry point, runs the frame loop, lets the app
+// finish its work (a recording) and ends.
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
 #include "Options.h"
+#include "Platform/RecordAudioManager.h"
+#include "QuitDeadline.h"
 #include "QuitSignals.h"
 #include "ResourceCheck.h"
 #include "ResourceLocation.h"
@@ -116,6 +119,27 @@ void rememberWindowPlacement(const engine::SdlView* window) {
   settings->setIntegerForKey(kWindowHeightKey, height);
 }
 
+// The app's last work before the program ends (a running recording is finished and published), given
+// this long before the program quits anyway.
+constexpr double kLastWorkSeconds = 2.0;
+
+void finishBeforeQuitting(engine::Application* app, const desktop::DesktopHostBridge* host) {
+  const std::string wav = host->recordingPath();
+  desktop::runBeforeDeadline(
+      kLastWorkSeconds, [app] { app->applicationWillTerminate(); },
+      [wav] {
+        if (wav.empty()) {
+          engine::logError("desktop", "the program's last work did not end within %.0f s; quitting without it",
+                           kLastWorkSeconds);
+          return;
+        }
+        engine::logError("desktop",
+                         "the recording could not be finished within %.0f s; its sound so far is kept in %s (playable "
+                         "up to its last seconds) and is published at the next start",
+                         kLastWorkSeconds, wav.c_str());
+      });
+}
+
 void printNoDisplayHelp(const std::string& program, const char* sdlError) {
   std::fprintf(stderr,
                "%s: no display to open a window on (SDL: %s).\n"
@@ -209,7 +233,8 @@ int main(int argc, char** argv) {
   }
 
   engine::AudioEngine::getInstance()->openDeviceBackend();
-  desktop::installDesktopHost(options.recordSource);  // drains the microphone queue on its own schedule
+  // Drains the microphone queue on its own schedule.
+  desktop::DesktopHostBridge* host = desktop::installDesktopHost(options.recordSource);
 
   zither_app_init(nullptr);
   engine::Application* app = engine::Application::getInstance();
@@ -231,6 +256,7 @@ int main(int argc, char** argv) {
     engine::logError("desktop", "the app failed to launch");
     return 1;
   }
+  host->keepUnfinishedRecording(RecordAudioManager::getInstance()->getRecordPath());
 
   desktop::installQuitSignals();
   desktop::FrameLoopSettings loop;
@@ -239,6 +265,7 @@ int main(int argc, char** argv) {
   loop.keepAspect = options.keepAspect;
   const long frames = desktop::runFrameLoop(loop);
   engine::log("desktop", "quitting after %ld frames", frames);
+  finishBeforeQuitting(app, host);
 
   // Settings first, then sound, then the scenes and the window.
   rememberWindowPlacement(window);

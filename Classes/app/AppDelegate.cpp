@@ -1,10 +1,13 @@
 // Launch of the app: view, 1136 x 640 exact-fit design, 27 search paths, no statistics, 60 fps,
-// then the opening scene. Background and foreground only stop and restart the frame loop.
+// then the opening scene. Background and foreground only stop and restart the frame loop; the end
+// is announced to the scenes by a notification.
 #include "app/AppDelegate.h"
 
 #include "help/CoolLoadingLayer_iPhone.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/View.h"
 
@@ -64,3 +67,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
 
 void AppDelegate::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
+
+void AppDelegate::applicationWillTerminate() {
+  engine::log("AppDelegate", "the program is ending");
+  engine::NotificationCenter::getInstance()->postNotification(kWillTerminateNotification);
+}

@@ -1,5 +1,6 @@
 // The application delegate: at launch it sets the design resolution, frame rate and resource
-// search paths and runs the opening scene; background and foreground stop and restart the frames.
+// search paths and runs the opening scene; background and foreground stop and restart the frames;
+// before the program ends it tells the scenes (a running recording is finished then).
 #pragma once
 
 #include <string>
@@ -16,6 +17,10 @@ class AppDelegate : public engine::Application {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+  // Posts kWillTerminateNotification, synchronously: when it returns, its observers are done.
+  void applicationWillTerminate() override;
+
+  static constexpr const char* kWillTerminateNotification = "applicationWillTerminate";
 
   // The 27 resource folders, in search order (earlier folders win).
   static const std::vector<std::string>& resourceSearchPaths();

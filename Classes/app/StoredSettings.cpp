@@ -1,10 +1,16 @@
 // Reading and writing the four remembered settings through engine::UserDefault, with a range
-// check per entry so a hand-edited or damaged file cannot put the instrument out of its tables.
+// check per entry so a hand-edited or damaged file cannot put the instrument out of its tables;
+// settings that cannot be written are announced by a toast.
 #include "app/StoredSettings.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <string>
 
 #include "app/AppShared.h"
+#include "Platform/TipsController.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 
@@ -12,6 +18,7 @@ namespace {
 
 const char* const kTag = "settings";
 constexpr int kUnset = INT_MIN;  // what the engine answers for a missing or unreadable integer
+const char* const kSettingsNotSavedNotice = "设置无法保存到 ";  // + folder, reason, "still applies"
 
 struct Entry {
   const char* name;
@@ -64,5 +71,11 @@ void storeSettings() {
   settings->setIntegerForKey(kStoredSkillName, isSkill ? 1 : 0);
   settings->setIntegerForKey(kStoredTimbreName, sound);
   settings->setIntegerForKey(kStoredSkinName, zitherTypes);
-  settings->flush();
+  std::string why;
+  if (settings->flush(&why)) return;
+  // The log has the file and the reason; the player is told on screen, where the choice was made.
+  const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
+  const std::string reason = why == std::strerror(ENOSPC) || why == std::strerror(EDQUOT) ? "磁盘已满" : why;
+  TipsController::getInstance()->showNotificationTips(
+      (std::string(kSettingsNotSavedNotice) + folder + "（" + reason + "），本次运行仍然有效").c_str());
 }

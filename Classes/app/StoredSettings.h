@@ -13,6 +13,6 @@ constexpr const char* kStoredSkinName = "zitherTypes";    // 1 red, 0 modern
 // on, timbre 0, skin 1) with a log line naming it.
 void loadStoredSettings();
 
-// Writes the four current settings and flushes the settings file (a failed write is logged by the
-// engine; the choice still applies for this run).
+// Writes the four current settings and flushes the settings file. A failed write is logged by the
+// engine and toasted with the folder and the reason; the choice still applies for this run.
 void storeSettings();

@@ -1,5 +1,5 @@
 // The hand-over step: runs ordering and writing, saves the score under a time-stamped name and calls
-// the host's publishing page, or shows a toast when the score cannot be saved.
+// the host's publishing page; when the score cannot be saved, a toast, and the sound goes on alone.
 #include "recording/RecordFinishedLayer.h"
 
 #include <cstdint>
@@ -62,6 +62,12 @@ void RecordFinishedLayer::saveRecord() {
   if (result != 0) {
     engine::log(kTag, "saveRecord 5");
     TipsController::getInstance()->showNotificationTips(kSaveFailedNotice);
+    // The sound is the player's work too (a full disk often fails both): it is handed over alone,
+    // or the next recording would overwrite it.
+    if (engine::FileUtils::getInstance()->isFileExist(recordPath)) {
+      engine::log(kTag, "the score could not be saved; handing over the recording %s alone", recordPath.c_str());
+      HostBridge::getCurrent()->transToPFPublish(recordPath, scorePath, static_cast<int64_t>(durationSeconds));
+    }
   } else {
     engine::log(kTag, "saveRecord 4");
     if (take != nullptr) {

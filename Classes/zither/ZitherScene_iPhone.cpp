@@ -6,6 +6,7 @@
 
 #include "app/StoredSettings.h"
 #include "engine/Director.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 
@@ -52,6 +53,7 @@ ZitherScene_iPhone::ZitherScene_iPhone() {
 }
 
 ZitherScene_iPhone::~ZitherScene_iPhone() {
+  engine::NotificationCenter::getInstance()->removeAllObservers(this);
   if (biaojiArray != nullptr) biaojiArray->release();
   // songNotes stays alive for the process: other scenes keep reading it after this one goes.
 }
@@ -63,6 +65,7 @@ bool ZitherScene_iPhone::init() {
   uiScale = win.width / kZitherTableWidth;
   zitherHeight = kZitherHeight;
   registerInput();
+  observeRecordEndings();
   startGame();
   return true;
 }

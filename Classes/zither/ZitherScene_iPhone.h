@@ -211,6 +211,9 @@ class ZitherScene_iPhone : public engine::Layer {
   void addTime(float dt);
   void stopRecordAndShowResult();
   void interruptRecord();
+  // Stops a running recording and hands it over (the toggle back to off): the toggle's stop, with
+  // `why` null, and the program's end or the host's halt, with `why` saying so in the log.
+  void finishRecord(const char* why);
   // Capture hooks at the end of playSoundOfXian, lunzhiWithIndex and stopLunZhiWithIndex (valid
   // strings only); `factor` is the playback factor the string sounded at.
   void recordPluck(int i, float factor);
@@ -271,6 +274,7 @@ class ZitherScene_iPhone : public engine::Layer {
   float zitherHeight = 0;                    // board height in table units
   int moreMenuTouch = 0;                     // a touch began while the more-menu was open
   bool isRecording = false;
+  bool recordHandingOver = false;            // a start or stop runs; toggles meanwhile are ignored
   float ticksPerSecond = 0;                  // recording clock rate
   int tremoloStartTick[kXianCount] = {};     // tick at which a recorded tremolo began
   int lastBackKeyTime = 0;                   // seconds of the last back-key press, 0 for none
@@ -278,6 +282,8 @@ class ZitherScene_iPhone : public engine::Layer {
 
  private:
   void registerInput();
+  // Finishes a running recording when the program ends or the host's file cannot grow.
+  void observeRecordEndings();
   // The thumb to `thumbY` kept in its margins, and the board scrolled to match.
   void placeThumbAndScroll(float thumbY);
   void enableSideMenu();

@@ -1,7 +1,8 @@
 // The performance recorder: the record toggle, the clock, the capture hooks that append a Note for
-// every sounded string, stopping with the hand-over, and interrupting (nothing saved).
+// every sounded string, stopping with the hand-over (also when the program ends), and interrupting.
 #include <cstdio>
 
+#include "app/AppDelegate.h"
 #include "recording/MusicScoreManager.h"
 #include "Platform/RecordAudioManager.h"
 #include "recording/RecordFinishedLayer.h"
@@ -9,14 +10,29 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
 
 namespace {
 
 const char* const kTag = "zither";
 const char* const kClockKey = "addTime";
+const char* const kRecordHaltedNotification = "onRecordHalted";  // posted by HostCallbacks::onRecordHalted
 constexpr int kRecordTempo = 60;
 constexpr int kPluckTicks = 100;  // every pluck is written as this long, however long it sounds
 constexpr int kLevel = 255;
+
+// Marks a start or stop as under way for as long as it runs (nested uses keep the mark).
+class HandingOver {
+ public:
+  explicit HandingOver(bool* flag) : flag_(flag), was_(*flag) { *flag = true; }
+  ~HandingOver() { *flag_ = was_; }
+  HandingOver(const HandingOver&) = delete;
+  HandingOver& operator=(const HandingOver&) = delete;
+
+ private:
+  bool* flag_;
+  bool was_;
+};
 
 }  // namespace
 
@@ -30,9 +46,16 @@ void ZitherScene_iPhone::setRecordClock(const char* text) {
 
 void ZitherScene_iPhone::recordToggleTouched(engine::Ref* sender) {
   engine::log(kTag, "***recordToggleTouched ...");
+  auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
+  if (recordHandingOver) {
+    // A host call of the start or stop under way gave control back: that one completes first.
+    engine::log(kTag, "record toggle ignored: the last start or stop is still being handed over");
+    if (toggle != nullptr) toggle->setSelectedIndex(isRecording ? 1 : 0);
+    return;
+  }
+  const HandingOver handingOver(&recordHandingOver);
   const std::string taughtSong = teaching ? teachingSongTitle : "";
   if (teaching) interruptEndTeach();
-  auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
   if (toggle != nullptr && toggle->getSelectedIndex() == 1) {
     engine::log(kTag, "****start record");
     isRecording = true;
@@ -48,10 +71,27 @@ void ZitherScene_iPhone::recordToggleTouched(engine::Ref* sender) {
     schedule([this](float dt) { addTime(dt); }, kClockKey, 0);
     return;
   }
+  finishRecord(nullptr);
+}
+
+void ZitherScene_iPhone::finishRecord(const char* why) {
+  if (!isRecording) return;
+  const HandingOver handingOver(&recordHandingOver);
   engine::log(kTag, "****stop record");
+  if (why != nullptr) engine::log(kTag, "recording finished by %s", why);
   stopRecordAndShowResult();
   unschedule(kClockKey);
   setRecordClock("00:00");
+  if (auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sideMenuItem(kRecordToggleTag))) toggle->setSelectedIndex(0);
+}
+
+void ZitherScene_iPhone::observeRecordEndings() {
+  engine::NotificationCenter* notices = engine::NotificationCenter::getInstance();
+  notices->addObserver(this, AppDelegate::kWillTerminateNotification,
+                       [this](engine::Ref*) { finishRecord("the program ending"); });
+  // The host's file cannot grow (a full disk): what it holds is handed over at once.
+  notices->addObserver(this, kRecordHaltedNotification,
+                       [this](engine::Ref*) { finishRecord("the host (its recording file cannot grow)"); });
 }
 
 void ZitherScene_iPhone::addTime(float dt) {

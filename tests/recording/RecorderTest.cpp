@@ -1,9 +1,11 @@
 // The recorder in the running instrument scene: the toggle, the clock, notes captured by touches with
 // their ticks and sounding pitches, tremolos held to the stop, interrupting, and a recorded phrase
-// in key G handed to the host with a score that holds its pitches.
+// in key G handed to the host with a score that holds its pitches; the program ending mid-recording.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "app/AppDelegate.h"
 #include "GestureFixture.h"
 #include "RecordingHost.h"
 #include "recording/RecordingFiles.h"
@@ -12,6 +14,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
 
 namespace fs = std::filesystem;
 
@@ -175,6 +178,88 @@ TEST_F(RecorderTest, InterruptDiscardsTheAudioSavesNothingAndTheNextStartIsFresh
   EXPECT_TRUE(zither->isRecording);
   EXPECT_TRUE(zither->recordedNotes.empty());
   EXPECT_EQ(zither->recordSeconds, 0.0f);
+}
+
+// Every way of quitting (signals, window close, the back key twice) ends the frame loop, and the
+// program then tells the app it is ending: the recording is handed over as the toggle's stop does.
+TEST_F(RecorderTest, EndingTheProgramWhileRecordingHandsTheRecordingOver) {
+  engine::NotificationCenter* notices = engine::NotificationCenter::getInstance();
+  notices->postNotification(AppDelegate::kWillTerminateNotification);  // not recording: nothing to do
+  EXPECT_TRUE(hostCalls("stopRecord").empty());
+
+  tapToggle();
+  harness->advance(1.0f);
+  for (int i : {3, 4, 5}) {
+    pluck(i);
+    harness->advance(0.25f);
+  }
+  harness->keyReleased(engine::KeyCode::BACK);
+  harness->keyReleased(engine::KeyCode::BACK);
+  EXPECT_TRUE(engine::Director::getInstance()->isEndRequested());
+  EXPECT_TRUE(zither->isRecording) << "the back key leaves the recording to the program's end";
+  harness->clearLog();
+  notices->postNotification(AppDelegate::kWillTerminateNotification);
+
+  EXPECT_FALSE(zither->isRecording);
+  EXPECT_TRUE(harness->logContains("****stop record"));
+  EXPECT_TRUE(harness->logContains("recording finished by the program ending"));
+  EXPECT_FALSE(harness->logContains("****interrupt record"));
+  EXPECT_EQ(toggle()->getSelectedIndex(), 0u);
+  EXPECT_EQ(clock(), "00:00");
+  EXPECT_EQ(hostCalls("stopRecord").size(), 1u);
+  EXPECT_TRUE(hostCalls("clearRecordFile").empty());
+  const std::vector<std::string> files = scoreFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(readScore(files[0]).sounding().size(), 3u);
+  EXPECT_EQ(hostCalls("transToPFPublish"), std::vector<std::string>{"transToPFPublish(" + harness->writablePath() +
+                                                                    "examRecordFile.wav, " + files[0] + ", 1)"});
+}
+
+// A host whose start and publish calls give control back to the player (as a host page or a modal
+// loop can): each toggle then is ignored until the start or stop under way has completed.
+TEST_F(RecorderTest, TogglesWhileAStartOrStopIsHandedOverAreIgnored) {
+  struct ReenteringHost : RecordingHost {
+    std::function<void()> meanwhile;
+    bool startRecord(const std::string& base) override {
+      RecordingHost::startRecord(base);
+      if (meanwhile) meanwhile();
+      return true;
+    }
+    bool transToPFPublish(const std::string& audio, const std::string& score, int64_t seconds) override {
+      RecordingHost::transToPFPublish(audio, score, seconds);
+      if (meanwhile) meanwhile();
+      return true;
+    }
+  } reentering;
+  HostBridge::setCurrent(&reentering);
+  int ignored = 0;
+  reentering.meanwhile = [&] {
+    toggle()->activate();
+    toggle()->activate();
+    ignored += 2;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    tapToggle();
+    EXPECT_TRUE(zither->isRecording);
+    EXPECT_EQ(toggle()->getSelectedIndex(), 1u);
+    harness->advance(0.1f);
+    pluck(round);
+    tapToggle();
+    EXPECT_FALSE(zither->isRecording);
+    EXPECT_EQ(toggle()->getSelectedIndex(), 0u);
+  }
+  auto count = [&](const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& call : reentering.calls) n += call.rfind(prefix, 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(count("startRecord"), 3u);
+  EXPECT_EQ(count("stopRecord"), 3u);
+  EXPECT_EQ(count("transToPFPublish"), 3u);
+  EXPECT_EQ(ignored, 12);
+  EXPECT_TRUE(harness->logContains("record toggle ignored: the last start or stop is still being handed over"));
+  HostBridge::setCurrent(&host);
 }
 
 TEST_F(RecorderTest, TouchingTheToggleDuringALessonEndsItFirst) {
