@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/AppShared.h"
-#include "zither/ZitherTuning.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "zither/ZitherTuning.h"
 
 namespace {
 

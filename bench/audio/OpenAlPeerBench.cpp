@@ -43,8 +43,17 @@ ALuint loadPluck(int string) {
 // index in OpenAL's own list (its name is the benchmark's label).
 void BM_OpenAlMixPlucks(benchmark::State& state) {
   ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY, kRate, ALC_MONO_SOURCES, kSources, ALC_HRTF_SOFT, ALC_FALSE, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               kRate,
+                               ALC_MONO_SOURCES,
+                               kSources,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               0};
   ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
   if (!context || !alcMakeContextCurrent(context)) {
     state.SkipWithError("no OpenAL loopback device");
@@ -94,9 +103,8 @@ void BM_OpenAlMixPlucks(benchmark::State& state) {
       alcRenderSamplesSOFT(device, out.data(), 256);
       benchmark::DoNotOptimize(out.data());
     }
-    state.counters["buffer_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["buffer_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     alDeleteSources(kSources, sources);
     alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
   }

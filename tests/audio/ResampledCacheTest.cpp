@@ -96,8 +96,9 @@ TEST_P(ResampledCacheTest, VoiceKeepsItsPcmWhenTheCacheLetsGoOfIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ResampledCacheTest,
-                         ::testing::Values(CacheCase{44100, 1000.0, 1.12246f, 1}, CacheCase{44100, 10000.0, 0.943874f, 1},
-                                           CacheCase{48000, 440.0, 1.0f, 2}, CacheCase{22050, 300.0, 1.5f, 1}),
+                         ::testing::Values(CacheCase{44100, 1000.0, 1.12246f, 1},
+                                           CacheCase{44100, 10000.0, 0.943874f, 1}, CacheCase{48000, 440.0, 1.0f, 2},
+                                           CacheCase{22050, 300.0, 1.5f, 1}),
                          PrintedName());
 
 TEST_F(AudioTest, PairPlayedTwiceIsResampledAndTheBytesKeptStayBounded) {

@@ -4,9 +4,9 @@
 
 #include "PitchTrack.h"
 #include "ZitherFixture.h"
-#include "zither/ZitherTuning.h"
 #include "engine/testing/AttackTime.h"
 #include "engine/testing/SignalSteps.h"
+#include "zither/ZitherTuning.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ class FlushDenormals {
   ~FlushDenormals() { _mm_setcsr(saved_); }
 
  private:
-  static constexpr unsigned kFlushToZero = 0x8000;      // MXCSR.FTZ
+  static constexpr unsigned kFlushToZero = 0x8000;       // MXCSR.FTZ
   static constexpr unsigned kDenormalsAreZero = 0x0040;  // MXCSR.DAZ
   unsigned saved_;
 #elif defined(__aarch64__)
