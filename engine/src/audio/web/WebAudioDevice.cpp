@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kQuantum = 128;       // frames of one Web Audio render quantum
 constexpr int kRingFrames = 4096;   // a power of two, many quanta
-constexpr int kRenderTimes = 64;
-constexpr double kPollMs = 1.0;    // blocks whose render start time is kept (for latency measurement)
+constexpr int kRenderTimes = 64;   // blocks whose render start time is kept (for latency measurement)
+constexpr double kPollMs = 1.0;    // the longest the mixer thread sleeps between looks at the ring
 
 // Laid out for the worklet: four 32-bit counters, then the interleaved stereo frames.
 struct Ring {
@@ -115,27 +115,11 @@ void WebAudioDevice::run() {
       emscripten_futex_wait(&gRing.read, read, kPollMs);
       continue;
     }
-    float* out = gRing.frames + 2 * (written % kRingFrames);
-    int idle = 0;
-    if (state_.compare_exchange_strong(idle, 1, std::memory_order_acquire)) {
-      gRenderStart[(written / kQuantum) % kRenderTimes].store(emscripten_get_now(), std::memory_order_relaxed);
-      mixer_->render(out, kQuantum);
-      state_.store(0, std::memory_order_release);
-    } else {
-      std::fill(out, out + 2 * kQuantum, 0.0f);  // held by the main thread
-    }
+    gRenderStart[(written / kQuantum) % kRenderTimes].store(emscripten_get_now(), std::memory_order_relaxed);
+    mixer_->render(gRing.frames + 2 * (written % kRingFrames), kQuantum);
     gRing.written.store(written + kQuantum, std::memory_order_release);
   }
 }
-
-void WebAudioDevice::lock() {
-  for (;;) {
-    int idle = 0;
-    if (state_.compare_exchange_weak(idle, 2, std::memory_order_acquire)) return;
-  }
-}
-
-void WebAudioDevice::unlock() { state_.store(0, std::memory_order_release); }
 
 WebAudioDevice::Change WebAudioDevice::watch(double) {
   if (isOpen() && gz_webaudio_closed()) lost_ = true;

@@ -19,10 +19,6 @@ class WebAudioDevice {
   bool open(Mixer* mixer, int sampleRate, int bufferFrames, const char** error);
   void close();
   bool isOpen() const { return thread_.joinable(); }
-  // Holds the mixer off while the main thread touches mixer state directly (the mixer thread
-  // plays silence meanwhile; it never waits).
-  void lock();
-  void unlock();
   int bufferFrames() const { return aheadFrames_; }
 
   enum class Change { None, Lost, Reopened };
@@ -38,7 +34,6 @@ class WebAudioDevice {
   int aheadFrames_ = 0;     // frames rendered ahead of the worklet (the ring's fill)
   std::thread thread_;
   std::atomic<bool> running_{false};
-  std::atomic<int> state_{0};  // 0 idle, 1 rendering (mixer thread), 2 held (main thread)
   bool lost_ = false;
   bool lostReported_ = false;
 };
