@@ -20,7 +20,7 @@ class WebInput {
   WebInputTranslator& translator() { return translator_; }
   void dispatch();  // the commands gathered in commands()
   std::vector<engine::InputCommand>& commands() { return commands_; }
-  void refit();     // the canvas's box or the pixel ratio may have changed
+  void refit();  // the canvas's box or the pixel ratio may have changed
 
  private:
   WebView* view_;

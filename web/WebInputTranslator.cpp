@@ -13,12 +13,23 @@ KeyCode keyCodeForCode(const std::string& code) {
   if (code.size() == 4 && code.compare(0, 3, "Key") == 0 && code[3] >= 'A' && code[3] <= 'Z')
     return engine::letterKey(code[3]);
   static const std::unordered_map<std::string, KeyCode> kKeys = {
-      {"Comma", KeyCode::COMMA},         {"Period", KeyCode::PERIOD},          {"Slash", KeyCode::SLASH},
-      {"Semicolon", KeyCode::SEMICOLON}, {"Quote", KeyCode::APOSTROPHE},       {"ShiftLeft", KeyCode::LEFT_SHIFT},
-      {"ShiftRight", KeyCode::RIGHT_SHIFT}, {"Space", KeyCode::SPACE},         {"Enter", KeyCode::ENTER},
-      {"NumpadEnter", KeyCode::ENTER},   {"Tab", KeyCode::TAB},                {"ArrowLeft", KeyCode::LEFT_ARROW},
-      {"ArrowRight", KeyCode::RIGHT_ARROW}, {"ArrowUp", KeyCode::UP_ARROW},    {"ArrowDown", KeyCode::DOWN_ARROW},
-      {"PageUp", KeyCode::PAGE_UP},      {"PageDown", KeyCode::PAGE_DOWN},
+      {"Comma", KeyCode::COMMA},
+      {"Period", KeyCode::PERIOD},
+      {"Slash", KeyCode::SLASH},
+      {"Semicolon", KeyCode::SEMICOLON},
+      {"Quote", KeyCode::APOSTROPHE},
+      {"ShiftLeft", KeyCode::LEFT_SHIFT},
+      {"ShiftRight", KeyCode::RIGHT_SHIFT},
+      {"Space", KeyCode::SPACE},
+      {"Enter", KeyCode::ENTER},
+      {"NumpadEnter", KeyCode::ENTER},
+      {"Tab", KeyCode::TAB},
+      {"ArrowLeft", KeyCode::LEFT_ARROW},
+      {"ArrowRight", KeyCode::RIGHT_ARROW},
+      {"ArrowUp", KeyCode::UP_ARROW},
+      {"ArrowDown", KeyCode::DOWN_ARROW},
+      {"PageUp", KeyCode::PAGE_UP},
+      {"PageDown", KeyCode::PAGE_DOWN},
   };
   auto it = kKeys.find(code);
   return it == kKeys.end() ? KeyCode::NONE : it->second;
@@ -56,8 +67,7 @@ void WebInputTranslator::touches(TouchPhase phase, const std::vector<WebTouch>& 
   }
 }
 
-void WebInputTranslator::mouse(MousePhase phase, int button, float x, float y,
-                               std::vector<engine::InputCommand>* out) {
+void WebInputTranslator::mouse(MousePhase phase, int button, float x, float y, std::vector<engine::InputCommand>* out) {
   const engine::Vec2 p = toDesign(x, y);
   switch (phase) {
     case MousePhase::Down:
@@ -78,8 +88,8 @@ void WebInputTranslator::key(bool down, const std::string& code, bool repeat, bo
                              std::vector<engine::InputCommand>* out) {
   const KeyCode key = keyCodeForCode(code);
   // A held scrolling key keeps scrolling; other repeats mean nothing.
-  const bool scrolls = key == KeyCode::UP_ARROW || key == KeyCode::DOWN_ARROW || key == KeyCode::PAGE_UP ||
-                       key == KeyCode::PAGE_DOWN;
+  const bool scrolls =
+      key == KeyCode::UP_ARROW || key == KeyCode::DOWN_ARROW || key == KeyCode::PAGE_UP || key == KeyCode::PAGE_DOWN;
   if (repeat && !(down && scrolls)) return;
   if (code == "F11") {
     if (down) out->push_back({Kind::ToggleFullscreen, 0, {}});

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/AppDelegate.h"
-#include "app/AppEntry.h"
 #include "WebInput.h"
 #include "WebView.h"
+#include "app/AppDelegate.h"
+#include "app/AppEntry.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -30,6 +30,7 @@ web::WebInput* gInput = nullptr;
 double gLastFrame = 0;
 long gFrames = 0;
 
+// clang-format off
 // The page's ?buffer=N (frames the mixer renders ahead of the output), else 0.
 EM_JS(int, gz_page_buffer_frames, (), {
   var n = parseInt(new URLSearchParams(location.search).get("buffer"), 10);
@@ -38,6 +39,7 @@ EM_JS(int, gz_page_buffer_frames, (), {
 
 // The page's ?log=all: every log line on the console, not only warnings and errors.
 EM_JS(int, gz_page_logs_all, (), { return new URLSearchParams(location.search).get("log") === "all" ? 1 : 0; });
+// clang-format on
 
 void frame() {
   engine::Director* director = engine::Director::getInstance();
@@ -48,7 +50,10 @@ void frame() {
   gInput->flushMoves();
   engine::AudioEngine::getInstance()->update();
   director->mainLoop(static_cast<float>(dt));
-  if (gFrames++ == 0) EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+  if (gFrames++ == 0)
+    EM_ASM({
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    });
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(WebInputTranslatorTest, KeysByCodeWithRepeatsBackAndFullscreen) {
   const Case cases[] = {
       {true, "KeyQ", false, {Kind::KeyPressed}, engine::letterKey('Q')},
       {false, "Comma", false, {Kind::KeyReleased}, engine::KeyCode::COMMA},
-      {true, "KeyQ", true, {}, engine::KeyCode::NONE},  // a held key's repeats mean nothing
+      {true, "KeyQ", true, {}, engine::KeyCode::NONE},                         // a held key's repeats mean nothing
       {true, "ArrowUp", true, {Kind::KeyPressed}, engine::KeyCode::UP_ARROW},  // ...but a held scroll key scrolls on
       {true, "Escape", false, {}, engine::KeyCode::NONE},
       {false, "Escape", false, {Kind::BackKey}, engine::KeyCode::NONE},

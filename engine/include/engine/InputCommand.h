@@ -13,14 +13,27 @@
 namespace engine {
 
 struct InputCommand {
-  enum class Kind { TouchBegan, TouchMoved, TouchEnded, BackKey, ToggleFullscreen, Resized, Quit,
-                    EnterBackground, EnterForeground, KeyPressed, KeyReleased, CancelTouches, Scroll,
-                    Redraw };
+  enum class Kind {
+    TouchBegan,
+    TouchMoved,
+    TouchEnded,
+    BackKey,
+    ToggleFullscreen,
+    Resized,
+    Quit,
+    EnterBackground,
+    EnterForeground,
+    KeyPressed,
+    KeyReleased,
+    CancelTouches,
+    Scroll,
+    Redraw
+  };
   Kind kind;
-  int touchId = 0;        // touches: 0 for the mouse, fingers take the lowest free id
-  Vec2 position;          // touches: design units, origin top-left, y down
-  int width = 0, height = 0;  // Resized: new window size in pixels
-  KeyCode key = KeyCode::NONE;  // KeyPressed, KeyReleased
+  int touchId = 0;                         // touches: 0 for the mouse, fingers take the lowest free id
+  Vec2 position;                           // touches: design units, origin top-left, y down
+  int width = 0, height = 0;               // Resized: new window size in pixels
+  KeyCode key = KeyCode::NONE;             // KeyPressed, KeyReleased
   unsigned modifiers = KEY_MODIFIER_NONE;  // KeyPressed, KeyReleased: KeyModifier bits
   float scroll = 0;  // Scroll: wheel notches, positive up (towards the top of the board); fractions from touchpads
 };

@@ -15,8 +15,8 @@ namespace engine {
 namespace audio {
 namespace {
 
-constexpr int kQuantum = 128;       // frames of one Web Audio render quantum
-constexpr int kRingFrames = 4096;   // a power of two, many quanta
+constexpr int kQuantum = 128;      // frames of one Web Audio render quantum
+constexpr int kRingFrames = 4096;  // a power of two, many quanta
 constexpr int kRenderTimes = 64;   // blocks whose render start time is kept (for latency measurement)
 constexpr double kPollMs = 1.0;    // the longest the mixer thread sleeps between looks at the ring
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "render/web/PictureDecode.h"
 #include "render/web/CanvasText.h"
+#include "render/web/PictureDecode.h"
 
 namespace engine {
 namespace {
@@ -191,8 +191,8 @@ class WebGlRenderBackend final : public RenderBackend {
     }
   }
 
-  void quad(GLuint texture, BlendMode blend, const Size& size, const AffineTransform& t, const Color4F& c,
-            float u0, float u1, float vTop, float vBottom) {
+  void quad(GLuint texture, BlendMode blend, const Size& size, const AffineTransform& t, const Color4F& c, float u0,
+            float u1, float vTop, float vBottom) {
     if (size.width == 0 || size.height == 0) return;
     if (texture != batchTexture_ || blend != batchBlend_) {
       flush();
