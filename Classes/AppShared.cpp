@@ -15,3 +15,4 @@ bool ispush = false;
 bool teaching = false;
 int teachingMode = 0;
 RefArray* songNotes = nullptr;
+std::string songTitle;

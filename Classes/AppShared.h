@@ -2,6 +2,8 @@
 // Main thread only; reset by the instrument scene's start, never saved.
 #pragma once
 
+#include <string>
+
 #include "RefArray.h"
 
 constexpr int kXianCount = 21;  // strings 0..20; string 0 sounds lowest
@@ -22,3 +24,5 @@ extern int teachingMode;  // 0 demonstration, 1 practice
 // Notes of the song chosen for teaching (SongBook objects), in playing order; none until the
 // instrument scene starts. The instrument scene holds one reference for the whole run.
 extern RefArray* songNotes;
+// Title of the song in songNotes as the song list shows it (UTF-8), "" for none.
+extern std::string songTitle;

@@ -154,6 +154,10 @@ void SongScene_iPhone::selsonglocal(engine::Ref* sender) {
   alertLayer->setRotateLayerDelegate(this);
   alertLayer->setTag(row->getTag());
   alertLayer->showWithWhichAlertView(RotateAlertChoice);
+  // The dialog covers the row: it names the song it is about.
+  const int index = row->getTag();
+  if (index >= 0 && index < static_cast<int>(localSongs.size()))
+    alertLayer->showChoiceTitle(localSongs[static_cast<size_t>(index)]->nameCn);
   addChild(alertLayer, kAlertZ);
   dialogOpen = true;
 }
@@ -177,6 +181,7 @@ void SongScene_iPhone::catchButtonTag(int tag) {
   if (leaving || row < 0 || row >= static_cast<int>(localSongs.size())) return;
   teachingMode = tag == 1 ? 0 : 1;
   LoadDataFromDatabase(localSongs[static_cast<size_t>(row)]->song);
+  songTitle = localSongs[static_cast<size_t>(row)]->nameCn;
   teaching = true;
   leaving = true;
   engine::Director::getInstance()->popScene();

@@ -62,7 +62,7 @@ const Expected kPictures[] = {
     {kBtn, "btn_new_teach.png", 46, 24}, {kBtn, "pic_luyin_bg_iphone@2x.png", 96, 34},
     {kBtn, "bg_more_iphone@2x.png", 480, 170}, {kBtn, "bg_more1_iphone@2x.png", 480, 170},
     {kBtn, "btn_song_iphone@2x.png", 112, 96}, {kBtn, "btn_helpinfo_iphone@2x.png", 112, 96},
-    {kBtn, "btn_jieshu_1_ipad.png", 180, 64},
+    {kBtn, "btn_jieshu_1_ipad.png", 54, 132},
     {kLoading, "hbg_iphone-hd.png", 1136, 640}, {kLoading, "sbg_iphone-hd.png", 640, 1136},
     {kLoading, "wxp_iphone-hd.png", 760, 120}, {kLoading, "txt_iphone-hd.png", 640, 60},
     {kLoading, "logo1_iphone-hd.png", 420, 160}, {kLoading, "logo2_iphone-hd.png", 420, 160},
