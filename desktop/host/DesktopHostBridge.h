@@ -34,6 +34,7 @@ class DesktopHostBridge : public HostBridge {
   bool stopRecord() override;  // writes the WAV; a toast and onRecordFailed when it cannot be written
   bool stopPlayRecord() override;  // the desktop host never plays recordings back: nothing to stop
   bool clearRecordFile() override;  // ends any recording and deletes the last recording's file
+  std::string recordingsFolder() const override;  // "recordings/" of the writable directory
 
   void setPublishInfoProvider(PublishInfoProvider provider) { publishInfo_ = std::move(provider); }
   // Moves captured audio out of SDL's queue; the program may call it every frame.

@@ -24,6 +24,9 @@ struct PublishResult {
   std::vector<std::string> missing;  // paths that did not exist or could not be moved, as given
 };
 
+// The folder recordings are published into: writableRoot + "recordings/" (ending in '/').
+std::string recordingsFolderOf(const std::string& writableRoot);
+
 // Moves what exists of `audioPath` and `scorePath` into writableRoot + "recordings/<date-time>/"
 // (made unique with "-2", "-3" ... when taken) and writes "manifest.json" there. Only the file
 // names of the given paths are used inside the folder, the score's with ".musicxml" added (unless it
