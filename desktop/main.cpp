@@ -13,6 +13,7 @@
 #include "DesktopHostBridge.h"
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
+#include "LibraryLogs.h"
 #include "Options.h"
 #include "QuitSignals.h"
 #include "ResourceCheck.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   }
 
   setUpLog(options, program);
+  desktop::routeLibraryLogs();
   engine::FileUtils* files = engine::FileUtils::getInstance();
   const std::vector<std::string> missing = desktop::missingResources(
       options.resources, AppDelegate::resourceSearchPaths(), AppDelegate::essentialResources());
