@@ -141,6 +141,11 @@ ReadScore readScore(const std::string& path) {
 
 std::string xmllintErrors(const std::string& path, bool dtd) {
   const std::string dir = GZ_MUSICXML_DIR;
+  // A missing schema file would make xmllint fail for a reason unrelated to the score: name it instead.
+  for (const char* name : {"catalog.xml", "partwise.dtd", "musicxml.xsd", "xml.xsd", "xlink.xsd"}) {
+    const std::string schemaFile = dir + "/" + name;
+    if (!std::ifstream(schemaFile).good()) return "MusicXML schema file missing: " + schemaFile;
+  }
   const std::string errors = path + (dtd ? ".dtd-errors" : ".xsd-errors");
   const std::string command = "XML_CATALOG_FILES=" + quoted(dir + "/catalog.xml") + " xmllint --nonet --noout " +
                               (dtd ? std::string("--valid ") : "--schema " + quoted(dir + "/musicxml.xsd") + " ") +
