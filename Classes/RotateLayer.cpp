@@ -14,7 +14,7 @@ constexpr bool kPlatformIsPhone = true;
 
 // The choice's title sits between the heading drawn on the background and the first button: this
 // far below the background's top edge (phone, tablet), in the ink of the page.
-constexpr float kTitleBelowTopPhone = 128;
+constexpr float kTitleBelowTopPhone = 132;
 constexpr float kTitleBelowTopTablet = 140;
 constexpr float kTitleFontSize = 24;
 const engine::Color3B kTitleInk(0x5a, 0x1e, 0x14);

@@ -190,8 +190,8 @@ void makeMenuPictures(Context& ctx) {
   stop.verticalGradient(2, 128, p["red.lacquer.light"], p["red.lacquer.dark"]);
   cairo_fill(cr);
   stop.strokeRoundedRect(-20, 6, 66, 118, 11, 2, p["red.gold"]);
-  drawIcon(stop, Icon::Stop, 24, 28, 26, p["red.gold"].lighter(0.3), p);
-  paintVerticalText(stop, "结束", 10, 46, 28, p["red.gold"].lighter(0.4));
+  drawIcon(stop, Icon::Stop, 25, 28, 26, p["red.gold"].lighter(0.3), p);
+  paintVerticalText(stop, "结束", 25, 48, 28, p["red.gold"].lighter(0.4));  // x: the column's middle
 }
 
 }  // namespace pictures
