@@ -22,7 +22,7 @@ constexpr int kContentZ = 10;
 constexpr int kPopupZ = 1000;
 
 // What a player can reach from here: the program's own help, the recordings, a new song.
-const char* const kHelpLine = "按键与选项：在终端运行 guzheng --help（在源代码目录里：./run.sh --help）";
+const char* const kHelpLine = "按键与选项：在终端运行 guzheng --help 或 ./run.sh --help";
 const char* const kRecordingsLinePrefix = "录音与乐谱保存在：";
 const char* const kNoRecordingsFolderLine = "录音与乐谱：录音结束后交给发布页面";
 const char* const kAddSongLine =

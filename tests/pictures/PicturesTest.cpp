@@ -209,6 +209,25 @@ TEST(Pictures, TheModernScrollStripAndThumbStandOutAsMuchAsTheRedOnes) {
     EXPECT_GE(stripOnBoard[1], 3.0) << "the modern strip against its wood";
 }
 
+TEST(Pictures, ThePracticeRingShowsOnTheWoodOfBothSkins) {
+    SurfacePtr ring = load(kZither, "yan_ipad.png");
+    ASSERT_TRUE(ring);
+    for (const char* skin : {"red", "xiandai"}) {
+        SurfacePtr board = load(kZither, std::string(skin) + "_bg_iphone-hd.jpg");
+        ASSERT_TRUE(board) << skin;
+        const SDL_Color wood = pixel(board.get(), 900, 377 + 411);
+        // The ring as the lesson draws it (opacity 180) over the wood: its best-seen pixel along a radius.
+        double best = 1;
+        for (int x = ring->w / 2; x < ring->w; ++x) {
+            const SDL_Color c = pixel(ring.get(), x, ring->h / 2);
+            const double a = c.a / 255.0 * 180 / 255;
+            auto mix = [a](Uint8 top, Uint8 under) { return static_cast<Uint8>(top * a + under * (1 - a)); };
+            best = std::max(best, contrast({mix(c.r, wood.r), mix(c.g, wood.g), mix(c.b, wood.b), 255}, wood));
+        }
+        EXPECT_GE(best, 3.0) << skin;
+    }
+}
+
 TEST(Pictures, BridgesStandWhereEachStringCrossesIt) {
     SurfacePtr top = load(kZither, "top_iphone-hd.png");
     ASSERT_TRUE(top);

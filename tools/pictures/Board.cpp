@@ -369,6 +369,15 @@ void makeBoardPictures(Context& ctx) {
   cairo_set_source(cr, ring);
   cairo_paint(cr);
   cairo_pattern_destroy(ring);
+  // Dark edges on both sides of the bright circle, so the ring shows on the modern skin's light wood
+  // as well as on the red lacquer.
+  yan.setColour(p["red.lacquer.dark"].withAlpha(0.8));
+  cairo_set_line_width(cr, 2.5);
+  for (double r : {28.5, 38.0}) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 40, 40, r, 0, 2 * M_PI);
+  }
+  cairo_stroke(cr);
 }
 
 }  // namespace pictures
