@@ -26,11 +26,6 @@ const float kScrollLimits[HelpScene_iPhone::kPageCount] = {280, 680, 1095, 425, 
 constexpr int kBackgroundZ = 1;
 constexpr int kBottomMenuZ = 100;
 
-// A button showing one picture as its normal, selected and disabled image; null when missing.
-engine::MenuItemImage* bottomButton(const char* picture, const engine::MenuCallback& callback) {
-  return engine::MenuItemImage::create(picture, picture, picture, callback);
-}
-
 }  // namespace
 
 float HelpScene_iPhone::scrollLimitOf(int page) {
@@ -59,18 +54,18 @@ void HelpScene_iPhone::initMenu() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   addCoverBackground(this, "help_land_iphone-hd.png", kBackgroundZ);
   std::vector<engine::MenuItem*> items;
-  if (engine::MenuItemImage* backButton =
-          bottomButton("help_back_iphone-hd.png", [this](engine::Ref* sender) { back(sender); })) {
+  if (engine::MenuItem* backButton =
+          pageButton("help_back_iphone-hd.png", "返回", [this](engine::Ref* sender) { back(sender); })) {
     backButton->setPosition(70, win.height - 70);
     items.push_back(backButton);
   }
-  if (engine::MenuItemImage* nextButton =
-          bottomButton("help_next_iphone-hd.png", [this](engine::Ref* sender) { next(sender); })) {
+  if (engine::MenuItem* nextButton =
+          pageButton("help_next_iphone-hd.png", "下一页", [this](engine::Ref* sender) { next(sender); })) {
     nextButton->setPosition(win.width - 90, 40);
     items.push_back(nextButton);
   }
-  if (engine::MenuItemImage* previousButton =
-          bottomButton("help_previous_iphone-hd.png", [this](engine::Ref* sender) { previous(sender); })) {
+  if (engine::MenuItem* previousButton =
+          pageButton("help_previous_iphone-hd.png", "上一页", [this](engine::Ref* sender) { previous(sender); })) {
     previousButton->setPosition(90, 40);
     items.push_back(previousButton);
   }

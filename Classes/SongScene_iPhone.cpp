@@ -57,8 +57,7 @@ bool SongScene_iPhone::init() {
 
   addCoverBackground(this, "help_land_ipad.png", 1);
 
-  backButton = engine::MenuItemImage::create("help_back.png", "help_back.png", "help_back.png",
-                                             [this](engine::Ref* sender) { back(sender); });
+  backButton = pageButton("help_back.png", "返回", [this](engine::Ref* sender) { back(sender); });
   if (backButton != nullptr) {
     backButton->setPosition(35, win.height - 35);
     engine::Menu* backMenu = engine::Menu::create(backButton, nullptr);
@@ -138,6 +137,24 @@ void SongScene_iPhone::showLocalSong() {
     list->addChild(row, 0, i);
     lastRowY = static_cast<int>(row->getPositionY());
   }
+  if (!songLibraryError.empty()) showLibraryNotice(rows);
+}
+
+void SongScene_iPhone::showLibraryNotice(int row) {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const std::string text = "无法读取曲库 zither.sqlite（" + songLibraryError + "）";
+  const engine::Size box(win.width - 80, 0);
+  engine::Label* notice =
+      engine::Label::createWithTTF(text, "arial.ttf", 20, box, engine::TextAlignH::Center, engine::TextAlignV::Top);
+  // Said even when the list's own font is missing too.
+  if (notice == nullptr) {
+    notice = engine::Label::createWithSystemFont(text, "sans", 20, box, engine::TextAlignH::Center,
+                                                 engine::TextAlignV::Top);
+  }
+  if (notice == nullptr) return;
+  notice->setColor(engine::Color3B(140, 30, 20));  // dark red on the light page, where titles would be
+  notice->setPosition(win.width / 2, win.height - 180 - kRowSpacing * static_cast<float>(row));
+  addChild(notice, kLibraryNoticeTag, kLibraryNoticeTag);
 }
 
 engine::Menu* SongScene_iPhone::listMenu() const { return dynamic_cast<engine::Menu*>(getChildByTag(kListMenuTag)); }
@@ -218,7 +235,7 @@ bool SongScene_iPhone::onTouchBegan(engine::Touch* touch, engine::Event*) {
 }
 
 void SongScene_iPhone::moveList(float dy) {
-  for (int tag : {kListMenuTag, kTitleBarTag, kDecorationTag, kHiddenDecorationTag}) {
+  for (int tag : {kListMenuTag, kTitleBarTag, kDecorationTag, kHiddenDecorationTag, kLibraryNoticeTag}) {
     if (engine::Node* node = child(this, tag)) node->setPositionY(node->getPositionY() + dy);
   }
   scrollOffset += dy;

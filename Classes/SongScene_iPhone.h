@@ -2,6 +2,7 @@
 // row asks for demonstration, practice or cancel, loads the song's notes and returns to the instrument.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "AppShared.h"
@@ -34,6 +35,7 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
   static constexpr int kTitleBarTag = 11;         // also its z-order
   static constexpr int kDecorationTag = 21;       // also its z-order
   static constexpr int kHiddenDecorationTag = 31; // also its z-order
+  static constexpr int kLibraryNoticeTag = 41;    // the line saying the library could not be read
   static constexpr int kAlertZ = 1000;
   static constexpr int kMaxRows = 111;
   static constexpr float kRowSpacing = 60;
@@ -71,12 +73,14 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
   void addDatabaseList();
   // Empties songNotes, then appends the notes of song key `song` in id order with chained onsets.
   static void LoadDataFromDatabase(int song);
-  // The song table's rows, each holding one reference owned by the caller.
-  static std::vector<MySong*> readSongTable();
+  // The song table's rows, each holding one reference owned by the caller. When the library cannot
+  // be read (whole or in part), `failure` (when given) receives SQLite's words; it is logged either way.
+  static std::vector<MySong*> readSongTable(std::string* failure = nullptr);
 
   engine::Menu* listMenu() const;
 
   std::vector<MySong*> localSongs;       // one reference each, released with the scene
+  std::string songLibraryError;          // why the song library could not be read; empty when it was
   engine::Vec2 lastTouch;                // layer coordinates
   float scrollOffset = 0;                // total distance the list has moved
   bool touchActive = false;
@@ -87,6 +91,8 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
 
  private:
   engine::MenuItem* rowAt(const engine::Vec2& location) const;
+  // The line saying the song library could not be read, where row `row` would be.
+  void showLibraryNotice(int row);
   void moveList(float dy);
 
   engine::Vec2 touchStart;                  // where the current touch began

@@ -188,9 +188,7 @@ void ZitherScene_iPhone::onEnter() {
   }
   if (havechange) changeSound();
   if (teaching) {
-    biandiao = 1;
-    yinjieWithSound();
-    changeSoundXishu();
+    playLessonKey();
     startTeaching();
     if (engine::Node* stopButton = getChildByTag(kStopTeachingTag)) stopButton->setVisible(true);
   } else if (lessonRunning) {

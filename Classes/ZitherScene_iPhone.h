@@ -64,6 +64,7 @@ class ZitherScene_iPhone : public engine::Layer {
   ~ZitherScene_iPhone() override;
   bool init() override;
   void onEnter() override;
+  void onExit() override;
 
   // Multi-touch and back-key handlers, registered by init (scene-graph priority).
   virtual void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
@@ -167,16 +168,20 @@ class ZitherScene_iPhone : public engine::Layer {
 
   // --- computer keyboard (ZitherScene_iPhone_Keys.cpp)
   // Key presses from the engine's keyboard dispatch: a layout key plucks its string (pressed while
-  // Shift is held); Shift on its own presses the string last plucked from the keys, bending it.
+  // Shift is held); Space held presses the string last plucked from the keys, bending it.
   virtual void onKeyPressed(engine::KeyCode code, engine::Event* event);
+  // Shift and Space let go (from onKeyReleased).
+  void onKeyReleasedForPlay(engine::KeyCode code);
   // A pluck from the computer keyboard, through the same gates as a touch; `pressed` sounds the
   // string pressed for this one pluck.
   void pluckFromKey(int i, bool pressed);
-  // Shift held or let go: the string last plucked from the keys is pressed or released.
-  void shiftFromKey(bool down);
-  int lastKeyXian = -1;       // string last plucked from the keyboard
-  bool shiftHeld = false;     // Shift is down
-  int shiftPressedXian = -1;  // string the held Shift presses, -1 for none
+  // The bend key (Space) held or let go: the string last plucked from the keys, while it rings, is
+  // pressed (gliding up) or released (gliding back down).
+  void bendFromKey(bool down);
+  int lastKeyXian = -1;      // string last plucked from the keyboard
+  bool shiftHeld = false;    // Shift is down: key plucks sound pressed
+  bool bendKeyHeld = false;  // Space is down
+  int bendPressedXian = -1;  // string the held Space presses, -1 for none
 
   // --- menus and navigation
   static constexpr int kRecordToggleTag = 21;         // in the side menu
@@ -192,6 +197,9 @@ class ZitherScene_iPhone : public engine::Layer {
   void showMoreMenu(engine::Ref* sender);
   void hideMoreMenu(engine::Ref* sender);
   bool isMoreMenuShow() const;
+  // The side menu, the recording clock and the pop-up stay children of the board but are placed
+  // against its scroll, so they keep their place in the window; after every scroll and rebuild.
+  void keepSideMenuInView();
   void platformTouched(engine::Ref* sender);
   void songListTouched(engine::Ref* sender);
   void helpTouched(engine::Ref* sender);
@@ -238,6 +246,11 @@ class ZitherScene_iPhone : public engine::Layer {
   void showRemainingBiaoji();
   float thumbYBeforeLesson = kScrollThumbMargin;  // the player's scroll, restored when a lesson ends
   void removeBiaoji();
+  // --- the key of a lesson (ZitherScene_iPhone_LessonKey.cpp)
+  // Key 1 for the lesson, the player's key kept in playerBiandiao; and that key back when it ends.
+  void playLessonKey();
+  void restorePlayerKey();
+  int playerBiandiao = 1;  // the key the player chose, while a lesson plays in key 1
 
   // --- members (main thread only)
   float recordSeconds = 0;                   // seconds since the recording began

@@ -22,5 +22,8 @@ int ZitherScene_iPhone::whichXianContainPoint(const engine::Vec2& p) const {
 }
 
 void ZitherScene_iPhone::moveScreen(const engine::Vec2& p) {
-  if (engine::Node* board = getBoard()) board->setPositionY(boardYForThumb(currentFrame(), p.y));
+  engine::Node* board = getBoard();
+  if (board == nullptr) return;
+  board->setPositionY(boardYForThumb(currentFrame(), p.y));
+  keepSideMenuInView();
 }

@@ -1,5 +1,5 @@
 // Playing from a computer keyboard through the engine's key dispatch: the key layout, key plucks
-// (pressed while Shift is held) and Shift on its own as the left hand on the string last played.
+// (pressed while Shift is held) and Space held as the left hand bending the string last played.
 #include "ZitherScene_iPhone.h"
 
 #include "engine/Event.h"
@@ -26,8 +26,13 @@ int xianForKey(engine::KeyCode code) {
 }
 
 void ZitherScene_iPhone::onKeyPressed(engine::KeyCode code, engine::Event* event) {
+  // Shift only says how the next key plucks; it never touches a string that already rings.
   if (isShiftKey(code)) {
-    shiftFromKey(true);
+    shiftHeld = true;
+    return;
+  }
+  if (code == KeyCode::SPACE) {
+    bendFromKey(true);
     return;
   }
   if (scrollFromKey(code)) return;
@@ -49,23 +54,26 @@ void ZitherScene_iPhone::pluckFromKey(int i, bool pressed) {
   lastKeyXian = i;
 }
 
-void ZitherScene_iPhone::shiftFromKey(bool down) {
-  if (down == shiftHeld) return;
-  shiftHeld = down;
-  if (isDemonstrating() || !validXian(lastKeyXian)) return;
-  const int k = lastKeyXian;
-  if (down) {
-    if (xianPressed[k] || !xianEnabled[k] || !isXianRinging(k)) return;
-    // As a finger on the middle of the left part.
-    holdXianPressed(k, currentFrame().xOf((xianGeometry[k].left + xianGeometry[k].bridge) / 2));
-    bendXian(k, true);
-    shiftPressedXian = k;
+void ZitherScene_iPhone::onKeyReleasedForPlay(engine::KeyCode code) {
+  if (isShiftKey(code)) shiftHeld = false;
+  if (code == KeyCode::SPACE) bendFromKey(false);
+}
+
+void ZitherScene_iPhone::bendFromKey(bool down) {
+  if (down == bendKeyHeld) return;
+  bendKeyHeld = down;
+  if (!down) {
+    // The string the bend key pressed lets go, whichever string the keys played since.
+    if (validXian(bendPressedXian) && xianPressed[bendPressedXian]) releaseXian(bendPressedXian);
+    bendPressedXian = -1;
     return;
   }
-  if (validXian(shiftPressedXian)) {
-    if (xianPressed[shiftPressedXian]) releaseXian(shiftPressedXian);
-    shiftPressedXian = -1;
-  } else if (!xianPressed[k]) {
-    bendXian(k, false);  // a string plucked pressed with Shift glides back down as Shift lets go
-  }
+  if (isDemonstrating() || !validXian(lastKeyXian)) return;
+  const int k = lastKeyXian;
+  if (xianPressed[k] || !xianEnabled[k] || !isXianRinging(k)) return;
+  // As a finger on the middle of the left part: a string plucked open glides up to its pressed
+  // pitch; one plucked pressed (Shift) stays there and glides down as the key lets go.
+  holdXianPressed(k, currentFrame().xOf((xianGeometry[k].left + xianGeometry[k].bridge) / 2));
+  bendXian(k, true);
+  bendPressedXian = k;
 }

@@ -137,6 +137,25 @@ void ZitherScene_iPhone::initMenu() {
     }
   }
   if (engine::Menu* sideMenu = menuOf({toggle, more, platform})) board->addChild(sideMenu, kSideMenuTag, kSideMenuTag);
+  keepSideMenuInView();
+}
+
+void ZitherScene_iPhone::keepSideMenuInView() {
+  engine::Node* board = getBoard();
+  if (board == nullptr) return;
+  // Children of the board placed against its scroll: their window y stays where initMenu and
+  // showMoreMenu put them, whichever strings are on screen.
+  const float againstScroll = -board->getPositionY();
+  const struct {
+    int tag;
+    float y;
+  } pieces[] = {{kSideMenuTag, 0},
+                {kRecordBackgroundTag, kRecordClockY},
+                {kRecordClockTag, kRecordClockY},
+                {kMoreMenuBackgroundTag, kMorePopupY * 2}};
+  for (const auto& piece : pieces) {
+    if (engine::Node* node = board->getChildByTag(piece.tag)) node->setPositionY(piece.y + againstScroll);
+  }
 }
 
 void ZitherScene_iPhone::setSideButtonsEnabled(bool enabled) {
@@ -165,8 +184,10 @@ void ZitherScene_iPhone::showMoreMenu(engine::Ref* sender) {
   background->setPosition((xOffset / 2 + kMorePopupX) * 2, kMorePopupY * 2);
   board->addChild(background, kMoreMenuBackgroundTag, kMoreMenuBackgroundTag);
 
+  // m from the pop-up's unscrolled box, then the pop-up is placed against the board's scroll.
   const engine::Rect box = background->getBoundingBox();
   const float m = (box.getMinY() + box.size.height / 2) / 2;
+  keepSideMenuInView();
   engine::MenuItemImage* songList = greyedButton("btn_song_iphone@2x.png", "btn_song_iphone@2x.png",
                                                  [this](engine::Ref* s) { songListTouched(s); });
   if (songList != nullptr) {
@@ -253,7 +274,7 @@ void ZitherScene_iPhone::interruptEndTeach() {
 }
 
 void ZitherScene_iPhone::onKeyReleased(engine::KeyCode code, engine::Event*) {
-  if (code == engine::KeyCode::LEFT_SHIFT || code == engine::KeyCode::RIGHT_SHIFT) shiftFromKey(false);
+  onKeyReleasedForPlay(code);
   if (code != engine::KeyCode::BACK) return;
   const long now = static_cast<long>(getCurrentTimeSec());
   engine::log(kTag, "CurrentTimeSec: %ld", now);

@@ -225,6 +225,7 @@ void ZitherScene_iPhone::removeBiaoji() {
 }
 
 void ZitherScene_iPhone::endTeaching() {
+  if (lessonRunning) restorePlayerKey();  // before the strings rest at the open pitch of that key
   unschedule(kTimerKey);
   teaching = false;
   lessonRunning = false;

@@ -14,7 +14,7 @@ std::string keyboardLayoutText() {
          "  Z X C V B N M , . /     strings 0..9 (lowest; Z is the lowest D)\n"
          "  A S D F G H J K L ; '   strings 10..20 (A is the middle D, ' the highest)\n"
          "  Shift + key             the string pressed (raised as by a finger on its left part)\n"
-         "  Shift while it rings    bends the string last played up to its pressed pitch; let go: back down\n"
+         "  hold Space              bends the ringing string last played up to its pressed pitch; let go: back\n"
          "  Escape or Backspace     back key (twice within 2 s quits)\n"
          "  The mouse is one finger: click to pluck, drag across strings, rub along one for tremolo.\n";
 }

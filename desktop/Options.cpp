@@ -2,6 +2,7 @@
 // "--record-source mix|mic", "--verbose", "--log FILE", "--help"; a value as the next argument or after '='.
 #include "Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -119,6 +120,24 @@ std::string usageText(const std::string& program) {
          "  --log FILE        write every log line to FILE as well (emptied at start)\n"
          "  --help            this text\n"
          "Without a display, run with --headless, or under Xvfb: xvfb-run -a " + program + "\n";
+}
+
+bool storedWindowSize(int width, int height, int* outWidth, int* outHeight, std::string* note) {
+  note->clear();
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    *note = "remembered window size " + std::to_string(width) + "x" + std::to_string(height) +
+            " is not a size; the default is taken";
+    return false;
+  }
+  *outWidth = std::max(width, kMinWindowWidth);
+  *outHeight = std::max(height, kMinWindowHeight);
+  if (*outWidth != width || *outHeight != height) {
+    *note = "remembered window size " + std::to_string(width) + "x" + std::to_string(height) +
+            " is below the smallest usable " + std::to_string(kMinWindowWidth) + "x" +
+            std::to_string(kMinWindowHeight) + "; opening " + std::to_string(*outWidth) + "x" +
+            std::to_string(*outHeight);
+  }
+  return true;
 }
 
 std::string defaultDataDirectory(const char* xdgDataHome, const char* home) {

@@ -32,6 +32,16 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
 
 std::string usageText(const std::string& program);
 
+// The smallest window the program opens from a remembered size: a damaged settings file must not
+// give a window too small to see or use.
+constexpr int kMinWindowWidth = 480;
+constexpr int kMinWindowHeight = 270;
+
+// The window size to open from a size remembered in the settings. False (the default size stays) when
+// the values cannot be a size (zero, negative, above 16384); otherwise true with each side raised to
+// at least the minimum, and `note` saying what was changed (empty when nothing was).
+bool storedWindowSize(int width, int height, int* outWidth, int* outHeight, std::string* note);
+
 // "$XDG_DATA_HOME/guzheng" when XDG_DATA_HOME is an absolute path, else "$HOME/.local/share/guzheng";
 // empty when neither is known. Arguments are the variables' values (nullptr when unset).
 std::string defaultDataDirectory(const char* xdgDataHome, const char* home);

@@ -10,6 +10,8 @@
 
 #include "AppDelegate.h"
 #include "AppEntry.h"
+#include "DataFolderLock.h"
+#include "DecoderNoise.h"
 #include "DesktopHostBridge.h"
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
@@ -59,6 +61,8 @@ void setUpLog(const desktop::Options& options, const std::string& program) {
   const std::string asked = env != nullptr ? env : "";
   const bool all = options.verbose || asked == "all";
   engine::setStderrLogLevel(all ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  // A damaged sound is said once, by name, in our own warning; the decoder's notes only when asked.
+  if (!all) desktop::hideDecoderNoise();
   if (!asked.empty() && asked != "all" && asked != "warnings") {
     engine::logWarning("desktop", "GZ_LOG=%s not understood (all or warnings); printing warnings and errors",
                        asked.c_str());
@@ -93,9 +97,10 @@ void restoreWindowPlacement(const desktop::Options& options, engine::SdlWindowSe
   const int height = settings->getIntegerForKey(kWindowHeightKey, 0);
   int x = settings->getIntegerForKey(kWindowXKey, 0);
   int y = settings->getIntegerForKey(kWindowYKey, 0);
-  if (!options.windowGiven && width > 0 && height > 0 && width <= 16384 && height <= 16384) {
-    window->width = width;
-    window->height = height;
+  if (!options.windowGiven) {
+    std::string note;
+    desktop::storedWindowSize(width, height, &window->width, &window->height, &note);
+    if (!note.empty()) engine::logWarning("desktop", "%s (in %s)", note.c_str(), settings->getFilePath().c_str());
   }
   if (placeOnADisplay(&x, &y, window->width, window->height)) {
     window->placed = true;
@@ -170,6 +175,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot use \"%s\" as the data directory (not creatable or not writable); "
                  "give another with --data DIR\n", program.c_str(), options.data.c_str());
     return 1;
+  }
+  // Before anything in the folder is read or written. A second program is refused rather than run
+  // read-only: without its settings, database copy and recording file it could play but not keep
+  // anything, and the player would find that out only when a recording is lost.
+  desktop::DataFolderLock folderLock;
+  long holderPid = 0;
+  switch (folderLock.take(files->getWritablePath(), &holderPid, &error)) {
+    case desktop::DataFolderLock::Result::Taken:
+      break;
+    case desktop::DataFolderLock::Result::HeldByOther:
+      std::fputs(desktop::DataFolderLock::heldMessage(program, options.data, holderPid).c_str(), stderr);
+      return 1;
+    case desktop::DataFolderLock::Result::Failed:
+      std::fprintf(stderr, "%s: cannot take the data folder \"%s\" for this program: %s; give another with --data DIR\n",
+                   program.c_str(), options.data.c_str(), error.c_str());
+      return 1;
   }
 
   if (!options.headless) {

@@ -45,6 +45,59 @@ TEST_F(AudioTest, TruncatedMp3PlaysWhatDecodesWithoutCrashing) {
   EXPECT_LT(peak(s.left, 0, s.left.size()), 1.0);
 }
 
+// MP3s cut short or damaged, each refused with the file's name and what is wrong with it; the
+// decoder's own notes stay off the terminal, and libsndfile's words about pipes are not passed on.
+TEST_F(AudioTest, ADamagedMp3IsNamedWithWhatIsWrongAndTheDecoderStaysQuiet) {
+  ASSERT_TRUE(writeTone(path("whole.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kRate, 440.0, kRate, 0.5));
+  std::ifstream in(path("whole.mp3"), std::ios::binary);
+  const std::vector<unsigned char> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 2000u);
+  ASSERT_EQ(whole[0], 0xFF) << "the test expects the encoder to write no ID3 tag";
+  ASSERT_EQ(whole[1] & 0xFE, 0xFA) << "the test expects MPEG-1 Layer III";
+  // The first frame's length by the format's rule: 144 x bitrate / sample rate, plus the padding byte.
+  const int kbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  const int rates[4] = {44100, 48000, 32000, 0};
+  const size_t secondFrame =
+      144u * 1000u * static_cast<size_t>(kbps[whole[2] >> 4]) / static_cast<size_t>(rates[(whole[2] >> 2) & 3]) +
+      ((whole[2] >> 1) & 1u);
+  ASSERT_GT(secondFrame, 4u);
+  ASSERT_EQ(whole[secondFrame], 0xFF) << "no frame where the first one ends";
+  auto cut = [&](size_t size) { return std::vector<unsigned char>(whole.begin(), whole.begin() + size); };
+  auto withByte = [&](size_t at, unsigned char value) {
+    std::vector<unsigned char> bytes = whole;
+    bytes[at] = value;
+    return bytes;
+  };
+  std::vector<unsigned char> tagOnly = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
+  tagOnly.resize(30, 0);
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    const char* words;
+  } cases[] = {
+      {"cut.mp3", cut(whole.size() / 2 + 37), "could not be decoded as MP3 (truncated: it ends at byte"},
+      {"one-frame.mp3", cut(secondFrame + 2), "inside the header of frame 2"},
+      {"flipped.mp3", withByte(secondFrame, 0x00), "damaged: frame 2 at byte"},
+      {"tag-only.mp3", tagOnly, "no MPEG audio frame after its ID3 tag"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path(c.name), c.bytes);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(audio().playEffect(c.name, false, 1.0f, 0.0f, 1.0f), 0);
+    audio().playBackgroundMusic(c.name, false);
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(logged(std::string("\"") + c.name + "\": the file " + "could not be decoded as MP3")) << c.name;
+    EXPECT_TRUE(logged(c.words));
+    EXPECT_EQ(terminal.find("Duh"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("libmpg123"), std::string::npos) << terminal;
+  }
+  EXPECT_EQ(loggedCount("is not a regular file"), 0);
+  log_.clear();
+  EXPECT_GT(audio().playEffect("whole.mp3", false, 1.0f, 0.0f, 1.0f), 0);
+  EXPECT_TRUE(log_.empty()) << log_[0];
+}
+
 struct ClampCase {
   const char* kind;
   float pitch, pan, gain;

@@ -95,4 +95,34 @@ TEST(DesktopOptions, DefaultDataDirectoryFollowsXdg) {
   EXPECT_EQ(desktop::defaultDataDirectory("", nullptr), "");
 }
 
+// A damaged settings file may remember any size: too small is raised to the minimum (and said),
+// what cannot be a size leaves the default, a usable size is taken as it is.
+TEST(DesktopOptions, ARememberedWindowSizeIsRaisedToTheMinimumOrRefused) {
+  const struct {
+    int width, height;
+    bool taken;
+    int expectedWidth, expectedHeight;
+    const char* note;
+  } cases[] = {
+      {1, 1, true, 480, 270, "remembered window size 1x1 is below the smallest usable 480x270; opening 480x270"},
+      {1136, 100, true, 1136, 270, "opening 1136x270"},
+      {300, 900, true, 480, 900, "opening 480x900"},
+      {480, 270, true, 480, 270, ""},
+      {1920, 1080, true, 1920, 1080, ""},
+      {0, 640, false, 1136, 640, "remembered window size 0x640 is not a size"},
+      {-5, -5, false, 1136, 640, "is not a size"},
+      {20000, 640, false, 1136, 640, "is not a size"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    int width = 1136, height = 640;
+    std::string note;
+    EXPECT_EQ(desktop::storedWindowSize(c.width, c.height, &width, &height, &note), c.taken);
+    EXPECT_EQ(width, c.expectedWidth);
+    EXPECT_EQ(height, c.expectedHeight);
+    if (c.note[0] == '\0') EXPECT_TRUE(note.empty()) << note;
+    else EXPECT_NE(note.find(c.note), std::string::npos) << note;
+  }
+}
+
 }  // namespace

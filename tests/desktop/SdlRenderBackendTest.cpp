@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,53 @@ TEST_F(SdlBackendTest, UnreadablePicturesFailWithTheirNameInTheLog) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("missing.png"), std::string::npos);
   EXPECT_NE(lines[1].find("broken.png"), std::string::npos);
+}
+
+// Pictures cut short: a PNG cannot be read at all, a JPEG decodes with its end grey; both are said
+// with the file's name, and whole pictures of either kind load without a word.
+TEST_F(SdlBackendTest, TruncatedPicturesAreNamedInTheLog) {
+  // Large and busy enough that half of it ends deep in the JPEG's picture data, past its headers.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
+          SDL_MapRGBA(s->format, (x * 7 + y * 13) & 255, (x * y) & 255, (x ^ y) & 255, 255);
+  ASSERT_EQ(IMG_SavePNG(s, dir_.file("whole.png").c_str()), 0);
+  ASSERT_EQ(IMG_SaveJPG(s, dir_.file("whole.jpg").c_str(), 90), 0);
+  SDL_FreeSurface(s);
+  auto cut = [&](const std::string& from, const std::string& to) {
+    std::ifstream in(dir_.file(from), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(dir_.file(to), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  };
+  cut("whole.png", "half.png");
+  cut("whole.jpg", "half.jpg");
+
+  const struct {
+    const char* file;
+    bool loads;
+    const char* words;  // in the one log line; null: no line
+  } cases[] = {
+      {"whole.png", true, nullptr},
+      {"whole.jpg", true, nullptr},
+      {"half.png", false, "cannot read picture"},
+      {"half.jpg", true, "is truncated"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); }, false);
+    ImageInfo info;
+    EXPECT_EQ(backend_->loadTexture(dir_.file(c.file), &info), c.loads);
+    engine::setLogSink(nullptr);
+    if (c.words == nullptr) {
+      EXPECT_TRUE(lines.empty()) << lines[0];
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(dir_.file(c.file)), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.words), std::string::npos) << lines[0];
+  }
 }
 
 // The text's pixels as (alpha) coverage, for comparing two renderings.

@@ -1,9 +1,15 @@
-// Search-path order, missing folders, writable path and whole-file reads.
+// Search-path order, missing folders, writable path, whole-file reads, and replacing a file through
+// a temporary that no planted link and no second writer can take over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -12,6 +18,12 @@
 namespace {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string readFile(const std::string& path) {
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
 
 TEST(FileUtils, EarlierSearchPathWinsAndMissingFolderIsSkipped) {
   const engine::testing::TempDir temp("gz-files");
@@ -52,6 +64,57 @@ TEST(FileUtils, WritablePathEndsWithSeparatorAndReportsFailure) {
   EXPECT_FALSE(files->setWritablePath("/proc/gz-not-writable"));
   engine::setLogSink(nullptr);
   EXPECT_FALSE(lines.empty());
+}
+
+// A link planted where a temporary file used to be made (a fixed "<name>.tmp"), pointing at another
+// file or at nothing: the link and what it points at stay as they were; the file is replaced.
+TEST(FileUtils, AReplaceNeverWritesThroughALinkPlantedBesideTheFile) {
+  const engine::testing::TempDir temp("gz-files");
+  const std::string file = temp.file("UserDefault.xml");
+  const std::string victim = temp.file("victim.txt");
+  writeFile(file, "old");
+  writeFile(victim, "precious");
+  for (const std::string& target : {victim, temp.file("nowhere")}) {
+    SCOPED_TRACE(target);
+    ::unlink((file + ".tmp").c_str());
+    ASSERT_EQ(::symlink(target.c_str(), (file + ".tmp").c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(engine::FileUtils::getInstance()->replaceFile(file, "new", 3, &error)) << error;
+    EXPECT_EQ(readFile(file), "new");
+    EXPECT_EQ(readFile(victim), "precious");
+    struct stat st {};
+    EXPECT_NE(::stat(temp.file("nowhere").c_str(), &st), 0) << "a dangling link was followed";
+    ASSERT_EQ(::lstat((file + ".tmp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the planted link was replaced";
+    EXPECT_EQ(engine::testing::temporariesBeside(file), std::vector<std::string>{"UserDefault.xml.tmp"});
+  }
+}
+
+// Two writers replacing one file at the same moment (two threads here, two programs in the field)
+// each get a temporary of their own: every replace succeeds and the file is always one whole text.
+TEST(FileUtils, WritersReplacingOneFileAtOnceNeverShareATemporary) {
+  const engine::testing::TempDir temp("gz-files");
+  const std::string file = temp.file("zither.sqlite");
+  constexpr int kWriters = 6, kRounds = 40;
+  std::vector<std::string> failures[kWriters];
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      const std::string text(4096, static_cast<char>('a' + w));
+      for (int round = 0; round < kRounds; ++round) {
+        std::string error;
+        if (!engine::FileUtils::getInstance()->replaceFile(file, text.data(), text.size(), &error)) {
+          failures[w].push_back(error);
+        }
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  for (int w = 0; w < kWriters; ++w) EXPECT_TRUE(failures[w].empty()) << "writer " << w << ": " << failures[w][0];
+  const std::string result = readFile(file);
+  ASSERT_EQ(result.size(), 4096u);
+  EXPECT_EQ(result, std::string(4096, result[0]));
+  EXPECT_TRUE(engine::testing::temporariesBeside(file).empty());
 }
 
 }  // namespace

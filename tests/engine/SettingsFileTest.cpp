@@ -2,13 +2,16 @@
 // refused at once and left alone; an unwritable file or a full disk at flush keeps the old file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/UserDefault.h"
 #include "engine/WriteFaults.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/TempDir.h"
 
 using namespace engine;
 
@@ -55,11 +58,22 @@ TEST_F(SettingsFileTest, AFailedFlushKeepsTheStoredFileWhole) {
     EXPECT_FALSE(settings->flush());
     EXPECT_TRUE(harness.logContains(fault == WriteFault::DiskFull ? "No space left on device" : "Permission denied"));
     clearWriteFaults();
-    struct stat st {};
-    EXPECT_NE(::stat((file() + ".tmp").c_str(), &st), 0) << "the temporary file was left behind";
+    EXPECT_TRUE(engine::testing::temporariesBeside(file()).empty()) << "the temporary file was left behind";
     settings->reset();
     EXPECT_EQ(settings->getIntegerForKey("count"), 1) << "the stored file was damaged";
   }
+}
+
+TEST_F(SettingsFileTest, ASaveLeavesALinkPlantedAtTheOldTemporaryNameAndItsTargetAlone) {
+  const std::string victim = harness.writablePath() + "victim.txt";
+  std::ofstream(victim) << "precious";
+  ASSERT_EQ(::symlink(victim.c_str(), (file() + ".tmp").c_str()), 0);
+  settings->setIntegerForKey("count", 7);
+  ASSERT_TRUE(settings->flush());
+  std::ifstream kept(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
+  settings->reset();
+  EXPECT_EQ(settings->getIntegerForKey("count"), 7);
 }
 
 // Found by fuzzing: line breaks in a value came back as nothing or spaces after a save.

@@ -74,21 +74,39 @@ TEST_F(LeftHandTest, PressingFingerMovedAlongTheStringSwaysThePitchUpToAQuarterT
   }
 }
 
-TEST_F(LeftHandTest, ShiftBendsTheStringLastPlayedFromTheKeys) {
+TEST_F(LeftHandTest, SpaceBendsTheStringLastPlayedFromTheKeys) {
   engine::EventDispatcher* keys = engine::Director::getInstance()->getEventDispatcher();
   keys->dispatchKeyPressed(engine::letterKey('G'));  // string 14
-  keys->dispatchKeyPressed(engine::KeyCode::LEFT_SHIFT);
+  keys->dispatchKeyPressed(engine::KeyCode::SPACE);
   EXPECT_TRUE(zither->xianPressed[14]);
-  keys->dispatchKeyReleased(engine::KeyCode::LEFT_SHIFT);
+  keys->dispatchKeyPressed(engine::letterKey('H'));  // string 15 while Space still holds 14
+  keys->dispatchKeyReleased(engine::KeyCode::SPACE);
   EXPECT_FALSE(zither->xianPressed[14]);
   ASSERT_EQ(glides().size(), 2u);
+  for (const auto& call : glides()) EXPECT_EQ(call.id, pluckId()) << "only string 14 bends";
   EXPECT_FLOAT_EQ(glides()[0].pitch, kPressed);
   EXPECT_FLOAT_EQ(glides()[1].pitch, kOpen);
+}
 
-  audio()->clearCallRecord();
-  keys->dispatchKeyPressed(engine::letterKey('H'), engine::KEY_MODIFIER_SHIFT);  // string 15, pressed
-  EXPECT_FLOAT_EQ(callsOf(Kind::PlayEffect)[0].pitch, semitoneFactor(anyin_int[15]));
-  EXPECT_FALSE(zither->xianPressed[15]);
+TEST_F(LeftHandTest, APressedNoteByShiftAndKeyLeavesTheRingingStringAlone) {
+  engine::EventDispatcher* keys = engine::Director::getInstance()->getEventDispatcher();
+  struct Case {
+    const char* how;
+    bool shiftAsItsOwnKey;  // Shift pressed first, as a person types, or only as the key's modifier
+  };
+  for (const Case c : {Case{"Shift, then the key", true}, Case{"the key with the Shift modifier", false}}) {
+    SCOPED_TRACE(c.how);
+    keys->dispatchKeyPressed(engine::letterKey('G'));  // string 14 rings
+    audio()->clearCallRecord();
+    if (c.shiftAsItsOwnKey) keys->dispatchKeyPressed(engine::KeyCode::LEFT_SHIFT);
+    keys->dispatchKeyPressed(engine::letterKey('H'), engine::KEY_MODIFIER_SHIFT);  // string 15, pressed
+    if (c.shiftAsItsOwnKey) keys->dispatchKeyReleased(engine::KeyCode::LEFT_SHIFT);
+    harness->advance(0.3f);
+    EXPECT_TRUE(glides().empty()) << "neither string 14 nor the pressed note glides";
+    ASSERT_EQ(callsOf(Kind::PlayEffect).size(), 1u);
+    EXPECT_FLOAT_EQ(callsOf(Kind::PlayEffect)[0].pitch, semitoneFactor(anyin_int[15]));
+    EXPECT_FALSE(zither->xianPressed[14] || zither->xianPressed[15]);
+  }
 }
 
 TEST_F(LeftHandTest, RenderedBendGlidesToThePressedPitchWithoutAJump) {

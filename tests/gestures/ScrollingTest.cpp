@@ -132,3 +132,50 @@ TEST_F(ScrollingTest, TheIdleInstrumentDrawsNothingUntilItScrolls) {
   harness->advance(1.0f);
   EXPECT_EQ(drawn(), before + 1);
 }
+
+TEST_F(ScrollingTest, TheSideMenuStaysInTheWindowAtEitherEndAndItsRecordToggleAnswersAClick) {
+  auto sideItem = [&](int tag) { return board()->getChildByTag(ZitherScene_iPhone::kSideMenuTag)->getChildByTag(tag); };
+  // Window y (origin bottom) of a board child or of an item of the side menu.
+  auto windowY = [](engine::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()).y; };
+  engine::Node* toggle = sideItem(ZitherScene_iPhone::kRecordToggleTag);
+  const float toggleY = windowY(toggle);
+  const float moreY = windowY(sideItem(ZitherScene_iPhone::kMoreButtonTag));
+  const float clockY = windowY(board()->getChildByTag(ZitherScene_iPhone::kRecordClockTag));
+  ASSERT_FLOAT_EQ(toggleY, 300);
+
+  struct End {
+    const char* how;
+    std::function<void()> scroll;
+    float boardY;  // where the scroll ends, or kByTheString: just far enough to show the string
+  };
+  constexpr float kByTheString = 1;
+  const End ends[] = {
+      {"a key pluck of the lowest string", [&] { zither->pluckFromKey(0, false); }, kByTheString},
+      {"page up to the top", [] { for (int i = 0; i < 3; ++i) dispatcher()->dispatchKeyPressed(engine::KeyCode::PAGE_UP); },
+       kTopBoardY},
+      {"a key pluck of the highest string", [&] { zither->pluckFromKey(20, false); }, kByTheString},
+      {"the thumb dragged to the bottom", [&] { dragThumbTo(640); }, 0},
+      {"the thumb dragged to the top", [&] { dragThumbTo(0); }, kTopBoardY},
+      {"the wheel to the bottom", [] { for (int i = 0; i < 30; ++i) dispatcher()->dispatchMouseScroll(-1); }, 0},
+  };
+  bool recording = false;
+  for (const End& e : ends) {
+    SCOPED_TRACE(e.how);
+    e.scroll();
+    harness->step();
+    if (e.boardY != kByTheString) {
+      EXPECT_FLOAT_EQ(board()->getPositionY(), e.boardY);
+    }
+    EXPECT_FLOAT_EQ(windowY(toggle), toggleY);
+    EXPECT_FLOAT_EQ(windowY(sideItem(ZitherScene_iPhone::kMoreButtonTag)), moreY);
+    EXPECT_FLOAT_EQ(windowY(board()->getChildByTag(ZitherScene_iPhone::kRecordClockTag)), clockY);
+    const engine::Vec2 at = toggle->getParent()->convertToWorldSpace(toggle->getPosition());
+    harness->tap(at.x, 640 - at.y, 9);
+    recording = !recording;
+    EXPECT_EQ(zither->isRecording, recording) << "the click reached the toggle";
+  }
+  // The more pop-up opened at the top of the board opens beside its button, in the window.
+  dragThumbTo(0);
+  zither->showMoreMenu(nullptr);
+  EXPECT_FLOAT_EQ(windowY(board()->getChildByTag(ZitherScene_iPhone::kMoreMenuBackgroundTag)), 170);
+}

@@ -125,6 +125,52 @@ TEST_F(SongDatabaseTest, SomeSongsHaveChordsAndSomePressedNotes) {
   EXPECT_GE(pressedClasses.size(), 4u);
 }
 
+// The list's order, as content/songs/README.md states it: pressed notes + fast notes (onsets less
+// than 0.4 s after the one before) + notes / 10, ties shortest first.
+TEST_F(SongDatabaseTest, SongsRunFromTheEasiestToTheHardest) {
+  struct Difficulty {
+    double score = 0;
+    size_t notes = 0;
+  };
+  std::vector<Difficulty> list;
+  for (const SongRow& s : songs_) {
+    const std::vector<NoteRow>& notes = notes_[s.song];
+    int pressed = 0, fast = 0;
+    double time = 0, lastOnset = -1;
+    for (size_t i = 0; i < notes.size(); ++i) {
+      if (!isOpenClass(notes[i].note % 12)) ++pressed;
+      if (i > 0) time += (notes[i].beat - notes[i - 1].beat) * 60.0 / notes[i].tempo / 8.0;
+      if (i > 0 && time == lastOnset) continue;  // a chord's other notes
+      if (lastOnset >= 0 && time - lastOnset < 0.4 - 1e-6) ++fast;
+      lastOnset = time;
+    }
+    list.push_back({pressed + fast + notes.size() / 10.0, notes.size()});
+  }
+  for (size_t k = 1; k < list.size(); ++k) {
+    SCOPED_TRACE(songs_[k].nameEn);
+    const Difficulty& before = list[k - 1];
+    EXPECT_TRUE(before.score < list[k].score || (before.score == list[k].score && before.notes <= list[k].notes))
+        << songs_[k - 1].nameEn << " (" << before.score << ") before " << songs_[k].nameEn << " (" << list[k].score
+        << ")";
+  }
+}
+
+// A chord is taught as one group: it must be playable by one left hand, so it holds one pressed note at most.
+TEST_F(SongDatabaseTest, NoChordNeedsTwoPresses) {
+  for (const SongRow& s : songs_) {
+    SCOPED_TRACE(s.nameEn);
+    const std::vector<NoteRow>& notes = notes_[s.song];
+    for (size_t i = 0; i < notes.size();) {
+      size_t end = i + 1;
+      while (end < notes.size() && notes[end].beat == notes[i].beat) ++end;
+      int pressed = 0;
+      for (size_t k = i; k < end; ++k) pressed += isOpenClass(notes[k].note % 12) ? 0 : 1;
+      EXPECT_LE(pressed, 1) << "chord at beat " << notes[i].beat;
+      i = end;
+    }
+  }
+}
+
 TEST_F(SongDatabaseTest, EverySongFileHasSixteenBarsAndMatchesItsRows) {
   DIR* dir = opendir(GZ_SONGS_DIR);
   ASSERT_NE(dir, nullptr);

@@ -172,7 +172,7 @@ TEST_P(MalformedSongTest, StopsWithFileLineAndWritesNothing) {
   EXPECT_NE(errors.find(path + ":" + std::to_string(bad.line) + ": " + bad.what), std::string::npos)
       << errors;
   EXPECT_FALSE(exists(db_));
-  EXPECT_FALSE(exists(db_ + ".tmp"));
+  EXPECT_TRUE(engine::testing::temporariesBeside(db_).empty());
 }
 
 const std::string H = kHeader;  // header lines 1..5; "melody:" is line 6 below
@@ -223,7 +223,7 @@ TEST_F(SongToolTest, ABadFileAmongGoodOnesLeavesThePreviousDatabase) {
   EXPECT_EQ(run({good, bad, other}, errors), 1);
   EXPECT_NE(errors.find(bad + ":8: bar 2 lasts 3 beats"), std::string::npos) << errors;
   EXPECT_EQ(readFile(db_), before);
-  EXPECT_FALSE(exists(db_ + ".tmp"));
+  EXPECT_TRUE(engine::testing::temporariesBeside(db_).empty());
 }
 
 TEST_F(SongToolTest, FileNamesMustCarryADistinctSongNumber) {

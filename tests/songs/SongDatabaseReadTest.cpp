@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "Base64.h"
 #include "SongBook.h"
@@ -13,6 +14,7 @@
 #include "SongScene_iPhone.h"
 #include "engine/UserDefault.h"
 #include "engine/WriteFaults.h"
+#include "engine/testing/TempDir.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ class SongDatabaseReadTest : public SongHarnessTest {
     return songs;
   }
   SongBook* noteAt(size_t i) const { return songNotes->atAs<SongBook>(i); }
+  static std::string fileText(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+  }
   static bool copied() { return engine::UserDefault::getInstance()->getBoolForKey("isDatabaseCopied", false); }
 };
 
@@ -97,8 +104,41 @@ TEST_F(SongDatabaseReadTest, ACorruptWorkingCopyIsRepairedByTheNextRead) {
   std::remove(workingCopy().c_str());
   SongScene_iPhone::LoadDataFromDatabase(1);
   EXPECT_EQ(songNotes->size(), 1u);
-  struct stat info {};
-  EXPECT_NE(stat((workingCopy() + ".tmp").c_str(), &info), 0) << "no temporary file is left behind";
+  EXPECT_TRUE(engine::testing::temporariesBeside(workingCopy()).empty()) << "no temporary file is left behind";
+}
+
+// A large library would cost a whole copy at every opening of the list or a lesson: the copy is made
+// again only when the shipped file changed (even to the same size within one clock tick) or the
+// record of the last copy is gone.
+TEST_F(SongDatabaseReadTest, TheWorkingCopyIsMadeAgainOnlyWhenTheShippedFileChanged) {
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "5bCP6LCD", "One", ""}}, {{1, 1, 1, 0, 60}}));
+  ASSERT_EQ(readSongs().size(), 1u);
+  EXPECT_TRUE(harness->logContains("*****data length : "));
+  struct stat first {};
+  ASSERT_EQ(stat(workingCopy().c_str(), &first), 0);
+
+  harness->clearLog();
+  EXPECT_EQ(readSongs().size(), 1u);
+  SongScene_iPhone::LoadDataFromDatabase(1);
+  EXPECT_EQ(songNotes->size(), 1u);
+  EXPECT_EQ(harness->logCount("is current with " + fixture.database() + "; not copied again"), 2u);
+  EXPECT_FALSE(harness->logContains("*****data length : "));
+  struct stat again {};
+  ASSERT_EQ(stat(workingCopy().c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino) << "the copy was written again";
+
+  // Same size, same moment: only the bytes differ.
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "5bCP6LCD", "Two", ""}}, {{1, 1, 1, 0, 60}}));
+  harness->clearLog();
+  const std::vector<MySong*> changed = readSongs();
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0]->nameEn, "Two");
+  EXPECT_TRUE(harness->logContains("*****data length : "));
+
+  std::remove((workingCopy() + ".source").c_str());
+  harness->clearLog();
+  EXPECT_EQ(readSongs().size(), 1u);
+  EXPECT_TRUE(harness->logContains("*****data length : ")) << "without its record the copy is not trusted";
 }
 
 TEST_F(SongDatabaseReadTest, AnUnreadableResourceGivesAnEmptyListAndNoNotes) {
@@ -128,7 +168,11 @@ TEST_F(SongDatabaseReadTest, AFailedOpenAfterASongWasLoadedLeavesNoNotesToTeach)
   ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {{1, 1, 1, 0, 60}, {2, 1, 3, 8, 60}}));
   SongScene_iPhone::LoadDataFromDatabase(1);
   ASSERT_EQ(songNotes->size(), 2u);
-  // The working copy's place taken by a folder: neither written nor opened.
+  // The shipped file gone (only the fixture folder is searched) and the working copy's place taken
+  // by a folder: nothing to read.
+  std::remove(fixture.database().c_str());
+  harness.reset();
+  harness = std::make_unique<engine::testing::Harness>(fixture.path());
   std::remove(workingCopy().c_str());
   ASSERT_EQ(mkdir(workingCopy().c_str(), 0700), 0);
   testing::internal::CaptureStdout();
@@ -138,37 +182,65 @@ TEST_F(SongDatabaseReadTest, AFailedOpenAfterASongWasLoadedLeavesNoNotesToTeach)
   EXPECT_NE(out.find("Can't open databse: "), std::string::npos) << out;
   EXPECT_TRUE(harness->logContains("Can't open database"));
   EXPECT_TRUE(harness->logContains("not replaced"));
+  EXPECT_TRUE(harness->logContains("song library " + workingCopy() + " could not be read: zither.sqlite is not among "
+                                   "the resources"));
   rmdir(workingCopy().c_str());
 }
 
-TEST_F(SongDatabaseReadTest, AnUnwritableWorkingCopyKeepsThePreviousCopyWhole) {
+TEST_F(SongDatabaseReadTest, AnUnwritableWorkingCopyKeepsThePreviousCopyWholeAndTheShippedFileIsRead) {
   ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {}));
   ASSERT_EQ(readSongs().size(), 1u);
-  // The temporary file cannot be made: the old copy is read as it was.
-  ASSERT_EQ(mkdir((workingCopy() + ".tmp").c_str(), 0700), 0);
+  const std::string previous = fileText(workingCopy());
+  // The temporary file cannot be made: the old copy stays as it was, the shipped file is read.
+  engine::injectWriteFault("zither.sqlite", engine::WriteFault::Unwritable);
   ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}, {2, 2, "", "", ""}}, {}));
-  EXPECT_EQ(readSongs().size(), 1u);
-  EXPECT_TRUE(harness->logContains("*****fp is NULL*******"));
-  rmdir((workingCopy() + ".tmp").c_str());
   EXPECT_EQ(readSongs().size(), 2u);
+  EXPECT_TRUE(harness->logContains("*****fp is NULL*******"));
+  EXPECT_TRUE(harness->logContains("reading the shipped song library " + fixture.database() + " directly"));
+  EXPECT_EQ(fileText(workingCopy()), previous);
+  engine::clearWriteFaults();
+  EXPECT_EQ(readSongs().size(), 2u);
+  EXPECT_NE(fileText(workingCopy()), previous) << "the copy is made again once it can be";
 }
 
-// An unwritable or full disk when the working copy is refreshed: the previous copy is read, whole.
-TEST_F(SongDatabaseReadTest, AWorkingCopyThatCannotBeReplacedIsReadAsItWas) {
+// What was once the fixed temporary name, taken by a link to another file or by a folder: the copy
+// is refreshed all the same and the link's target is left as it was.
+TEST_F(SongDatabaseReadTest, ALinkOrFolderAtTheOldTemporaryNameIsNeitherFollowedNorInTheWay) {
+  const std::string victim = harness->writablePath() + "victim.txt";
+  std::ofstream(victim) << "precious";
+  ASSERT_EQ(symlink(victim.c_str(), (workingCopy() + ".tmp").c_str()), 0);
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {}));
+  EXPECT_EQ(readSongs().size(), 1u);
+  std::stringstream kept;
+  kept << std::ifstream(victim).rdbuf();
+  EXPECT_EQ(kept.str(), "precious");
+  unlink((workingCopy() + ".tmp").c_str());
+  ASSERT_EQ(mkdir((workingCopy() + ".tmp").c_str(), 0700), 0);
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}, {2, 2, "", "", ""}}, {}));
+  EXPECT_EQ(readSongs().size(), 2u);
+  rmdir((workingCopy() + ".tmp").c_str());
+}
+
+// An unwritable or full disk when the working copy is refreshed: the previous copy stays whole and
+// the songs come from the shipped file itself.
+TEST_F(SongDatabaseReadTest, AWorkingCopyThatCannotBeReplacedIsKeptAndTheShippedFileIsRead) {
   ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}, {2, 2, "", "", ""}}, {{1, 1, 1, 0, 60}}));
   ASSERT_EQ(readSongs().size(), 2u);
+  const std::string previous = fileText(workingCopy());
   ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}, {2, 2, "", "", ""}, {3, 3, "", "", ""}},
                                    {{1, 1, 1, 0, 60}}));
   for (engine::WriteFault fault : {engine::WriteFault::Unwritable, engine::WriteFault::DiskFull}) {
     engine::injectWriteFault("zither.sqlite", fault);
     harness->clearLog();
-    EXPECT_EQ(readSongs().size(), 2u);
+    EXPECT_EQ(readSongs().size(), 3u);
+    SongScene_iPhone::LoadDataFromDatabase(1);
+    EXPECT_EQ(songNotes->size(), 1u);
     engine::clearWriteFaults();
     EXPECT_TRUE(harness->logContains(fault == engine::WriteFault::DiskFull ? "No space left on device"
                                                                             : "Permission denied"));
     EXPECT_TRUE(harness->logContains("working copy " + workingCopy() + " not replaced"));
-    struct stat info {};
-    EXPECT_NE(stat((workingCopy() + ".tmp").c_str(), &info), 0) << "no temporary file is left behind";
+    EXPECT_EQ(fileText(workingCopy()), previous) << "the previous copy was damaged";
+    EXPECT_TRUE(engine::testing::temporariesBeside(workingCopy()).empty()) << "no temporary file is left behind";
   }
   EXPECT_EQ(readSongs().size(), 3u);
 }

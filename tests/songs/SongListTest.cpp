@@ -1,6 +1,15 @@
 // The song list scene on the headless harness: rows and their cap, dragging (also from a row) and
-// its limits, the mode dialog, one pop for any number of leaves, cancel, and picking a mode.
+// its limits, the mode dialog, one pop for any number of leaves, cancel, picking a mode, and the line
+// saying a damaged library could not be read.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
 
 #include "Base64.h"
 #include "SongBook.h"
@@ -35,6 +44,9 @@ class SongListTest : public SongHarnessTest {
   // Pushes a new song list over the base scene and shows it.
   void openList(int songs = 5) {
     writeSongs(songs);
+    showList();
+  }
+  void showList() {
     engine::Scene* scene = SongScene_iPhone::scene();
     for (engine::Node* child : scene->getChildren()) list = dynamic_cast<SongScene_iPhone*>(child);
     ASSERT_NE(list, nullptr);
@@ -190,6 +202,90 @@ TEST_F(SongListTest, BackButtonAndBackKeyTwiceInOneFramePopOnce) {
   harness->keyReleased(engine::KeyCode::BACK);
   harness->step();
   EXPECT_EQ(stackSize(), 1u);
+}
+
+std::string fileBytes(const std::string& path) {
+  std::stringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  return bytes.str();
+}
+
+struct DamagedLibrary {
+  const char* name;
+  std::function<std::string(const std::string& healthy)> bytes;  // what stands in the shipped file
+  const char* words;                                             // what SQLite (or the list) says
+};
+
+std::string flipped(std::string bytes, size_t at, unsigned char bit) {
+  bytes[at] = static_cast<char>(bytes[at] ^ bit);
+  return bytes;
+}
+
+// A library that cannot be read, whole or in part, in each way a file gets damaged: the list says so
+// in a line of its own (with the reason) and the log names the file with SQLite's words.
+TEST_F(SongListTest, AnUnreadableLibraryIsSaidInTheListAndTheLogNamesTheFile) {
+  const DamagedLibrary cases[] = {
+      {"RandomBytes",
+       [](const std::string&) {
+         std::mt19937 random(7);
+         std::string bytes(8192, '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         return bytes;
+       },
+       "file is not a database"},
+      {"FlippedHeaderBit", [](const std::string& healthy) { return flipped(healthy, 3, 0x10); }, "not a database"},
+      {"FlippedPageType", [](const std::string& healthy) { return flipped(healthy, 100, 0x01); }, "malformed"},
+      {"TruncatedToOnePage", [](const std::string& healthy) { return healthy.substr(0, 4096); }, "malformed"},
+      {"Empty", [](const std::string&) { return std::string(); }, "no such table: song"},
+      {"Text", [](const std::string&) { return std::string("title,notes\n茉莉花,1 2 3\n"); }, "not a database"},
+      {"NoSongTable",
+       [this](const std::string&) {
+         sqlite3* db = nullptr;
+         sqlite3_open(fixture.database().c_str(), &db);
+         sqlite3_exec(db, "DROP TABLE song", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+         return fileBytes(fixture.database());
+       },
+       "no such table: song"},
+  };
+  for (const DamagedLibrary& damage : cases) {
+    SCOPED_TRACE(damage.name);
+    writeSongs(20);
+    const std::string bytes = damage.bytes(fileBytes(fixture.database()));
+    std::ofstream(fixture.database(), std::ios::binary | std::ios::trunc) << bytes;
+    harness->clearLog();
+    showList();
+    EXPECT_EQ(list->listMenu()->getChildrenCount(), 0u);
+    EXPECT_NE(list->songLibraryError.find(damage.words), std::string::npos) << list->songLibraryError;
+    auto* notice = dynamic_cast<engine::Label*>(list->getChildByTag(SongScene_iPhone::kLibraryNoticeTag));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->getString().find("无法读取曲库 zither.sqlite"), std::string::npos) << notice->getString();
+    EXPECT_NE(notice->getString().find(damage.words), std::string::npos) << notice->getString();
+    EXPECT_LT(notice->getColor().g, 128) << "the notice must stand out on the light page";
+    EXPECT_TRUE(harness->logContains("(the working copy of " + fixture.database() +
+                                     ") could not be read: " + list->songLibraryError));
+    list->back(nullptr);
+    harness->step();
+  }
+
+  // A folder where the shipped file should be (and no other library on the search paths).
+  std::remove(fixture.database().c_str());
+  ASSERT_EQ(mkdir(fixture.database().c_str(), 0700), 0);
+  harness.reset();
+  harness = std::make_unique<engine::testing::Harness>(fixture.path());
+  base = engine::Scene::create();
+  harness->runScene(base);
+  showList();
+  EXPECT_NE(list->songLibraryError.find("zither.sqlite is not among the resources"), std::string::npos)
+      << list->songLibraryError;
+  EXPECT_NE(list->getChildByTag(SongScene_iPhone::kLibraryNoticeTag), nullptr);
+  rmdir(fixture.database().c_str());
+}
+
+TEST_F(SongListTest, AReadableLibraryShowsNoNotice) {
+  openList(3);
+  EXPECT_TRUE(list->songLibraryError.empty());
+  EXPECT_EQ(list->getChildByTag(SongScene_iPhone::kLibraryNoticeTag), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Teaching on the headless harness: demonstration in time (also for a long song and late frames),
 // groups of at most 11, practice marks kept on screen for every shipped song, silenced strings, presses
 // at the taught pitch, the stop button and where it sits, the end's notice and scroll, a cancelled
-// lesson, and an empty song.
+// lesson, an empty song and damaged beats.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -402,6 +402,22 @@ TEST_F(TeachingTest, TheStopButtonHidesNoStringPegOrBridgeAtAnyScroll) {
       ASSERT_FALSE(overlaps(tab, line)) << "string " << i << " at thumb " << thumb;
     }
   }
+}
+
+// A damaged beat (far beyond a day, or infinite) would hold a demonstration for ever: such notes are
+// left out with a log line and the lesson ends after the last note that can be played.
+TEST_F(TeachingTest, NotesBeyondADayAreSkippedAndTheLessonEndsAfterTheLastRealNote) {
+  startLesson(0, {{1, 1, 1, 0, 60}, {2, 1, 3, 1e30, 60}, {3, 1, 5, 8, 60}, {4, 1, 6, HUGE_VAL, 60},
+                  {5, 1, 8, 8 * 60 * 60 * 25, 60}});
+  ASSERT_EQ(songNotes->size(), 2u);
+  for (int id : {2, 4, 5}) {
+    EXPECT_TRUE(harness->logContains("note " + std::to_string(id) + " of song 1 skipped")) << id;
+  }
+  const std::vector<double> times = playTimes(2.0 - kFrame / 2);
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_NEAR(times[1], 2.0, 1e-4) << "the note after the damaged one keeps its own time";
+  harness->step(kFrame);
+  expectEnded();
 }
 
 }  // namespace

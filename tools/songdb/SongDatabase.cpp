@@ -3,8 +3,13 @@
 #include "SongDatabase.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Base64.h"
 
@@ -90,10 +95,17 @@ class Writer {
 }  // namespace
 
 bool writeSongDatabase(const std::vector<Song>& songs, const std::string& path, std::string& error) {
-  const std::string temp = path + ".tmp";
-  std::remove(temp.c_str());
-  bool ok;
-  {
+  // A fresh, exclusively created name: never an existing file or a link planted beside the target.
+  std::string temp = path + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = "cannot create a temporary file beside " + path + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  bool ok = ::fchmod(fd, 0644) == 0;  // mkstemp's 0600 would keep the shipped file from other readers
+  ::close(fd);
+  if (!ok) error = "cannot set the permissions of " + temp;
+  if (ok) {
     Writer writer(error);
     ok = writer.open(temp);
     int noteId = 0;

@@ -9,7 +9,7 @@
 
 namespace songdb {
 
-// Builds the whole database in "<path>.tmp" in one transaction, then renames it over `path`,
+// Builds the whole database in a new "<path>.tmp-XXXXXX" in one transaction, then renames it over `path`,
 // so `path` is either the previous file or a complete new one. Returns false with `error` set.
 bool writeSongDatabase(const std::vector<Song>& songs, const std::string& path, std::string& error);
 

@@ -9,6 +9,12 @@
 
 namespace engine {
 
+// Creates "<fullPath>.tmp-XXXXXX" with a fresh random suffix, exclusively (O_CREAT | O_EXCL |
+// O_NOFOLLOW): never an existing file, never through a symbolic link planted there, never one that
+// another program writes at the same time. Returns the open descriptor (the caller closes it and
+// renames or removes the file) with `temporaryPath` set, or -1 with errno set. Any thread.
+int createTemporaryBeside(const std::string& fullPath, std::string* temporaryPath);
+
 class FileUtils {
  public:
   static FileUtils* getInstance();
@@ -38,10 +44,11 @@ class FileUtils {
   std::string getStringFromFile(const std::string& filename, bool* ok = nullptr) const;
   // Writes bytes to an absolute path; false (and logs) on failure.
   bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
-  // Replaces the file at an absolute path whole: written to "<path>.tmp", flushed, then renamed over
-  // it, so a crash or a full disk never leaves a half file and the old one stays on failure. False
-  // with `error` (errno's words) set; nothing is logged. `created`, when given, tells whether the
-  // temporary file could be made at all (false: nothing was written).
+  // Replaces the file at an absolute path whole: written to a new temporary file beside it
+  // (createTemporaryBeside), synced, then renamed over it, so a crash or a full disk never leaves a
+  // half file and the old one stays on failure. False with `error` (errno's words) set; nothing is
+  // logged. `created`, when given, tells whether the temporary file could be made at all (false:
+  // nothing was written).
   bool replaceFile(const std::string& fullPath, const void* data, size_t size, std::string* error,
                    bool* created = nullptr) const;
   bool createDirectory(const std::string& fullPath) const;

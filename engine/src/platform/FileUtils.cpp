@@ -1,10 +1,14 @@
-// Search-path resolution with a look-up cache, whole-file reads and writes, the writable directory.
+// Search-path resolution with a look-up cache, whole-file reads and writes (replacing through a
+// uniquely named temporary file), the writable directory.
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -44,21 +48,65 @@ bool makeDirectories(const std::string& path) {
   return isDirectory(path);
 }
 
+// Writes all of `size` bytes to the open descriptor; 0, or the errno of the first failure.
+int writeAll(int fd, const std::string& path, const void* data, size_t size) {
+  if (const int fault = writeFaultAtWrite(path)) return fault;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? errno : EIO;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
 // Writes all of `data` to `path` (truncating it); 0, or the errno of the first failure.
-int writeWhole(const std::string& path, const void* data, size_t size, bool* created = nullptr) {
-  if (created) *created = false;
+int writeWhole(const std::string& path, const void* data, size_t size) {
   if (const int fault = writeFaultAtOpen(path)) return fault;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return errno;
-  if (created) *created = true;
-  int failure = writeFaultAtWrite(path);
-  if (failure == 0 && size > 0 && std::fwrite(data, 1, size, file) != size) failure = errno ? errno : EIO;
-  if (failure == 0 && std::fflush(file) != 0) failure = errno;
-  if (std::fclose(file) != 0 && failure == 0) failure = errno;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int failure = writeAll(fd, path, data, size);
+  if (::close(fd) != 0 && failure == 0) failure = errno;
   return failure;
 }
 
+// Six letters no other writer (thread or process) is likely to pick at the same moment; uniqueness
+// itself comes from O_EXCL, this only keeps retries rare.
+std::string uniqueSuffix() {
+  static std::atomic<unsigned> counter{0};
+  const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned long long mix = now ^ (static_cast<unsigned long long>(::getpid()) << 40) ^
+                           (static_cast<unsigned long long>(counter.fetch_add(1)) * 0x9E3779B97F4A7C15ull);
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    suffix += kLetters[mix % 62];
+    mix = mix / 62 ^ (mix << 17);
+  }
+  return suffix;
+}
+
 }  // namespace
+
+int createTemporaryBeside(const std::string& fullPath, std::string* temporaryPath) {
+  if (const int fault = writeFaultAtOpen(fullPath)) {
+    errno = fault;
+    return -1;
+  }
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::string candidate = fullPath + ".tmp-" + uniqueSuffix();
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      *temporaryPath = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
 
 FileUtils* FileUtils::getInstance() {
   static FileUtils instance;
@@ -163,12 +211,20 @@ bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::str
 
 bool FileUtils::replaceFile(const std::string& fullPath, const void* data, size_t size, std::string* error,
                             bool* created) const {
-  const std::string temporary = fullPath + ".tmp";
-  errno = 0;
-  int failure = writeWhole(temporary, data, size, created);
+  if (created) *created = false;
+  std::string temporary;
+  const int fd = createTemporaryBeside(fullPath, &temporary);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  if (created) *created = true;
+  int failure = writeAll(fd, temporary, data, size);
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;  // the bytes reach the disk before the name does
+  if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure == 0 && std::rename(temporary.c_str(), fullPath.c_str()) != 0) failure = errno;
   if (failure == 0) return true;
-  std::remove(temporary.c_str());
+  ::unlink(temporary.c_str());
   if (error) *error = std::strerror(failure);
   return false;
 }

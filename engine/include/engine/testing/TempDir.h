@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 namespace testing {
@@ -33,6 +34,19 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Files left beside `fullPath` by a replace through a temporary ("<name>.tmp", "<name>.tmp-XXXXXX").
+inline std::vector<std::string> temporariesBeside(const std::string& fullPath) {
+  const std::filesystem::path path(fullPath);
+  const std::string prefix = path.filename().string() + ".tmp";
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) found.push_back(name);
+  }
+  return found;
+}
 
 }  // namespace testing
 }  // namespace engine

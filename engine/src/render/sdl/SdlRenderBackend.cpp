@@ -28,6 +28,29 @@ struct TextureEntry {
 
 Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// A JPEG cut short still decodes: the decoder fills what is missing with grey and says nothing. Its
+// last bytes tell: a whole JPEG ends with the end-of-image marker (FF D9), perhaps with a few bytes
+// of padding after it.
+bool isTruncatedJpeg(const std::string& path) {
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return false;
+  unsigned char head[2] = {};
+  unsigned char tail[32] = {};
+  size_t tailSize = 0;
+  const Sint64 size = SDL_RWsize(rw);
+  const bool jpeg = SDL_RWread(rw, head, 1, 2) == 2 && head[0] == 0xFF && head[1] == 0xD8;
+  if (jpeg && size > 0) {
+    const Sint64 start = std::max<Sint64>(0, size - static_cast<Sint64>(sizeof tail));
+    if (SDL_RWseek(rw, start, RW_SEEK_SET) == start) tailSize = SDL_RWread(rw, tail, 1, sizeof tail);
+  }
+  SDL_RWclose(rw);
+  if (!jpeg) return false;
+  for (size_t i = 0; i + 1 < tailSize; ++i) {
+    if (tail[i] == 0xFF && tail[i + 1] == 0xD9) return false;
+  }
+  return true;
+}
+
 bool fileExists(const std::string& path) {
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
   if (!rw) return false;
@@ -57,6 +80,10 @@ class SdlRenderBackend final : public RenderBackend {
     if (!surface) {
       logWarning("render", "cannot read picture \"%s\": %s", fullPath.c_str(), IMG_GetError());
       return false;
+    }
+    if (isTruncatedJpeg(fullPath)) {
+      logWarning("render", "picture \"%s\" is truncated (it ends before its end-of-image marker); "
+                 "its missing part shows grey", fullPath.c_str());
     }
     const bool ok = addTexture(surface, surface->w, surface->h, out);
     SDL_FreeSurface(surface);
