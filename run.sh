@@ -4,9 +4,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/scripts/deps.sh"
-gz_install_deps
+gz_install_app_deps
 build="$here/build"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A fresh build folder is configured without the tests (no GoogleTest or Google Benchmark needed);
+# one that ./test.sh configured keeps them.
+tests=()
+[ -f "$build/CMakeCache.txt" ] || tests=(-DGZ_BUILD_TESTS=OFF)
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
 # The build says what it builds (on stderr) and nothing when it is up to date, so that the program's
 # own output (./run.sh --help) comes alone.
 set +e

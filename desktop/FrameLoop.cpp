@@ -12,7 +12,7 @@
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
-#include "engine/platform/SdlView.h"
+#include "engine/sdl/SdlView.h"
 
 namespace desktop {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/Application.h"
 #include "engine/Director.h"
-#include "engine/platform/SdlView.h"
+#include "engine/sdl/SdlView.h"
 
 namespace desktop {
 

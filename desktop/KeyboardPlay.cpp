@@ -3,7 +3,7 @@
 #include "KeyboardPlay.h"
 
 #include "InputTranslator.h"
-#include "ZitherScene_iPhone.h"
+#include "zither/ZitherScene_iPhone.h"
 
 namespace desktop {
 

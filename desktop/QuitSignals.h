@@ -1,5 +1,6 @@
 // SIGINT and SIGTERM end the program cleanly in every mode: the handler only raises a flag, and
-// the frame loop ends at its next turn, so main flushes settings and closes audio as on a quit.
+// the frame loop ends at its next turn, so main finishes a recording, flushes settings and closes
+// audio as on any quit.
 #pragma once
 
 namespace desktop {

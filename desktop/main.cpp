@@ -1,5 +1,6 @@
 // The desktop program: parses options, opens the window (or runs headless), the audio device and the
-// desktop host, starts the app through its native entry point and runs the frame loop.
+// desktop host, starts the app through its native entry point, runs the frame loop, lets the app
+// finish its work (a recording) and ends.
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "AppEntry.h"
+#include "app/AppDelegate.h"
+#include "app/AppEntry.h"
 #include "DataFolderLock.h"
 #include "DecoderNoise.h"
 #include "DesktopHostBridge.h"
@@ -17,8 +18,11 @@
 #include "KeyboardPlay.h"
 #include "LibraryLogs.h"
 #include "Options.h"
+#include "Platform/RecordAudioManager.h"
+#include "QuitDeadline.h"
 #include "QuitSignals.h"
 #include "ResourceCheck.h"
+#include "ResourceLocation.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -26,11 +30,7 @@
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "engine/View.h"
-#include "engine/platform/SdlView.h"
-
-#ifndef GZ_DEFAULT_RESOURCES
-#define GZ_DEFAULT_RESOURCES "Resources"
-#endif
+#include "engine/sdl/SdlView.h"
 
 namespace {
 
@@ -120,6 +120,27 @@ void rememberWindowPlacement(const engine::SdlView* window) {
   settings->setIntegerForKey(kWindowHeightKey, height);
 }
 
+// The app's last work before the program ends (a running recording is finished and published), given
+// this long before the program quits anyway.
+constexpr double kLastWorkSeconds = 2.0;
+
+void finishBeforeQuitting(engine::Application* app, const desktop::DesktopHostBridge* host) {
+  const std::string wav = host->recordingPath();
+  desktop::runBeforeDeadline(
+      kLastWorkSeconds, [app] { app->applicationWillTerminate(); },
+      [wav] {
+        if (wav.empty()) {
+          engine::logError("desktop", "the program's last work did not end within %.0f s; quitting without it",
+                           kLastWorkSeconds);
+          return;
+        }
+        engine::logError("desktop",
+                         "the recording could not be finished within %.0f s; its sound so far is kept in %s (playable "
+                         "up to its last seconds) and is published at the next start",
+                         kLastWorkSeconds, wav.c_str());
+      });
+}
+
 void printNoDisplayHelp(const std::string& program, const char* sdlError) {
   std::fprintf(stderr,
                "%s: no display to open a window on (SDL: %s).\n"
@@ -133,7 +154,7 @@ void printNoDisplayHelp(const std::string& program, const char* sdlError) {
 int main(int argc, char** argv) {
   const std::string program = argc > 0 ? argv[0] : "guzheng";
   desktop::Options defaults;
-  defaults.resources = GZ_DEFAULT_RESOURCES;
+  defaults.resources = desktop::defaultResourceDirectory(desktop::ownProgramPath(program));
   defaults.data = desktop::defaultDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   desktop::Options options;
   std::string error;
@@ -214,7 +235,8 @@ int main(int argc, char** argv) {
   }
 
   engine::AudioEngine::getInstance()->openDeviceBackend();
-  desktop::installDesktopHost(options.recordSource);  // drains the microphone queue on its own schedule
+  // Drains the microphone queue on its own schedule.
+  desktop::DesktopHostBridge* host = desktop::installDesktopHost(options.recordSource);
 
   zither_app_init(nullptr);
   engine::Application* app = engine::Application::getInstance();
@@ -236,6 +258,7 @@ int main(int argc, char** argv) {
     engine::logError("desktop", "the app failed to launch");
     return 1;
   }
+  host->keepUnfinishedRecording(RecordAudioManager::getInstance()->getRecordPath());
 
   desktop::installQuitSignals();
   desktop::FrameLoopSettings loop;
@@ -244,6 +267,7 @@ int main(int argc, char** argv) {
   loop.keepAspect = options.keepAspect;
   const long frames = desktop::runFrameLoop(loop);
   engine::log("desktop", "quitting after %ld frames", frames);
+  finishBeforeQuitting(app, host);
 
   // Settings first, then sound, then the scenes and the window.
   rememberWindowPlacement(window);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "MusicScoreManager.h"
+#include "recording/MusicScoreManager.h"
 #include "engine/Log.h"
 #include "engine/testing/TempDir.h"
 

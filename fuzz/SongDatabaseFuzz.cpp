@@ -5,10 +5,10 @@
 #include <fstream>
 #include <string>
 
-#include "AppShared.h"
-#include "MySong.h"
-#include "RefArray.h"
-#include "SongScene_iPhone.h"
+#include "app/AppShared.h"
+#include "songs/MySong.h"
+#include "app/RefArray.h"
+#include "songs/SongScene_iPhone.h"
 #include "engine/FileUtils.h"
 #include "engine/testing/Harness.h"
 

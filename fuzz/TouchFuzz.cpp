@@ -8,10 +8,10 @@
 #include <set>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "AppShared.h"
+#include "app/AppDelegate.h"
+#include "app/AppShared.h"
 #include "FuzzInput.h"
-#include "ZitherScene_iPhone.h"
+#include "zither/ZitherScene_iPhone.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"

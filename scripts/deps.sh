@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the app and the tests need, only those missing.
-# Sourced by run.sh and test.sh; uses sudo when not root.
+# Sourced by run.sh (the app's packages) and test.sh (all); uses sudo when not root.
 set -euo pipefail
 
-GZ_PACKAGES=(
+# The program and its resource generators.
+GZ_APP_PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libasound2-dev libwayland-dev
-  libsndfile1-dev libsoxr-dev libtinyxml2-dev libsqlite3-dev sqlite3 libfontconfig-dev libpng-dev
+  libsndfile1-dev libtinyxml2-dev libsqlite3-dev libfontconfig-dev libpng-dev
   libcairo2-dev libpango1.0-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  openjdk-17-jdk-headless
   fonts-arphic-ukai fonts-wqy-microhei
+)
+
+# The tests, benchmarks and fuzz targets (GZ_BUILD_TESTS): GoogleTest, Google Benchmark, the JVM of
+# the JNI tests, the end-to-end tests' X server and signal tools, the score validator, libFuzzer.
+GZ_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev libsoxr-dev sqlite3
+  openjdk-17-jdk-headless
   libxml2-utils libxml2-dev xvfb xauth xdotool imagemagick sox
   clang libclang-rt-14-dev
 )
+GZ_PACKAGES=("${GZ_APP_PACKAGES[@]}" "${GZ_TEST_PACKAGES[@]}")
 
 # The arm64 cross build (scripts/arm64.sh): Debian's cross compiler, user-mode qemu, and the arm64
 # libraries of multiarch, which install beside the amd64 ones (at the same versions).
@@ -26,6 +33,7 @@ GZ_ARM64_PACKAGES=(
 )
 
 gz_install_deps() { gz_install_missing "${GZ_PACKAGES[@]}"; }
+gz_install_app_deps() { gz_install_missing "${GZ_APP_PACKAGES[@]}"; }
 
 gz_install_arm64_deps() {
   local sudo=""

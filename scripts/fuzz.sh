@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets as libFuzzer binaries (clang, ASan + UBSan) in build-fuzz/ and runs each
 # from a fixed seed for SECONDS (default 3, as CI does). By hand, longer: scripts/fuzz.sh 600
+# GZ_CMAKE_ARGS go to the fuzz build's configure (CI gives -DGZ_WERROR=ON).
 # Crash inputs are left in build-fuzz/fuzz/work/<target>-crash-*; keep them in fuzz/regressions/<target>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +16,6 @@ jobs=${GZ_JOBS:-$(nproc)}
 cmake -S "$root" -B "$main" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$main" -j"$jobs" --target resources
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGZ_FUZZ=ON \
-  -DGZ_BUILD_BENCH=OFF -DGZ_FUZZ_SECONDS="$seconds" -DGZ_FUZZ_RESOURCES="$main/Resources" >/dev/null
+  -DGZ_BUILD_BENCH=OFF -DGZ_FUZZ_SECONDS="$seconds" -DGZ_FUZZ_RESOURCES="$main/Resources" ${GZ_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz_all
 ctest --test-dir "$build" -L fuzz --output-on-failure -j"$jobs"

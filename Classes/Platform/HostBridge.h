@@ -57,6 +57,7 @@ void onUploadSuccess(const std::string& answer); // post "file_upload_success" w
 void onUploadFailed();                           // post "file_upload_failed"
 void onRecordPause();                            // post "onRecordPaused"
 void onRecordFailed();                           // post "onRecordFailed"
+void onRecordHalted();                           // post "onRecordHalted": the host's file cannot grow
 void onPlayEnd();                                // the record delegate's playDidEnd, when there is one
 // The app starts no request, so answers to requests are ignored.
 void onRequestSuccess(int requestId, const std::string& body, const std::string& url,

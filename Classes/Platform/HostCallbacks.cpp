@@ -43,6 +43,8 @@ void onRecordPause() { RecordAudioManagerAndroid::getInstance()->onRecordPause()
 
 void onRecordFailed() { RecordAudioManagerAndroid::getInstance()->onRecordFailed(); }
 
+void onRecordHalted() { post("onRecordHalted"); }
+
 void onPlayEnd() { RecordAudioManagerAndroid::getInstance()->onPlayEnd(); }
 
 void onRequestSuccess(int, const std::string&, const std::string&, const std::string&, int) {}

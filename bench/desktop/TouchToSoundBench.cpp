@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "FrameLoop.h"
-#include "ZitherScene_iPhone.h"
+#include "zither/ZitherScene_iPhone.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "AppDelegate.h"
-#include "ZitherScene_iPhone.h"
+#include "app/AppDelegate.h"
+#include "zither/ZitherScene_iPhone.h"
 #include "engine/AudioEngine.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"

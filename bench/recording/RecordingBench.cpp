@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "MusicScoreManager.h"
-#include "Note.h"
-#include "RecordFinishedLayer.h"
+#include "recording/MusicScoreManager.h"
+#include "recording/Note.h"
+#include "recording/RecordFinishedLayer.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/testing/Harness.h"

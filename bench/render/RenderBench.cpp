@@ -14,7 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/View.h"
-#include "engine/platform/SdlRenderBackend.h"
+#include "engine/sdl/SdlRenderBackend.h"
 #include "engine/testing/TempDir.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "MySong.h"
-#include "SongScene_iPhone.h"
+#include "app/AppDelegate.h"
+#include "songs/MySong.h"
+#include "songs/SongScene_iPhone.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/TempDir.h"
 

@@ -1,6 +1,6 @@
 // Installs the desktop host as the app's host bridge, with its record source, its toasts on the
 // overlay, the current key and timbre in its manifests, and the microphone queue drained often.
-#include "AppShared.h"
+#include "app/AppShared.h"
 #include "DesktopHostBridge.h"
 #include "ToastOverlay.h"
 #include "engine/Director.h"

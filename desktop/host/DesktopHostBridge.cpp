@@ -1,10 +1,15 @@
 // The desktop host's methods: each one answers true (the desktop host has them all) and reports
-// failures to the user by toast or to the app by onRecordFailed, always with a log line.
+// failures to the user by toast or to the app by onRecordFailed, always with a log line; a recording
+// whose file cannot grow (a full disk) is stopped by asking the app (onRecordHalted).
 #include "DesktopHostBridge.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 
+#include "WavFile.h"
 #include "WritablePath.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -12,12 +17,22 @@
 namespace desktop {
 namespace {
 const char* const kTag = "DesktopHost";
+
+bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+}  // namespace
+
+std::string writeFailureWords(int error, const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (isDiskFull(error)) return "磁盘已满（" + folder + "）";
+  return "无法写入 " + folder + "（" + std::strerror(error) + "）";
 }
 
 const char* const DesktopHostBridge::kVideoNotice = "桌面版暂不提供视频课程";
 const char* const DesktopHostBridge::kNoMicrophoneNotice = "未找到麦克风，本次录音没有声音";
 const char* const DesktopHostBridge::kNotSavedNotice = "录音文件无法保存";
 const char* const DesktopHostBridge::kNoSoundNotice = "没有声音输出设备，本次录音没有声音";
+const char* const DesktopHostBridge::kUnfinishedKeptNotice = "上次未完成的录音已保存到 ";
 
 DesktopHostBridge::DesktopHostBridge(ToastFunction toast, RecordSource source)
     : toast_(std::move(toast)), source_(source) {}
@@ -32,8 +47,53 @@ bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std
   const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
   const PublishResult result = publishRecording(engine::FileUtils::getInstance()->getWritablePath(), audioPath,
                                                 scorePath, seconds, info, std::time(nullptr));
-  showToast(describePublish(result));
+  // A recording the disk cut short says so first, in the same notice (a toast replaces the last).
+  showToast((cutShortNotice_.empty() ? "" : cutShortNotice_ + "。") + describePublish(result));
+  cutShortNotice_.clear();
   return true;
+}
+
+void DesktopHostBridge::pump() {
+  recorder_.pump();
+  const bool mix = source_ == RecordSource::Mix;
+  const int error =
+      mix ? (mix_.isStarted() ? mix_.writeError() : 0) : (recorder_.isStarted() ? recorder_.writeError() : 0);
+  if (error == 0 || haltPosted_) return;
+  haltPosted_ = true;
+  engine::logWarning(kTag, "the recording %s cannot grow (%s): asking the app to stop it", lastWavPath_.c_str(),
+                     std::strerror(error));
+  HostCallbacks::onRecordHalted();
+}
+
+void DesktopHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
+  std::error_code error;
+  if (wavPath.empty() || !std::filesystem::exists(std::filesystem::symlink_status(wavPath, error))) return;
+  WavSizes sizes;
+  std::string why;
+  int64_t seconds = 0;
+  if (makeWavSizesTrue(wavPath, &sizes, &why)) {
+    seconds = sizes.frames / sizes.sampleRate;
+    engine::log(kTag, "unfinished recording %s: %lld frames (%.1f s) kept", wavPath.c_str(),
+                static_cast<long long>(sizes.frames), static_cast<double>(sizes.frames) / sizes.sampleRate);
+  } else {
+    engine::logWarning(kTag, "unfinished recording %s: its sizes cannot be mended (%s); kept as it is", wavPath.c_str(),
+                       why.c_str());
+  }
+  const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
+  const PublishResult result = publishRecording(engine::FileUtils::getInstance()->getWritablePath(), wavPath, "",
+                                                seconds, info, std::time(nullptr));
+  if (result.moved.empty()) {
+    engine::logWarning(kTag, "unfinished recording %s could not be published; it stays where it is", wavPath.c_str());
+    showToast(std::string(kUnfinishedKeptNotice) + wavPath);
+    return;
+  }
+  engine::logWarning(kTag, "an unfinished recording was kept: %s%s", result.folder.c_str(), result.moved[0].c_str());
+  showToast(kUnfinishedKeptNotice + result.folder);
+}
+
+std::string DesktopHostBridge::recordingPath() const {
+  const bool running = source_ == RecordSource::Mix ? mix_.isStarted() : recorder_.isStarted();
+  return running ? lastWavPath_ : "";
 }
 
 bool DesktopHostBridge::transToVideo() { return showToast(kVideoNotice); }
@@ -41,6 +101,8 @@ bool DesktopHostBridge::transToVideo() { return showToast(kVideoNotice); }
 bool DesktopHostBridge::prepareRecord() {
   recorder_.discard();
   mix_.discard();
+  cutShortNotice_.clear();
+  haltPosted_ = false;
   return true;
 }
 
@@ -56,9 +118,13 @@ bool DesktopHostBridge::startRecord(const std::string& basePath) {
   }
   lastWavPath_ = base + ".wav";
   if (source_ == RecordSource::Mix) {
+    haltPosted_ = false;
     const MixRecorder::Start started = mix_.start(lastWavPath_);
     if (started != MixRecorder::Start::Recording) {
-      showToast(started == MixRecorder::Start::Silent ? kNoSoundNotice : kNotSavedNotice);
+      const int error = mix_.writeError();
+      showToast(started == MixRecorder::Start::Silent ? kNoSoundNotice
+                : isDiskFull(error)                   ? writeFailureWords(error, lastWavPath_) + "，无法录音"
+                                                      : kNotSavedNotice);
       HostCallbacks::onRecordFailed();
     }
   } else if (!recorder_.start(lastWavPath_)) {
@@ -74,7 +140,12 @@ bool DesktopHostBridge::stopRecord() {
     engine::logWarning(kTag, "stopRecord without a recording");
     return true;
   }
-  if (!(mix ? mix_.stop() : recorder_.stop())) {
+  const RecordingEnd finished = mix ? mix_.stop() : recorder_.stop();
+  if (finished == RecordingEnd::Cut) {
+    const int error = mix ? mix_.writeError() : recorder_.writeError();
+    cutShortNotice_ = writeFailureWords(error, lastWavPath_) + "，录音已停止";
+    showToast(cutShortNotice_);  // the hand-over's notice repeats it with where the recording went
+  } else if (finished == RecordingEnd::Failed) {
     showToast(kNotSavedNotice);
     HostCallbacks::onRecordFailed();
   }

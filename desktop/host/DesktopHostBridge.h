@@ -31,14 +31,25 @@ class DesktopHostBridge : public HostBridge {
   // writes an empty WAV; a WAV that cannot be created is reported the same way. A base outside the
   // writable directory is refused (onRecordFailed).
   bool startRecord(const std::string& basePath) override;
-  bool stopRecord() override;  // writes the WAV; a toast and onRecordFailed when it cannot be written
+  // Writes the WAV; a toast and onRecordFailed when it cannot be written. A recording cut short by a
+  // failed write (a full disk) keeps what was written, and its toasts say so, naming the folder.
+  bool stopRecord() override;
   bool stopPlayRecord() override;  // the desktop host never plays recordings back: nothing to stop
   bool clearRecordFile() override;  // ends any recording and deletes the last recording's file
   std::string recordingsFolder() const override;  // "recordings/" of the writable directory
 
+  // A recording file left by a program that ended before it could stop (killed, power lost): its
+  // sizes are mended to cover the sound it holds and it is published without a score; the player is
+  // told by toast and log where it went. Nothing happens when `wavPath` does not exist. Call once
+  // at start, before any recording.
+  void keepUnfinishedRecording(const std::string& wavPath);
+  // The WAV being written, or "" when no recording runs.
+  std::string recordingPath() const;
+
   void setPublishInfoProvider(PublishInfoProvider provider) { publishInfo_ = std::move(provider); }
-  // Moves captured audio out of SDL's queue; the program may call it every frame.
-  void pump() { recorder_.pump(); }
+  // Moves captured audio out of SDL's queue, and asks the app to stop a recording whose file cannot
+  // grow (HostCallbacks::onRecordHalted, once); the program calls it every 0.25 s.
+  void pump();
   const MicrophoneRecorder& recorder() const { return recorder_; }
   const MixRecorder& mixRecorder() const { return mix_; }
   RecordSource recordSource() const { return source_; }
@@ -47,6 +58,7 @@ class DesktopHostBridge : public HostBridge {
   static const char* const kNoMicrophoneNotice;  // toasted when recording starts without a microphone
   static const char* const kNotSavedNotice;      // toasted when the WAV cannot be written
   static const char* const kNoSoundNotice;       // toasted when the mix is recorded without an audio device
+  static const char* const kUnfinishedKeptNotice;  // followed by the folder the unfinished recording went to
 
  private:
   ToastFunction toast_;
@@ -55,7 +67,13 @@ class DesktopHostBridge : public HostBridge {
   MicrophoneRecorder recorder_;
   MixRecorder mix_{engine::AudioEngine::getInstance()};
   std::string lastWavPath_;  // the file the last startRecord named; "" before any
+  std::string cutShortNotice_;  // why the last recording stopped early, for its publish notice
+  bool haltPosted_ = false;     // the app was asked to stop the running recording
 };
+
+// The words for a write to `path` that failed with `error`: "磁盘已满（<folder>/）" for a full disk,
+// else the folder and errno's words.
+std::string writeFailureWords(int error, const std::string& path);
 
 // The key and timbre the instrument plays in now, from the shared performance state, for the
 // publish manifest; a value out of range gives empty text (unknown).

@@ -1,9 +1,10 @@
 // SDL capture without a callback: SDL queues the microphone's audio and the main thread dequeues
-// it; libsndfile writes the WAV when the recording stops.
+// it into the WAV (libsndfile), rewriting the header's sizes every few seconds.
 #include "MicrophoneRecorder.h"
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,7 @@ const char* const kTag = "DesktopHost";
 
 MicrophoneRecorder::~MicrophoneRecorder() {
   closeDevice();
+  if (file_) sf_close(file_);  // what was written stays, as after a crash
   if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -26,6 +28,15 @@ bool MicrophoneRecorder::start(const std::string& wavPath) {
   started_ = true;
   wavPath_ = wavPath;
   sampleRate_ = 48000;
+  captured_ = headerAt_ = 0;
+  writeError_ = 0;
+  const bool capturing = openDevice();
+  file_ = openPcm16Wav(wavPath_, sampleRate_, 1);
+  if (capturing) engine::log(kTag, "microphone: recording at %d Hz to %s", sampleRate_, wavPath_.c_str());
+  return capturing;
+}
+
+bool MicrophoneRecorder::openDevice() {
   if (!audioInitialised_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       engine::logWarning(kTag, "microphone: no audio system (%s)", SDL_GetError());
@@ -47,8 +58,29 @@ bool MicrophoneRecorder::start(const std::string& wavPath) {
   }
   sampleRate_ = got.freq;
   SDL_PauseAudioDevice(device_, 0);
-  engine::log(kTag, "microphone: recording at %d Hz to %s", sampleRate_, wavPath_.c_str());
   return true;
+}
+
+void MicrophoneRecorder::write(const int16_t* samples, size_t count) {
+  captured_ += count;
+  if (!file_) {
+    samples_.insert(samples_.end(), samples, samples + count);
+    return;
+  }
+  if (writeError_ != 0) return;  // the file keeps what it had when the disk filled
+  const int fault = engine::writeFaultAtWrite(wavPath_);
+  errno = 0;
+  if (fault != 0 || sf_write_short(file_, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
+    writeError_ = fault != 0 ? fault : errno != 0 ? errno : EIO;
+    engine::logError(kTag, "microphone: cannot write %s: %s; writing stops here", wavPath_.c_str(),
+                     std::strerror(writeError_));
+    return;
+  }
+  if (captured_ - headerAt_ >= static_cast<size_t>(kHeaderSeconds) * static_cast<size_t>(sampleRate_)) {
+    sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    sf_write_sync(file_);
+    headerAt_ = captured_;
+  }
 }
 
 void MicrophoneRecorder::pump() {
@@ -57,30 +89,43 @@ void MicrophoneRecorder::pump() {
   for (;;) {
     const Uint32 bytes = SDL_DequeueAudio(device_, chunk, sizeof chunk);
     if (bytes == 0) break;
-    samples_.insert(samples_.end(), chunk, chunk + bytes / sizeof(int16_t));
+    write(chunk, bytes / sizeof(int16_t));
   }
 }
 
-bool MicrophoneRecorder::stop() {
+RecordingEnd MicrophoneRecorder::stop() {
   if (!started_) {
     engine::logWarning(kTag, "microphone: stop without a recording");
-    return false;
+    return RecordingEnd::Failed;
   }
   if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
   pump();
   closeDevice();
   started_ = false;
-  const bool written = writeWav16Mono(wavPath_, samples_, sampleRate_);
-  if (written) engine::log(kTag, "microphone: wrote %zu samples to %s", samples_.size(), wavPath_.c_str());
+  RecordingEnd finished = RecordingEnd::Whole;
+  if (!file_) {  // the file could not be made at the start: one more try with what was kept
+    if (!writeWav16Mono(wavPath_, samples_, sampleRate_)) finished = RecordingEnd::Failed;
+  } else {
+    finished = closeRecordingWav(file_, wavPath_, writeError_);
+    file_ = nullptr;
+  }
+  if (finished == RecordingEnd::Whole) {
+    engine::log(kTag, "microphone: wrote %zu samples to %s", captured_, wavPath_.c_str());
+  }
   samples_.clear();
   samples_.shrink_to_fit();
-  return written;
+  return finished;
 }
 
 void MicrophoneRecorder::discard() {
   closeDevice();
   started_ = false;
   samples_.clear();
+  if (file_) {
+    sf_close(file_);
+    file_ = nullptr;
+    std::remove(wavPath_.c_str());
+  }
 }
 
 void MicrophoneRecorder::closeDevice() {

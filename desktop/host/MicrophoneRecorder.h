@@ -1,13 +1,16 @@
 // Records the default microphone through SDL's capture device into a WAV file (16-bit PCM, mono,
-// at the device's rate). Main thread only; SDL queues the audio, so none of our code runs on the
-// audio thread.
+// at the device's rate), written as the audio comes with its header kept true. Main thread only;
+// SDL queues the audio, so none of our code runs on the audio thread.
 #pragma once
 
 #include <SDL.h>
+#include <sndfile.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "WavFile.h"
 
 namespace desktop {
 
@@ -18,22 +21,29 @@ class MicrophoneRecorder {
   MicrophoneRecorder& operator=(const MicrophoneRecorder&) = delete;
   ~MicrophoneRecorder();  // closes the device; nothing is written
 
-  // Starts a recording that stop() will write to `wavPath` (replacing any recording not yet
-  // stopped). False (logged) when there is no capture device: stop() then writes an empty WAV.
+  static constexpr int kHeaderSeconds = 2;  // of sound between rewrites of the header's sizes
+
+  // Starts a recording into `wavPath` (replacing any recording not yet stopped). False (logged)
+  // when there is no capture device: stop() then leaves an empty WAV. A file that cannot be made
+  // now is tried again at stop() with the audio kept in memory.
   bool start(const std::string& wavPath);
-  // Moves the audio SDL has queued into memory; stop() does it too.
+  // Moves the audio SDL has queued into the file (into memory when it has none); stop() does it too.
+  // A failed write (a full disk) ends the writing: writeError() says why.
   void pump();
-  // Ends the recording and writes the WAV, empty when nothing was captured. False (logged) when
-  // the file cannot be written or no recording was started.
-  bool stop();
-  // Ends the recording without writing anything.
+  // Ends the recording and completes the WAV, empty when nothing was captured. Cut when a write
+  // failed on the way (what was written is kept, header true); Failed (logged, no file left) when
+  // it cannot be written or no recording was started.
+  RecordingEnd stop();
+  // Ends the recording and removes its file.
   void discard();
 
   bool isStarted() const { return started_; }
   bool isCapturing() const { return device_ != 0; }
   const std::string& wavPath() const { return wavPath_; }
   int sampleRate() const { return sampleRate_; }
-  size_t capturedSamples() const { return samples_.size(); }  // moved out of SDL's queue so far
+  size_t capturedSamples() const { return captured_; }  // moved out of SDL's queue so far
+  // The errno of the failed write that ended the writing of this recording, or 0.
+  int writeError() const { return writeError_; }
 
  private:
   SDL_AudioDeviceID device_ = 0;
@@ -41,8 +51,14 @@ class MicrophoneRecorder {
   bool started_ = false;
   int sampleRate_ = 48000;  // of the device when one is open; of an empty WAV otherwise
   std::string wavPath_;
-  std::vector<int16_t> samples_;
+  std::vector<int16_t> samples_;  // captured while there is no file to write them to
+  SNDFILE* file_ = nullptr;       // the WAV being written, or null
+  size_t captured_ = 0;
+  size_t headerAt_ = 0;  // samples the header counted at its last rewrite
+  int writeError_ = 0;
+  bool openDevice();  // false (logged) when there is no capture device
   void closeDevice();
+  void write(const int16_t* samples, size_t count);
 };
 
 // Writes mono 16-bit samples as a PCM WAV file; false (logged, no partial file left) on failure.

@@ -28,23 +28,26 @@ void MixRecorder::detach() {
   lastDropped_ = tap_ ? tap_->droppedFrames() : 0;
 }
 
-bool MixRecorder::stop() {
+RecordingEnd MixRecorder::stop() {
   if (!writer_.isOpen()) {
     engine::logWarning(kTag, "mix recording: stop without a recording");
-    return false;
+    return RecordingEnd::Failed;
   }
   detach();
   const std::string path = writer_.path();
-  const bool written = writer_.finish();
+  const RecordingEnd finished = writer_.finish();
   const unsigned long long frames = writer_.framesWritten();
   const double seconds = static_cast<double>(frames) / audio_->getSampleRate();
-  if (written) engine::log(kTag, "mix recording: wrote %llu frames (%.1f s) to %s", frames, seconds, path.c_str());
+  // A cut file has said what it kept.
+  if (finished == RecordingEnd::Whole) {
+    engine::log(kTag, "mix recording: wrote %llu frames (%.1f s) to %s", frames, seconds, path.c_str());
+  }
   if (lastDropped_ > 0) {
     engine::logWarning(kTag, "mix recording: %llu frames were lost (the writer fell behind)",
                 static_cast<unsigned long long>(lastDropped_));
   }
   tap_.reset();  // a fresh ring, with fresh counts, for the next recording
-  return written;
+  return finished;
 }
 
 void MixRecorder::discard() {

@@ -30,13 +30,17 @@ class MixRecorder {
   // when the engine mixes nothing (no audio device): the file is made and stays empty. NoFile
   // (logged) when it cannot be created: nothing is recording.
   Start start(const std::string& wavPath);
-  // Ends the recording and completes the file; logs its length and any frames dropped. False
-  // (logged, no partial file left) when it could not be written or nothing was recording.
-  bool stop();
+  // Ends the recording and completes the file; logs its length and any frames dropped. Cut when a
+  // write failed on the way (what was written is kept, header true); Failed (logged, no file left)
+  // when nothing usable could be written or nothing was recording.
+  RecordingEnd stop();
   // Ends the recording and removes its file.
   void discard();
 
   bool isStarted() const { return writer_.isOpen(); }
+  // The errno of a failed write in the running (else the last) recording, after which it records
+  // nothing more, or of a start that gave NoFile; 0 when none failed.
+  int writeError() const { return writer_.writeError(); }
   // Frames the ring could not take: in the running recording so far, else in the last one.
   uint64_t droppedFrames() const { return tap_ ? tap_->droppedFrames() : lastDropped_; }
 

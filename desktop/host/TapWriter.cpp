@@ -1,9 +1,11 @@
 // The writer thread: pops blocks from the tap, converts them to 16-bit (x 32767, rounded, clipped),
-// writes them with libsndfile, naps when the ring is empty, and drains it to the end once told to stop.
+// writes them with libsndfile, naps when the ring is empty, and drains it to the end once told to stop;
+// after a failed write it writes no more, and finishing keeps what reached the file.
 #include "TapWriter.h"
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -29,32 +31,47 @@ inline int16_t toPcm16(float x) {
 
 bool TapWriter::open(const std::string& path, int sampleRate, engine::AudioTap* tap) {
   abandon();
-  SNDFILE* file = openPcm16Wav(path, sampleRate, 2);
+  int error = 0;
+  SNDFILE* file = openPcm16Wav(path, sampleRate, 2, &error);
+  writeError_ = error;
   if (!file) return false;
   file_ = file;
   tap_ = tap;
   path_ = path;
   stopping_ = false;
-  failed_ = false;
+  writeError_ = 0;
   written_ = 0;
+  headerEveryFrames_ = static_cast<uint64_t>(kHeaderSeconds) * static_cast<uint64_t>(sampleRate > 0 ? sampleRate : 1);
   thread_ = std::thread([this] { run(); });
   return true;
+}
+
+void TapWriter::syncHeader() {
+  sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+  sf_write_sync(file_);
 }
 
 void TapWriter::run() {
   std::vector<float> block(2 * kBlockFrames);
   std::vector<int16_t> pcm(2 * kBlockFrames);
+  uint64_t headerAt = 0;  // frames the header counted at its last rewrite
   for (;;) {
     // Read the flag before draining: once it is seen, this pass empties what the producer left.
     const bool last = stopping_.load(std::memory_order_acquire);
     for (size_t n; (n = tap_->pop(block.data(), kBlockFrames)) > 0;) {
-      if (failed_.load(std::memory_order_relaxed)) continue;  // keep draining, so the ring never overflows
+      if (writeError_.load(std::memory_order_relaxed) != 0) continue;  // keep draining: the ring never overflows
       for (size_t i = 0; i < 2 * n; ++i) pcm[i] = toPcm16(block[i]);
-      if (engine::writeFaultAtWrite(path_) == 0 &&
-          sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
-        written_.fetch_add(n, std::memory_order_release);
+      int fault = engine::writeFaultAtWrite(path_);
+      errno = 0;
+      if (fault == 0 && sf_writef_short(file_, pcm.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
+        const uint64_t written = written_.fetch_add(n, std::memory_order_release) + n;
+        if (written - headerAt >= headerEveryFrames_) {
+          syncHeader();
+          headerAt = written;
+        }
       } else {
-        failed_.store(true, std::memory_order_relaxed);
+        if (fault == 0) fault = errno != 0 ? errno : EIO;
+        writeError_.store(fault, std::memory_order_release);
       }
     }
     if (last) return;
@@ -62,29 +79,21 @@ void TapWriter::run() {
   }
 }
 
-bool TapWriter::stopThread() {
-  if (!thread_.joinable()) return false;
+void TapWriter::stopThread() {
+  if (!thread_.joinable()) return;
   stopping_.store(true, std::memory_order_release);
   thread_.join();
-  return !failed_.load();
 }
 
-bool TapWriter::finish() {
+RecordingEnd TapWriter::finish() {
   if (!file_) {
     engine::logError(kTag, "cannot write the recording: no file is open");
-    return false;
+    return RecordingEnd::Failed;
   }
-  const bool written = stopThread();
-  const int full = engine::writeFaultAtWrite(path_);
-  const std::string error = written ? "" : full ? std::strerror(full) : sf_strerror(file_);
-  const bool closed = sf_close(file_) == 0;
+  stopThread();
+  SNDFILE* file = file_;
   file_ = nullptr;
-  if (!written || !closed) {
-    engine::logError(kTag, "cannot write the recording %s: %s", path_.c_str(), written ? "close failed" : error.c_str());
-    std::remove(path_.c_str());
-    return false;
-  }
-  return true;
+  return closeRecordingWav(file, path_, writeError());
 }
 
 void TapWriter::abandon() {

@@ -1,5 +1,5 @@
 // Drains an engine AudioTap into a WAV file (16-bit PCM stereo) on a writer thread of its own, so
-// that the audio thread only copies into the tap's ring. Open, finish and abandon: one thread.
+// that the audio thread only copies into the tap's ring; the header's sizes are kept true as it goes.
 #pragma once
 
 #include <atomic>
@@ -7,9 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "WavFile.h"
 #include "engine/AudioTap.h"
-
-struct sf_private_tag;  // libsndfile's SNDFILE
 
 namespace desktop {
 
@@ -17,6 +16,7 @@ class TapWriter {
  public:
   static constexpr size_t kBlockFrames = 4096;  // frames moved per file write
   static constexpr int kNapMs = 10;             // the writer's sleep when the ring is empty
+  static constexpr int kHeaderSeconds = 2;      // of sound between rewrites of the header's sizes
 
   TapWriter() = default;
   TapWriter(const TapWriter&) = delete;
@@ -24,28 +24,36 @@ class TapWriter {
   ~TapWriter() { abandon(); }
 
   // Creates `path` and starts the writer on `tap` (not owned: it must outlive finish() or
-  // abandon()). False (logged, nothing started) when the file cannot be created.
+  // abandon()). False (logged, nothing started, writeError() the reason) when the file cannot be
+  // created.
   bool open(const std::string& path, int sampleRate, engine::AudioTap* tap);
   // Once the producer has stopped pushing: writes what the tap still holds and closes the file.
-  // False (logged, the partial file removed) when any write failed or nothing was open.
-  bool finish();
+  RecordingEnd finish();
   // Stops the writer, closes and removes the file.
   void abandon();
 
   bool isOpen() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
   uint64_t framesWritten() const { return written_.load(std::memory_order_acquire); }  // so far
+  // The errno of the first write that failed (the writer then writes nothing more) or of a failed
+  // open, or 0. Any thread.
+  int writeError() const { return writeError_.load(std::memory_order_acquire); }
 
  private:
   void run();
-  bool stopThread();  // joins the writer; true when every write succeeded
+  void stopThread();  // joins the writer
 
-  sf_private_tag* file_ = nullptr;
+  // Makes the header's sizes match the frames written so far and pushes the file to the disk, so a
+  // process killed now leaves a playable file.
+  void syncHeader();
+
+  SNDFILE* file_ = nullptr;
   engine::AudioTap* tap_ = nullptr;
+  uint64_t headerEveryFrames_ = 0;
   std::string path_;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> failed_{false};
+  std::atomic<int> writeError_{0};
   std::atomic<uint64_t> written_{0};
 };
 

@@ -10,23 +10,28 @@
 
 namespace audiotest {
 
-bool writeTone(const std::string& path, int format, int rate, double hz, long long frames, double amplitude,
-               int channels) {
+bool writeFrames(const std::string& path, int format, int rate, int channels, const std::vector<float>& data) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
   info.format = format;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) return false;
+  const sf_count_t frames = static_cast<sf_count_t>(data.size() / channels);
+  const bool complete = sf_writef_float(file, data.data(), frames) == frames;
+  sf_close(file);
+  return complete;
+}
+
+bool writeTone(const std::string& path, int format, int rate, double hz, long long frames, double amplitude,
+               int channels) {
   std::vector<float> data(static_cast<size_t>(frames) * channels);
   for (long long i = 0; i < frames; ++i) {
     for (int c = 0; c < channels; ++c) {
       data[i * channels + c] = static_cast<float>(amplitude * std::sin(2.0 * kPi * hz * (c + 1) * i / rate));
     }
   }
-  sf_writef_float(file, data.data(), frames);
-  sf_close(file);
-  return true;
+  return writeFrames(path, format, rate, channels, data);
 }
 
 void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {

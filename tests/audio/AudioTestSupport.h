@@ -23,6 +23,8 @@ struct Signal {
   std::vector<float> left, right;
 };
 
+// Writes interleaved frames of `channels` channels as a sound file of `format`.
+bool writeFrames(const std::string& path, int format, int rate, int channels, const std::vector<float>& data);
 // Writes a sine tone file (WAV or MP3 by `format`) of `frames` frames into `dir`.
 bool writeTone(const std::string& path, int format, int rate, double hz, long long frames, double amplitude,
                int channels = 1);

@@ -144,6 +144,32 @@ TEST_F(AudioTest, LoopPlaysSeamlesslyUntilStopped) {
   }
 }
 
+TEST_F(AudioTest, LoopStartsFromItsFirstFrameNotFromItsEnd) {
+  // Half silence, then a tone: until the loop has played once, the frames before its start are
+  // silence, so the first pass opens silent; its end is heard only where the loop comes round.
+  constexpr int kFrames = 4800, kSilent = 2400;
+  std::vector<float> data(kFrames, 0.0f);
+  for (int i = kSilent; i < kFrames; ++i) data[i] = static_cast<float>(0.5 * std::sin(2.0 * kPi * 1000.0 * i / kRate));
+  for (int fileRate : {kRate, 44100}) {
+    ASSERT_TRUE(writeFrames(path("half.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, fileRate, 1, data));
+    for (float pitch : {1.12246f, 0.75f}) {
+      SCOPED_TRACE(::testing::Message() << fileRate << " Hz x " << pitch);
+      const int id = audio().playEffect("half.wav", true, pitch, -1.0f, 1.0f);
+      ASSERT_GT(id, 0);
+      const double step = pitch * fileRate / kRate;  // input frames per output frame
+      const Signal s = renderFrames(static_cast<long long>(2.5 * kFrames / step));
+      const auto at = [&](double input) { return static_cast<size_t>(input / step); };
+      EXPECT_EQ(peak(s.left, 0, at(kSilent - 64)), 0.0) << "the first pass opens silent";
+      EXPECT_GT(rms(s.left, at(kSilent + 64), at(kFrames - 64)), 0.3) << "the tone plays";
+      EXPECT_EQ(peak(s.left, at(kFrames + 64), at(kFrames + kSilent - 64)), 0.0) << "the second pass's silence";
+      EXPECT_GT(rms(s.left, at(kFrames + kSilent + 64), at(2 * kFrames - 64)), 0.3) << "and its tone";
+      audio().stopEffect(id);
+      render(0.05);
+      audio().unloadEffect("half.wav");
+    }
+  }
+}
+
 TEST_F(AudioTest, OneShotEndsByItselfAndFreesItsVoice) {
   tone("short.wav", 700.0, 0.1, 0.5);
   const int id = audio().playEffect("short.wav", false, 1.0f, 0.0f, 1.0f);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "engine/platform/FontResolver.h"
-#include "engine/platform/SdlRenderBackend.h"
+#include "engine/sdl/FontResolver.h"
+#include "engine/sdl/SdlRenderBackend.h"
 #include "engine/testing/TempDir.h"
 
 namespace {

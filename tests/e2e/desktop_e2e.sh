@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end run of the desktop program under Xvfb with SDL's disk audio driver: the opening sound
 # is heard, the opening picture and then the board are on screen, and closing the window quits cleanly.
-# Usage: desktop_e2e.sh PROGRAM RESOURCES PALETTE [expect-board]
+# Usage: desktop_e2e.sh PROGRAM RESOURCES PALETTE
 set -uo pipefail
 program=$1
 resources=$2
 palette=$3
-expect_board=${4:-0}
 
 work_prefix=gz-e2e
 source "$(dirname "$0")/xvfb_session.sh"
@@ -57,30 +56,28 @@ for t in 2.5 2.7 2.9; do
 done
 [ "$opening_ok" = 1 ] || fail "the opening picture was not shown"
 
-# 3. After the opening: not blank, and (once the instrument exists) the board in a skin's colours.
+# 3. After the opening: not blank, and the board in a skin's colours.
 wait_until 4.5
 shoot "$shots/instrument.png"
 s=$(spread "$shots/instrument.png")
 echo "after the opening: grey spread $s"
 [ "$s" -gt 4 ] || fail "the screen is blank after the opening"
-if [ "$expect_board" = 1 ]; then
-  # The board fills the screen between the side menu (x < 200) and the scroll strip (the last 60 px).
-  # Share of its pixels near one skin's colours, per skin; the best skin must cover a fair part.
-  best=0
-  for skin in red modern; do
-    colours=$(grep -E "^$skin\." "$palette" | sed -E 's/.*#(..)(..)(..).*/\1 \2 \3/' |
-      while read -r r g b; do echo "$((16#$r)) $((16#$g)) $((16#$b))"; done | tr '\n' ' ')
-    share=$(convert "$shots/instrument.png" -crop 876x640+200+0 +repage -scale 25% -depth 8 txt:- | tail -n +2 |
-      sed -E 's/.*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/' |
-      awk -v list="$colours" 'BEGIN { n = split(list, c, " ") }
-        { for (i = 1; i + 2 <= n; i += 3) { d = ($1-c[i])^2 + ($2-c[i+1])^2 + ($3-c[i+2])^2;
-            if (d < 45*45) { hit++; break } } total++ }
-        END { printf "%d\n", 100 * hit / total }')
-    echo "board: $share% of its pixels in the $skin skin's colours"
-    [ "$share" -gt "$best" ] && best=$share
-  done
-  [ "$best" -ge 30 ] || fail "the board is not on screen in a skin's colours (best $best%)"
-fi
+# The board fills the screen between the side menu (x < 200) and the scroll strip (the last 60 px).
+# Share of its pixels near one skin's colours, per skin; the best skin must cover a fair part.
+best=0
+for skin in red modern; do
+  colours=$(grep -E "^$skin\." "$palette" | sed -E 's/.*#(..)(..)(..).*/\1 \2 \3/' |
+    while read -r r g b; do echo "$((16#$r)) $((16#$g)) $((16#$b))"; done | tr '\n' ' ')
+  share=$(convert "$shots/instrument.png" -crop 876x640+200+0 +repage -scale 25% -depth 8 txt:- | tail -n +2 |
+    sed -E 's/.*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/' |
+    awk -v list="$colours" 'BEGIN { n = split(list, c, " ") }
+      { for (i = 1; i + 2 <= n; i += 3) { d = ($1-c[i])^2 + ($2-c[i+1])^2 + ($3-c[i+2])^2;
+          if (d < 45*45) { hit++; break } } total++ }
+      END { printf "%d\n", 100 * hit / total }')
+  echo "board: $share% of its pixels in the $skin skin's colours"
+  [ "$share" -gt "$best" ] && best=$share
+done
+[ "$best" -ge 30 ] || fail "the board is not on screen in a skin's colours (best $best%)"
 
 # 4. Closing the window (SDL turns SIGTERM into the same quit event) quits cleanly.
 kill -TERM "$app_pid"

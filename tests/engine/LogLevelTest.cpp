@@ -75,6 +75,42 @@ TEST(LogLevels, TerminalGetsItsLevelUpSinkAndFileGetEverything) {
   std::remove(path.c_str());
 }
 
+TEST(LogLevels, ReadersAddedOrRemovedAfterTheLevelIsSetGetWhatTheyShould) {
+  // Whichever order the level, the file and the sink are set in, each reader gets its lines.
+  const std::string path = ::testing::TempDir() + "gz-log-order.txt";
+  auto fileText = [&] {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  };
+  engine::setStderrLogLevel(engine::LogLevel::Warning);
+  StderrCapture nobody;
+  engine::log("zither", "read by nobody");
+  EXPECT_EQ(nobody.finish(), "");
+
+  ASSERT_TRUE(engine::setLogFile(path));
+  StderrCapture withFile;
+  engine::log("zither", "into the file");
+  EXPECT_EQ(withFile.finish(), "");
+  EXPECT_EQ(fileText(), "[zither] into the file\n");
+  ASSERT_TRUE(engine::setLogFile(""));
+
+  std::vector<std::string> captured;
+  engine::setLogSink([&](const std::string&, const std::string& line) { captured.push_back(line); }, false);
+  engine::log("zither", "into the sink %d", 1);
+  engine::setLogSink(nullptr);
+  engine::log("zither", "read by nobody again");
+  EXPECT_EQ(captured, std::vector<std::string>{"into the sink 1"});
+
+  engine::setStderrLogLevel(engine::LogLevel::Info);
+  StderrCapture terminal;
+  engine::log("zither", "on the terminal");
+  EXPECT_EQ(terminal.finish(), "[zither] on the terminal\n");
+  EXPECT_EQ(fileText(), "[zither] into the file\n") << "a closed file gets nothing more";
+  std::remove(path.c_str());
+}
+
 TEST(LogLevels, AnUnwritableLogFileIsRefusedWithTheReason) {
   std::string error;
   EXPECT_FALSE(engine::setLogFile("/no/such/folder/log.txt", &error));

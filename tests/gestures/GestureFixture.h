@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "ZitherScene_iPhone.h"
-#include "ZitherTuning.h"
+#include "app/AppDelegate.h"
+#include "zither/ZitherScene_iPhone.h"
+#include "zither/ZitherTuning.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"

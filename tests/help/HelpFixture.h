@@ -2,7 +2,7 @@
 // help scene pushed over it on a chosen page, and taps given in column coordinates.
 #pragma once
 
-#include "HelpScene_iPhone.h"
+#include "help/HelpScene_iPhone.h"
 #include "ZitherFixture.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "HelpFixture.h"
-#include "ShidaPieces.h"
+#include "help/ShidaPieces.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 

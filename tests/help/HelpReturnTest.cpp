@@ -5,7 +5,7 @@
 
 #include "HelpFixture.h"
 #include "TestNotes.h"
-#include "ZitherTuning.h"
+#include "zither/ZitherTuning.h"
 #include "engine/UserDefault.h"
 
 TEST_F(HelpTest, KeyAndTimbreChosenInHelpApplyOnReturnAndSurviveARestart) {

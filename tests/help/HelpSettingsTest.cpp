@@ -1,14 +1,16 @@
 // The settings rows of page 1: key buttons and picture, techniques, timbre and skin thumbnails,
-// the flags each choice raises, and what the settings file keeps of them.
+// the flags each choice raises, and what the settings file keeps of them (or the notice when it cannot).
 #include <fstream>
 #include <sstream>
 
 #include "HelpFixture.h"
 #include "Platform/HostBridge.h"
-#include "StoredSettings.h"
+#include "RecordingHost.h"
+#include "app/StoredSettings.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "engine/WriteFaults.h"
 
 namespace {
 
@@ -194,6 +196,40 @@ TEST_F(HelpTest, ChoicesAreWrittenToTheSettingsFile) {
                             "key=\"sound\" type=\"int\" value=\"1\"", "key=\"zitherTypes\" type=\"int\" value=\"0\""}) {
     EXPECT_NE(text.str().find(entry), std::string::npos) << entry << "\n" << text.str();
   }
+}
+
+// On a full disk (or an unwritable folder) the choice still applies, and the player reads why it
+// will be forgotten, naming the folder; what the file held before stays whole.
+TEST_F(HelpTest, AChoiceThatCannotBeSavedSaysSoOnScreen) {
+  RecordingHost host;
+  HostBridge::setCurrent(&host);
+  openHelp(1);
+  tapAt(480, 54);  // saved: the file now holds key 2
+  struct Case {
+    engine::WriteFault fault;
+    const char* reason;
+    float y;             // the row tapped: techniques off, then the mellow timbre
+    const char* before;  // its entry as the file held it
+  };
+  for (const Case& c :
+       {Case{engine::WriteFault::DiskFull, "磁盘已满", 350, "key=\"isSkill\" type=\"int\" value=\"1\""},
+        Case{engine::WriteFault::Unwritable, "Permission denied", 490, "key=\"sound\" type=\"int\" value=\"0\""}}) {
+    SCOPED_TRACE(c.reason);
+    host.calls.clear();
+    engine::injectWriteFault("UserDefault.xml", c.fault);
+    tapAt(480, c.y);
+    engine::clearWriteFaults();
+    EXPECT_EQ(host.calls, std::vector<std::string>{"showToast(设置无法保存到 " + harness->writablePath() + "（" +
+                                                   c.reason + "），本次运行仍然有效)"});
+    std::ifstream file(harness->writablePath() + "UserDefault.xml");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("key=\"biandiao\" type=\"int\" value=\"2\""), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find(c.before), std::string::npos) << "the stored file changed:\n" << text.str();
+  }
+  EXPECT_FALSE(isSkill) << "the choice still applies";
+  EXPECT_EQ(sound, 1);
+  HostBridge::setCurrent(nullptr);
 }
 
 TEST_F(HarnessTest, StoredSettingsFallBackPerEntryWithALogLine) {

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "../../Classes/XianTable.h"
+#include "zither/XianTable.h"
 #include "engine/testing/TempDir.h"
 
 namespace {

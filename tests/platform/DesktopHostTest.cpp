@@ -7,18 +7,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
-#include "AppShared.h"
+#include "app/AppShared.h"
 #include "DesktopHostBridge.h"
 #include "DesktopHostFixture.h"
 #include "Platform/PFPageTransControl.h"
 #include "Platform/RecordAudioManager.h"
+#include "recording/RecordingFiles.h"
 #include "Platform/TipsController.h"
 #include "RecordingHost.h"
 #include "WritablePath.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
+#include "engine/WriteFaults.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +76,50 @@ TEST_F(DesktopHostTest, DiskCaptureIsWrittenAsSixteenBitMonoWavAtTheDeviceRate) 
   EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   ASSERT_GE(wav.samples.size(), input.size());
   EXPECT_TRUE(std::equal(input.begin(), input.end(), wav.samples.begin())) << "the file's samples, from the start";
+}
+
+// The microphone's WAV is written as the audio comes: read in the middle of the recording it plays
+// up to the last header rewrite; a disk that fills up then stops the writing, the app is asked to
+// stop, and the file keeps what was written with a true header.
+TEST_F(DesktopHostTest, TheMicrophoneWavIsPlayableWhileWrittenAndKeepsItsSoundWhenTheDiskFills) {
+  constexpr size_t kSamples = 48000 * 5 / 2;  // 2.5 s, delivered at about real time
+  std::vector<int16_t> input(kSamples);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 31) % 16000 - 8000);
+  const std::string raw = writable + "mic-in.raw";
+  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+  int halted = 0;
+  engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
+  const std::string wav = writable + "take.wav";
+  host.startRecord(writable + "take");
+  const auto captureUntil = [&](size_t samples) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (host.recorder().capturedSamples() < samples && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      host.pump();
+    }
+  };
+  captureUntil(48000 * 2 + 4800);
+  const Wav running = readWav(wav);
+  ASSERT_TRUE(running.ok);
+  EXPECT_GE(running.info.frames, 48000 * 2) << "the header was rewritten after 2 s";
+  const sf_count_t beforeFault = static_cast<sf_count_t>(host.recorder().capturedSamples());
+  EXPECT_EQ(halted, 0);
+
+  engine::injectWriteFault(wav, engine::WriteFault::DiskFull);
+  captureUntil(kSamples);
+  EXPECT_EQ(halted, 1) << "the app is asked once to stop the recording";
+  host.pump();
+  EXPECT_EQ(halted, 1);
+  engine::clearWriteFaults();
+  host.stopRecord();
+  EXPECT_EQ(recordFailed, 0);
+  EXPECT_EQ(toasts, std::vector<std::string>{"磁盘已满（" + writable + "），录音已停止"});
+  const Wav kept = readWav(wav);
+  ASSERT_TRUE(kept.ok);
+  EXPECT_EQ(kept.info.frames, beforeFault);
+  EXPECT_TRUE(std::equal(kept.samples.begin(), kept.samples.end(), input.begin()));
 }
 
 TEST_F(DesktopHostTest, WithoutACaptureDeviceTheAppIsToldAndStopStillLeavesAnEmptyWav) {
@@ -160,9 +207,39 @@ TEST_F(DesktopHostTest, PublishingMovesBothFilesBesideAManifestAndSaysWhere) {
   EXPECT_FALSE(fs::exists(writable + "examRecordFile.wav"));
   EXPECT_EQ(readFile(folder / "manifest.json"),
             "{\n  \"audio\": \"examRecordFile.wav\",\n  \"score\": \"MyNotation20240102030405.musicxml\",\n"
-            "  \"duration\": 59,\n  \"key\": \"D\",\n  \"timbre\": \"zheng_forte\",\n  \"missing\": []\n}\n");
+            "  \"transcription\": null,\n  \"midi\": null,\n"
+            "  \"duration\": 59,\n  \"key\": \"D\",\n  \"timbre\": \"zheng_forte\",\n"
+            "  \"files\": [\"examRecordFile.wav\", \"MyNotation20240102030405.musicxml\"],\n  \"missing\": []\n}\n");
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], "录音已保存到 " + folder.string() + "/");
+}
+
+TEST_F(DesktopHostTest, TheTranscriptionAndMidiFileGoBesideTheScoreAndAreNamed) {
+  const std::string score = writable + "MyNotation20240102030405";
+  std::ofstream(writable + "examRecordFile.wav") << "audio";
+  std::ofstream(score) << "<score/>";
+  std::ofstream(transcriptionPathFor(score)) << "<transcription/>";
+  std::ofstream(performanceMidiPathFor(score)) << "MThd";
+  host.transToPFPublish(writable + "examRecordFile.wav", score, 12);
+
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(writable + "recordings")) folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const fs::path folder = folders[0];
+  const std::string transcription = "MyNotation20240102030405-transcription.musicxml";
+  const std::string midi = "MyNotation20240102030405-performance.mid";
+  EXPECT_EQ(readFile(folder / "MyNotation20240102030405.musicxml"), "<score/>");
+  EXPECT_EQ(readFile(folder / transcription), "<transcription/>");
+  EXPECT_EQ(readFile(folder / midi), "MThd");
+  EXPECT_FALSE(fs::exists(transcriptionPathFor(score)));
+  const std::string manifest = readFile(folder / "manifest.json");
+  EXPECT_NE(manifest.find("\"transcription\": \"" + transcription + "\",\n  \"midi\": \"" + midi + "\""),
+            std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"files\": [\"examRecordFile.wav\", \"MyNotation20240102030405.musicxml\", \"" +
+                          transcription + "\", \"" + midi + "\"]"),
+            std::string::npos) << manifest;
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0], "录音已保存到 " + folder.string() + "/，演奏谱 " + transcription + "，MIDI " + midi);
 }
 
 TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
@@ -202,6 +279,41 @@ TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
   EXPECT_EQ(refused.missing, std::vector<std::string>{writable + "../gz-publish-outside.wav"});
   EXPECT_EQ(readFile(outside), "not the app's");
   fs::remove(outside);
+}
+
+// Fast toggling makes many recordings in one second: each gets its own folder with both files, and
+// nothing (no score without its extension) is left in the data folder.
+TEST_F(DesktopHostTest, ManyRecordingsInOneSecondArePublishedIntoFoldersOfTheirOwn) {
+  const std::time_t when = 1700000000;
+  std::set<std::string> folders;
+  for (int take = 0; take < 150; ++take) {
+    std::ofstream(writable + "examRecordFile.wav") << "audio " << take;
+    std::ofstream(writable + "MyNotation20231114221320") << "<score " << take << "/>";
+    const desktop::PublishResult result = desktop::publishRecording(writable, writable + "examRecordFile.wav",
+                                                                    writable + "MyNotation20231114221320", 0, {}, when);
+    ASSERT_EQ(result.moved.size(), 2u) << take << ": " << desktop::describePublish(result);
+    folders.insert(result.folder);
+    EXPECT_EQ(readFile(result.folder + "examRecordFile.wav"), "audio " + std::to_string(take));
+  }
+  EXPECT_EQ(folders.size(), 150u);
+  for (const auto& entry : fs::directory_iterator(writable)) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path() << " was left behind";
+  }
+
+  // No folder can be made: the notice says why, and the files stay under names of their own.
+  fs::remove_all(writable + "recordings");
+  std::ofstream(writable + "recordings") << "a file in the folder's place";
+  std::ofstream(writable + "examRecordFile.wav") << "audio";
+  std::ofstream(writable + "MyNotation20231114221320") << "<score/>";
+  const desktop::PublishResult refused = desktop::publishRecording(writable, writable + "examRecordFile.wav",
+                                                                   writable + "MyNotation20231114221320", 0, {}, when);
+  EXPECT_TRUE(refused.folder.empty());
+  EXPECT_EQ(refused.why, "Not a directory");
+  ASSERT_EQ(refused.kept.size(), 2u);
+  EXPECT_EQ(refused.kept[1], writable + "MyNotation20231114221320.musicxml");
+  EXPECT_EQ(readFile(refused.kept[0]), "audio");
+  EXPECT_EQ(desktop::describePublish(refused).rfind("发布失败（Not a directory）：已保留在 " + writable + "：", 0), 0u)
+      << desktop::describePublish(refused);
 }
 
 TEST(PublishInfo, NamesTheKeyAndTimbreThePlayerHasChosen) {

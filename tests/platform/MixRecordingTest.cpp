@@ -157,7 +157,7 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
   struct Case {
     const char* what;
     std::function<void(const std::string& wav)> arrange;
-    const char* toast;
+    std::string toast;
     bool emptyWavAfterStop;
   };
   const Case cases[] = {
@@ -166,7 +166,7 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
       {"a folder where the file goes", [](const std::string& wav) { fs::create_directories(wav); },
        desktop::DesktopHostBridge::kNotSavedNotice, false},
       {"a full disk", [](const std::string& wav) { fs::create_symlink("/dev/full", wav); },
-       desktop::DesktopHostBridge::kNotSavedNotice, false},
+       "磁盘已满（" + writable + "），无法录音", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,8 +191,9 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
   }
 }
 
-// A disk that fills up during the recording: the file is capped at 64 KiB for this test.
-TEST_F(MixRecordingTest, AWriteFailingMidwayIsReportedAtStopAndLeavesNoPartialFile) {
+// A file that cannot grow during the recording (capped at 64 KiB for this test): the recording
+// stops there, what was written stays a playable file, and the toast says why, naming the folder.
+TEST_F(MixRecordingTest, AWriteFailingMidwayKeepsWhatWasWrittenWithATrueHeader) {
   struct rlimit saved {};
   ::getrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
@@ -207,12 +208,37 @@ TEST_F(MixRecordingTest, AWriteFailingMidwayIsReportedAtStopAndLeavesNoPartialFi
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, SIG_DFL);
 
-  EXPECT_EQ(recordFailed, 1);
-  EXPECT_EQ(toasts, std::vector<std::string>{desktop::DesktopHostBridge::kNotSavedNotice});
-  EXPECT_FALSE(fs::exists(writable + "take.wav"));
+  EXPECT_EQ(recordFailed, 0) << "the recording is kept, so it has not failed";
+  EXPECT_EQ(toasts, std::vector<std::string>{"无法写入 " + writable + "（File too large），录音已停止"});
+  const Wav kept = readWav(writable + "take.wav");
+  ASSERT_TRUE(kept.ok);
+  EXPECT_GT(kept.info.frames, 10000);
+  EXPECT_LE(fs::file_size(writable + "take.wav"), 64u * 1024);
+  EXPECT_EQ(static_cast<sf_count_t>(fs::file_size(writable + "take.wav")), 44 + 4 * kept.info.frames)
+      << "the header counts exactly the frames in the file";
+  for (sf_count_t i = 0; i < 2 * kept.info.frames; ++i) ASSERT_EQ(kept.samples[i], pcm16(rendered[i])) << i;
   bool named = false;
-  for (const std::string& line : log.lines) named |= line.find("cannot write the recording " + writable) == 0;
+  for (const std::string& line : log.lines) named |= line.find("cannot write all of the recording " + writable) == 0;
   EXPECT_TRUE(named);
+}
+
+// No room even for the header (the file is capped at 16 bytes here): no empty file is left behind,
+// and the toast says why.
+TEST_F(MixRecordingTest, AWavWithoutRoomForItsHeaderLeavesNoEmptyFile) {
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit capped = saved;
+  capped.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &capped);
+  host.startRecord(writable + "take");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, SIG_DFL);
+  host.stopRecord();
+  EXPECT_FALSE(fs::exists(writable + "take.wav"));
+  EXPECT_EQ(recordFailed, 1);
+  ASSERT_FALSE(toasts.empty());
+  EXPECT_EQ(toasts[0], desktop::DesktopHostBridge::kNotSavedNotice);
 }
 
 // The real device path: SDL's disk driver plays the mix into a file at real-time pace while the
@@ -286,7 +312,7 @@ TEST(TapWriter, AnHourOfFramesReachesTheFileWithoutALoss) {
     }
   });
   producer.join();
-  ASSERT_TRUE(writer.finish());
+  ASSERT_EQ(writer.finish(), desktop::RecordingEnd::Whole);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ::testing::Test::RecordProperty("realtime_factor", std::to_string(static_cast<long long>(3600 / seconds)));
   ::testing::Test::RecordProperty("producer_waits", std::to_string(waits));

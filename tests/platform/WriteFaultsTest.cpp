@@ -56,7 +56,7 @@ TEST_F(WriteFaultsTest, ARecordingWavThatCannotBeWrittenIsNamedAndLeavesNoFile) 
     if (opened) {
       const std::vector<float> block(2 * 512, 0.25f);
       tap.push(block.data(), 512);
-      EXPECT_FALSE(writer.finish());
+      EXPECT_EQ(writer.finish(), desktop::RecordingEnd::Failed) << "nothing reached the file";
     }
     EXPECT_EQ(opened, fault.kind == engine::WriteFault::DiskFull) << "an unwritable file is refused at open";
     EXPECT_TRUE(loggedWith(log, "cannot write the recording " + mic, fault.words));
@@ -67,7 +67,9 @@ TEST_F(WriteFaultsTest, ARecordingWavThatCannotBeWrittenIsNamedAndLeavesNoFile) 
   }
 }
 
-TEST_F(WriteFaultsTest, PublishingThatCannotWriteLeavesTheRecordingWhereItWas) {
+// The files stay in the data folder, under names the next recording does not overwrite (the score
+// with its extension), and the notice says why and where.
+TEST_F(WriteFaultsTest, PublishingThatCannotWriteKeepsTheRecordingInTheDataFolder) {
   for (const Fault& fault : kFaults) {
     SCOPED_TRACE(fault.words);
     std::ofstream(writable + "take.wav") << "audio";
@@ -78,12 +80,23 @@ TEST_F(WriteFaultsTest, PublishingThatCannotWriteLeavesTheRecordingWhereItWas) {
         desktop::publishRecording(writable, writable + "take.wav", writable + "take", 5, {}, 1700000000);
     engine::clearWriteFaults();
     EXPECT_TRUE(result.moved.empty());
-    EXPECT_EQ(result.missing.size(), 2u);
-    EXPECT_EQ(desktop::describePublish(result).rfind("发布失败", 0), 0u) << desktop::describePublish(result);
+    EXPECT_TRUE(result.missing.empty());
+    EXPECT_EQ(result.why, fault.words);
+    ASSERT_EQ(result.kept.size(), 2u);
+    const std::string audioKept = fs::path(result.kept[0]).filename().string();
+    EXPECT_EQ(audioKept.rfind("take-", 0), 0u) << audioKept;
+    EXPECT_EQ(fs::path(audioKept).extension(), ".wav");
+    EXPECT_EQ(result.kept[1], writable + "take.musicxml");
+    EXPECT_EQ(desktop::describePublish(result), "发布失败（" + std::string(fault.words) + "）：已保留在 " + writable +
+                                                    "：" + audioKept + "、take.musicxml");
     EXPECT_TRUE(loggedWith(log, "publish: cannot move \"" + writable + "take.wav\"", fault.words));
-    std::ifstream audio(writable + "take.wav"), score(writable + "take");
+    EXPECT_TRUE(loggedWith(log, "is kept as " + result.kept[0], "take.wav"));
+    std::ifstream audio(result.kept[0]), score(result.kept[1]);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(audio), {}), "audio") << "the recording was lost";
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(score), {}), "<score/>") << "the score was lost";
+    EXPECT_FALSE(fs::exists(writable + "take")) << "a score without its extension is left";
+    EXPECT_FALSE(fs::exists(writable + "take.wav")) << "the next recording would overwrite it";
+    for (const std::string& path : result.kept) fs::remove(path);
     fs::remove_all(writable + "recordings");
   }
   // Only the manifest fails: the files are published and the failure is named.
@@ -94,6 +107,7 @@ TEST_F(WriteFaultsTest, PublishingThatCannotWriteLeavesTheRecordingWhereItWas) {
       desktop::publishRecording(writable, writable + "take.wav", "", 5, {}, 1700000000);
   EXPECT_EQ(result.moved, std::vector<std::string>{"take.wav"});
   EXPECT_TRUE(loggedWith(log, "manifest.json", "No space left on device"));
+  EXPECT_FALSE(fs::exists(result.folder + "manifest.json")) << "a partial manifest is left";
 }
 
 }  // namespace

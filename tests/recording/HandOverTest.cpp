@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "MusicScoreManager.h"
-#include "Note.h"
-#include "RecordFinishedLayer.h"
+#include "recording/MusicScoreManager.h"
+#include "recording/Note.h"
+#include "Platform/RecordAudioManager.h"
+#include "recording/RecordFinishedLayer.h"
 #include "RecordingHost.h"
 #include "ScoreReader.h"
 #include "engine/Clock.h"
+#include "engine/WriteFaults.h"
 #include "engine/testing/Harness.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +222,21 @@ TEST_F(HandOverTest, ScoreThatCannotBeWrittenGivesTheToastAndNoHandOver) {
     fs::remove(expectedScorePath(), error);
     harness.clearLog();
   }
+}
+
+// A full disk usually fails the score as well as the sound: the sound the host kept still goes to
+// the publishing page, after the toast, so that the next recording does not overwrite it.
+TEST_F(HandOverTest, AScoreThatCannotBeSavedStillHandsOverTheSoundAlone) {
+  const std::string audio = RecordAudioManager::getInstance()->getRecordPath();
+  std::ofstream(audio) << "sound";
+  engine::injectWriteFault("MyNotation", engine::WriteFault::DiskFull);
+  handOver({{0, 100, 5, 50}}, 12.5f);
+  engine::clearWriteFaults();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"showToast(曲谱录制失败)",
+                                                  "transToPFPublish(" + audio + ", " + expectedScorePath() + ", 12)"}));
+  EXPECT_FALSE(fs::exists(expectedScorePath())) << "no partial score";
+  EXPECT_TRUE(harness.logContains("the score could not be saved; handing over the recording " + audio + " alone"));
+  fs::remove(audio);
 }
 
 TEST_F(HandOverTest, LayerIsOwnedOnceByThePool) {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "Note.h"
-#include "RecordFinishedLayer.h"
+#include "recording/Note.h"
+#include "recording/RecordFinishedLayer.h"
 #include "engine/testing/Harness.h"
 
 namespace {

@@ -1,14 +1,20 @@
 // The recorder in the running instrument scene: the toggle, the clock, notes captured by touches with
 // their ticks and sounding pitches, tremolos held to the stop, interrupting, and a recorded phrase
-// in key G handed to the host with a score that holds its pitches.
+// in key G handed to the host with a score that holds its pitches; the program ending mid-recording.
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
+#include "app/AppDelegate.h"
 #include "GestureFixture.h"
 #include "RecordingHost.h"
+#include "recording/RecordingFiles.h"
 #include "ScoreReader.h"
+#include "TranscriptionReader.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
 
 namespace fs = std::filesystem;
 
@@ -38,10 +44,19 @@ class RecorderTest : public GestureTest {
     began({{finger, onRight(i)}});
     moved({{finger, onRight(i, 10)}});
   }
+  static bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  }
+  // The transcription and the MIDI file the hand-over writes beside a score.
+  static bool companionFile(const std::string& path) {
+    return endsWith(path, kTranscriptionSuffix) || endsWith(path, kPerformanceMidiSuffix);
+  }
+  // The recorder's own scores in the writable directory.
   std::vector<std::string> scoreFiles() const {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(harness->writablePath()))
-      if (entry.path().filename().string().rfind("MyNotation", 0) == 0) out.push_back(entry.path().string());
+      if (entry.path().filename().string().rfind("MyNotation", 0) == 0 && !companionFile(entry.path().string()))
+        out.push_back(entry.path().string());
     return out;
   }
   // Calls the host received whose text starts with `name`.
@@ -165,6 +180,88 @@ TEST_F(RecorderTest, InterruptDiscardsTheAudioSavesNothingAndTheNextStartIsFresh
   EXPECT_EQ(zither->recordSeconds, 0.0f);
 }
 
+// Every way of quitting (signals, window close, the back key twice) ends the frame loop, and the
+// program then tells the app it is ending: the recording is handed over as the toggle's stop does.
+TEST_F(RecorderTest, EndingTheProgramWhileRecordingHandsTheRecordingOver) {
+  engine::NotificationCenter* notices = engine::NotificationCenter::getInstance();
+  notices->postNotification(AppDelegate::kWillTerminateNotification);  // not recording: nothing to do
+  EXPECT_TRUE(hostCalls("stopRecord").empty());
+
+  tapToggle();
+  harness->advance(1.0f);
+  for (int i : {3, 4, 5}) {
+    pluck(i);
+    harness->advance(0.25f);
+  }
+  harness->keyReleased(engine::KeyCode::BACK);
+  harness->keyReleased(engine::KeyCode::BACK);
+  EXPECT_TRUE(engine::Director::getInstance()->isEndRequested());
+  EXPECT_TRUE(zither->isRecording) << "the back key leaves the recording to the program's end";
+  harness->clearLog();
+  notices->postNotification(AppDelegate::kWillTerminateNotification);
+
+  EXPECT_FALSE(zither->isRecording);
+  EXPECT_TRUE(harness->logContains("****stop record"));
+  EXPECT_TRUE(harness->logContains("recording finished by the program ending"));
+  EXPECT_FALSE(harness->logContains("****interrupt record"));
+  EXPECT_EQ(toggle()->getSelectedIndex(), 0u);
+  EXPECT_EQ(clock(), "00:00");
+  EXPECT_EQ(hostCalls("stopRecord").size(), 1u);
+  EXPECT_TRUE(hostCalls("clearRecordFile").empty());
+  const std::vector<std::string> files = scoreFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(readScore(files[0]).sounding().size(), 3u);
+  EXPECT_EQ(hostCalls("transToPFPublish"), std::vector<std::string>{"transToPFPublish(" + harness->writablePath() +
+                                                                    "examRecordFile.wav, " + files[0] + ", 1)"});
+}
+
+// A host whose start and publish calls give control back to the player (as a host page or a modal
+// loop can): each toggle then is ignored until the start or stop under way has completed.
+TEST_F(RecorderTest, TogglesWhileAStartOrStopIsHandedOverAreIgnored) {
+  struct ReenteringHost : RecordingHost {
+    std::function<void()> meanwhile;
+    bool startRecord(const std::string& base) override {
+      RecordingHost::startRecord(base);
+      if (meanwhile) meanwhile();
+      return true;
+    }
+    bool transToPFPublish(const std::string& audio, const std::string& score, int64_t seconds) override {
+      RecordingHost::transToPFPublish(audio, score, seconds);
+      if (meanwhile) meanwhile();
+      return true;
+    }
+  } reentering;
+  HostBridge::setCurrent(&reentering);
+  int ignored = 0;
+  reentering.meanwhile = [&] {
+    toggle()->activate();
+    toggle()->activate();
+    ignored += 2;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    tapToggle();
+    EXPECT_TRUE(zither->isRecording);
+    EXPECT_EQ(toggle()->getSelectedIndex(), 1u);
+    harness->advance(0.1f);
+    pluck(round);
+    tapToggle();
+    EXPECT_FALSE(zither->isRecording);
+    EXPECT_EQ(toggle()->getSelectedIndex(), 0u);
+  }
+  auto count = [&](const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& call : reentering.calls) n += call.rfind(prefix, 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(count("startRecord"), 3u);
+  EXPECT_EQ(count("stopRecord"), 3u);
+  EXPECT_EQ(count("transToPFPublish"), 3u);
+  EXPECT_EQ(ignored, 12);
+  EXPECT_TRUE(harness->logContains("record toggle ignored: the last start or stop is still being handed over"));
+  HostBridge::setCurrent(&host);
+}
+
 TEST_F(RecorderTest, TouchingTheToggleDuringALessonEndsItFirst) {
   for (int touch = 0; touch < 2; ++touch) {  // start, then stop
     teaching = true;
@@ -210,4 +307,20 @@ TEST_F(RecorderTest, PhraseInKeyGIsHandedOverWithItsPitchesAndTheHeldTremolo) {
   ASSERT_EQ(played.size(), 4u);
   EXPECT_EQ(played[3].duration, 384) << "1.6 s of tremolo, a dotted quarter at 60 per minute";
   for (size_t i = 1; i < played.size(); ++i) EXPECT_GT(played[i].onset, played[i - 1].onset);
+
+  // Beside it, the transcription of the same take: the key's signature, the pitches, the tremolo.
+  const std::string transcription = transcriptionPathFor(files[0]);
+  EXPECT_EQ(validateScore(transcription), "");
+  const HeardScore heard = readTranscription(transcription);
+  EXPECT_EQ(heard.fifths, 1);
+  std::vector<int> heardPitches;
+  for (const HeardNote& note : heard.notes) heardPitches.push_back(note.midi);
+  EXPECT_EQ(heardPitches, (std::vector<int>{50, 55, 54, 57}));
+  ASSERT_EQ(heard.notes.size(), 4u);
+  EXPECT_TRUE(heard.notes[3].tremolo);
+  EXPECT_NEAR(heard.notes[3].duration * 60.0 / heard.tempo, 1.6, 0.1) << "the tremolo held to the stop";
+  std::ifstream midi(performanceMidiPathFor(files[0]), std::ios::binary);
+  char header[4] = {};
+  midi.read(header, 4);
+  EXPECT_EQ(std::string(header, 4), "MThd") << "and the MIDI file of the performance";
 }

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "NoteValues.h"
+#include "recording/NoteValues.h"
 
 namespace {
 

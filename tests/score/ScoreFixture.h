@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "MusicScoreManager.h"
+#include "recording/MusicScoreManager.h"
 #include "ScoreReader.h"
 #include "engine/Log.h"
 #include "engine/testing/TempDir.h"

@@ -66,6 +66,8 @@ TEST_F(ScoreTest, HeaderIsTheScoresOwnAndValid) {
     EXPECT_NE(t.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(t.find("</>"), std::string::npos);
+  EXPECT_EQ(t.find("new-page=\"yes\""), std::string::npos) << "a page break on measure 1 stops LilyPond";
+  EXPECT_NE(t.find("<print>"), std::string::npos) << "measure 1 keeps its system layout";
   EXPECT_TRUE(logged("dateStr = "));
 }
 

@@ -8,9 +8,9 @@
 #include <random>
 
 #include "GestureFixture.h"
-#include "SongScene_iPhone.h"
-#include "AppShared.h"
-#include "RefArray.h"
+#include "songs/SongScene_iPhone.h"
+#include "app/AppShared.h"
+#include "app/RefArray.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/NullRenderBackend.h"

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "SongFixture.h"
-#include "SongScene_iPhone.h"
-#include "StoredSettings.h"
+#include "songs/SongScene_iPhone.h"
+#include "app/StoredSettings.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/UserDefault.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Base64.h"
-#include "MySong.h"
-#include "SongBook.h"
-#include "ZitherTuning.h"
+#include "songs/MySong.h"
+#include "songs/SongBook.h"
+#include "zither/ZitherTuning.h"
 #include "engine/testing/Harness.h"
 
 namespace {

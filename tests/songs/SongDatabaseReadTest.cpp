@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "Base64.h"
-#include "SongBook.h"
+#include "songs/SongBook.h"
 #include "SongFixture.h"
-#include "SongScene_iPhone.h"
+#include "songs/SongScene_iPhone.h"
 #include "engine/UserDefault.h"
 #include "engine/WriteFaults.h"
 #include "engine/testing/TempDir.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "ZitherFixture.h"
 #include "engine/testing/TempDir.h"
 

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "Base64.h"
-#include "SongBook.h"
+#include "songs/SongBook.h"
 #include "SongFixture.h"
-#include "SongScene_iPhone.h"
+#include "songs/SongScene_iPhone.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -185,7 +185,7 @@ TEST_F(SongListTest, ChoosingAModeLoadsTheRowsNotesSetsTheFlagsAndPopsOnce) {
     EXPECT_EQ(teachingMode, mode - 1);
     ASSERT_EQ(songNotes->size(), 1u);
     EXPECT_EQ(songNotes->atAs<SongBook>(0)->song, 103);
-    EXPECT_EQ(songTitle, "曲3") << "the lesson's end names the song";
+    EXPECT_EQ(teachingSongTitle, "曲3") << "the lesson's end names the song";
   }
 }
 

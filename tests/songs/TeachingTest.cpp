@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MySong.h"
-#include "SongBook.h"
+#include "songs/MySong.h"
+#include "songs/SongBook.h"
 #include "SongFixture.h"
-#include "SongScene_iPhone.h"
+#include "songs/SongScene_iPhone.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 
@@ -307,7 +307,7 @@ TEST_F(TeachingTest, EveryGroupOfEveryShippedSongIsMarkedOnScreenAndPlayedToItsE
   for (MySong* song : songs) {
     SCOPED_TRACE(song->nameCn);
     SongScene_iPhone::LoadDataFromDatabase(song->song);
-    songTitle = song->nameCn;
+    teachingSongTitle = song->nameCn;
     const int notes = static_cast<int>(songNotes->size());
     teachingMode = 1;
     teaching = true;
@@ -364,7 +364,7 @@ TEST_F(TeachingTest, ALessonEndsWithItsTitleFinishedAndTheBoardWhereThePlayerLef
     const float before = thumbY(), boardBefore = board()->getPositionY();
     harness->clearLog();
     startLesson(c.mode, {{1, 1, 1, 0, 60}, {2, 1, 49, 4, 60}});
-    songTitle = "小路";
+    teachingSongTitle = "小路";
     harness->advance(1.0f);
     ASSERT_NE(thumbY(), before) << "the lesson scrolled to its first group";
     if (c.stopped) {

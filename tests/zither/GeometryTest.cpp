@@ -2,7 +2,7 @@
 // at band boundaries, on bridges, beside the strings and below the board.
 #include <gtest/gtest.h>
 
-#include "XianGeometry.h"
+#include "zither/XianGeometry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "ZitherFixture.h"
 #include "engine/View.h"
-#include "engine/platform/SdlRenderBackend.h"
+#include "engine/sdl/SdlRenderBackend.h"
 
 namespace {
 

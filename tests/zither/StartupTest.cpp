@@ -1,8 +1,8 @@
 // Start-up through the native entry point and the application delegate, the opening scene's
 // hand-over after 3.0 s, background and foreground, and the alert layer's choice buttons.
-#include "AppEntry.h"
-#include "CoolLoadingLayer_iPhone.h"
-#include "RotateLayer.h"
+#include "app/AppEntry.h"
+#include "help/CoolLoadingLayer_iPhone.h"
+#include "help/RotateLayer.h"
 #include "ZitherFixture.h"
 #include "engine/Actions.h"
 #include "engine/Application.h"

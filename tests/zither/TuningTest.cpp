@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestNotes.h"
-#include "ZitherTuning.h"
+#include "zither/ZitherTuning.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "ZitherScene_iPhone.h"
+#include "app/AppDelegate.h"
+#include "zither/ZitherScene_iPhone.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"

@@ -1,10 +1,10 @@
-// Where the strings lie on the board pictures: the instrument's string table (Classes/XianTable.h)
+// Where the strings lie on the board pictures: the instrument's string table (Classes/zither/XianTable.h)
 // mapped to board picture pixels (x = (t + 44) x 2, y from the top = xianY x 2).
 #pragma once
 
 #include <iterator>
 
-#include "../../Classes/XianTable.h"
+#include "zither/XianTable.h"
 
 namespace pictures {
 

@@ -25,6 +25,11 @@ std::vector<std::string> scaleLabelStems();
 bool writeContactSheet(const PictureSet& set, const std::string& path);
 bool writeSkinComposite(const PictureSet& set, bool redSkin, const std::string& path);
 
+// The program's icon at each size of kAppIconSizes, as "hicolor/<n>x<n>/apps/guzheng.png" in `folder`
+// (the layout of share/icons, where it is installed).
+constexpr int kAppIconSizes[] = {48, 256};
+bool writeAppIcons(const Palette& palette, const std::string& folder);
+
 // Shared drawing pieces of the pages and buttons.
 struct ButtonLook {
   Rgba face, faceDark, rim, text;

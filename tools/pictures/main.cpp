@@ -1,5 +1,5 @@
-// Picture generator: draws every picture the app ships with into the resource folders, plus the
-// review pictures (contact sheet, both skins composed). Usage: gz_pictures <content> <resources> <review>
+// Picture generator: draws every picture the app ships with into the resource folders, plus the review
+// pictures (contact sheet, both skins) and the program's icon. Usage: gz_pictures <content> <resources> <review>
 #include "Generators.h"
 
 #include <fontconfig/fontconfig.h>
@@ -82,7 +82,8 @@ int generate(int argc, char** argv) {
   fs::create_directories(review, ec);
   if (!writeContactSheet(set, (review / "contact_sheet.png").string()) ||
       !writeSkinComposite(set, true, (review / "skin_red.png").string()) ||
-      !writeSkinComposite(set, false, (review / "skin_modern.png").string()))
+      !writeSkinComposite(set, false, (review / "skin_modern.png").string()) ||
+      !writeAppIcons(palette, (review / "icons").string()))
     return 1;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("pictures: %zu pictures in %.2f s\n", set.all().size(), seconds);

@@ -16,9 +16,9 @@ struct DecodeTable {
       value['a' + i] = static_cast<signed char>(26 + i);
     }
     for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<signed char>(52 + i);
-    value['+'] = 62;
-    value['/'] = 63;
-    value['='] = kPad;
+    value[int{'+'}] = 62;  // int: a char subscript draws -Wchar-subscripts from clang
+    value[int{'/'}] = 63;
+    value[int{'='}] = kPad;
   }
 };
 

@@ -1,5 +1,5 @@
-// The application delegate: the engine calls it at launch and when the app goes to and comes
-// back from the background. One instance per process; its constructor registers it.
+// The application delegate: the engine calls it at launch, when the app goes to and comes back
+// from the background, and before the program ends. One instance per process; it registers itself.
 #pragma once
 
 namespace engine {
@@ -29,6 +29,9 @@ class Application {
   virtual bool applicationDidFinishLaunching() = 0;
   virtual void applicationDidEnterBackground() = 0;
   virtual void applicationWillEnterForeground() = 0;
+  // Called once when the program is about to end (after its last frame, before the scenes go):
+  // the last chance to finish work the user would lose.
+  virtual void applicationWillTerminate() {}
 
  protected:
   // Registers this object as the instance (a later one replaces an earlier one).

@@ -22,7 +22,8 @@ void logError(const char* tag, const char* format, ...) __attribute__((format(pr
 void setLogSink(LogSink sink, bool alsoStderr = true);
 
 // Lines below `level` are not written to stderr (default Info: every line). The sink and the log
-// file still get every line.
+// file still get every line. A line that nobody reads (below this level, with no sink and no log
+// file) returns at once: it is not formatted and takes no lock.
 void setStderrLogLevel(LogLevel level);
 LogLevel getStderrLogLevel();
 

@@ -20,8 +20,8 @@ class UserDefault {
   void deleteValueForKey(const std::string& key);
 
   // Writes every setting to the file. False when it cannot be written: the failure is logged once
-  // per path and the settings stay in memory.
-  bool flush();
+  // per path, `why` (when given) gets errno's words, and the settings stay in memory.
+  bool flush(std::string* why = nullptr);
   // Full path of the settings file in the current writable path.
   std::string getFilePath() const;
 

@@ -1,10 +1,11 @@
 // Formats log lines and hands them to stderr (by level), the optional log file and the optional sink.
-// Each line is formatted once, "[tag] " prefix included, into a stack buffer (the heap for long ones).
+// A line below every reader's level returns before any formatting or locking.
 #include "engine/Log.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -27,6 +28,19 @@ LogState& state() {
   static LogState s;
   return s;
 }
+
+// The lowest level anyone reads: the sink and the file take every line, the terminal its level up.
+// Kept beside the state (set under its mutex) so a filtered-out line costs one relaxed load.
+std::atomic<int> lowestRead{static_cast<int>(LogLevel::Info)};
+
+void updateLowestRead(const LogState& s) {
+  const bool everyLine = s.sink || s.file != nullptr;
+  lowestRead.store(static_cast<int>(everyLine ? LogLevel::Info : s.stderrLevel), std::memory_order_relaxed);
+}
+
+bool isRead(LogLevel level) { return static_cast<int>(level) >= lowestRead.load(std::memory_order_relaxed); }
+
+// Formats the line once, "[tag] " prefix included, into a stack buffer (the heap for long ones).
 
 constexpr char kBadFormat[] = "(bad log format)";
 
@@ -93,6 +107,7 @@ void write(LogLevel level, const char* tag, const char* format, va_list args) {
 }  // namespace
 
 void log(const char* tag, const char* format, ...) {
+  if (!isRead(LogLevel::Info)) return;
   va_list args;
   va_start(args, format);
   write(LogLevel::Info, tag, format, args);
@@ -100,6 +115,7 @@ void log(const char* tag, const char* format, ...) {
 }
 
 void logWarning(const char* tag, const char* format, ...) {
+  if (!isRead(LogLevel::Warning)) return;
   va_list args;
   va_start(args, format);
   write(LogLevel::Warning, tag, format, args);
@@ -107,6 +123,7 @@ void logWarning(const char* tag, const char* format, ...) {
 }
 
 void logError(const char* tag, const char* format, ...) {
+  if (!isRead(LogLevel::Error)) return;
   va_list args;
   va_start(args, format);
   write(LogLevel::Error, tag, format, args);
@@ -118,12 +135,14 @@ void setLogSink(LogSink sink, bool alsoStderr) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.sink = std::move(sink);
   s.alsoStderr = alsoStderr;
+  updateLowestRead(s);
 }
 
 void setStderrLogLevel(LogLevel level) {
   LogState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.stderrLevel = level;
+  updateLowestRead(s);
 }
 
 LogLevel getStderrLogLevel() {
@@ -145,6 +164,7 @@ bool setLogFile(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.file != nullptr) std::fclose(s.file);
   s.file = file;
+  updateLowestRead(s);
   return true;
 }
 

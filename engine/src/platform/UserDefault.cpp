@@ -166,7 +166,7 @@ void UserDefault::deleteValueForKey(const std::string& key) {
   values_.erase(key);
 }
 
-bool UserDefault::flush() {
+bool UserDefault::flush(std::string* why) {
   ensureLoaded();
   const std::string path = getFilePath();
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + std::string(kRoot) + ">\n";
@@ -185,6 +185,7 @@ bool UserDefault::flush() {
     logError("UserDefault", "cannot save settings to %s (%s); they stay in memory only", shown.c_str(), error.c_str());
     failedPath_ = shown;
   }
+  if (why) *why = error;
   return false;
 }
 

@@ -1,6 +1,6 @@
 // Fontconfig look-ups for system font names and the Chinese fallback face.
 // Main thread only (the results of the fallback look-up are cached).
-#include "engine/platform/FontResolver.h"
+#include "engine/sdl/FontResolver.h"
 
 #include <fontconfig/fontconfig.h>
 #include <strings.h>

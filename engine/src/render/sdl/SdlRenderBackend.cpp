@@ -1,6 +1,6 @@
 // SDL2 render back end: textures in a handle table, text rendered white into textures, and every
 // quad drawn as two textured triangles mapped from design space (y up) to window pixels (y down).
-#include "engine/platform/SdlRenderBackend.h"
+#include "engine/sdl/SdlRenderBackend.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,7 +14,7 @@
 
 #include "engine/Log.h"
 #include "engine/View.h"
-#include "engine/platform/FontResolver.h"
+#include "engine/sdl/FontResolver.h"
 #include "render/sdl/TextLayout.h"
 
 namespace engine {

@@ -1,13 +1,13 @@
 // The SDL window view: a back end wrapper owns window and renderer so textures die before the
 // renderer and the renderer before the window, whatever order the View base is torn down in.
-#include "engine/platform/SdlView.h"
+#include "engine/sdl/SdlView.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
 #include "engine/Log.h"
-#include "engine/platform/SdlRenderBackend.h"
+#include "engine/sdl/SdlRenderBackend.h"
 
 namespace engine {
 namespace {

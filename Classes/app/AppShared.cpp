@@ -1,0 +1,18 @@
+// Definitions and start values of the process-wide performance settings.
+// The open and pressed tables start as those of key 1 ("D").
+#include "app/AppShared.h"
+
+int nowpage = 1;
+int biandiao = 1;
+bool isBianD = false;
+int yin_int[kXianCount] = {0};
+int anyin_int[kXianCount] = {1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 1};
+bool isSkill = true;
+int sound = 0;
+bool havechange = false;
+int zitherTypes = 1;
+bool ispush = false;
+bool teaching = false;
+int teachingMode = 0;
+RefArray* songNotes = nullptr;
+std::string teachingSongTitle;

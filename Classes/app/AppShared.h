@@ -1,0 +1,28 @@
+// Process-wide performance settings that the scenes exchange (key, timbre, skin, techniques, lesson).
+// Main thread only; reset by the instrument scene's start, never saved.
+#pragma once
+
+#include <string>
+
+#include "app/RefArray.h"
+
+constexpr int kXianCount = 21;  // strings 0..20; string 0 sounds lowest
+
+extern int nowpage;       // help page 1..12 shown by the help scene
+extern int biandiao;      // key 1..7: "D", "G", "C", "F", "Bb", "A", "E"
+extern bool isBianD;      // key changed in the settings, not yet applied by the instrument
+// Per string, semitones above its sample: open (-1..1) and pressed (0..3), for the current key.
+extern int yin_int[kXianCount];
+extern int anyin_int[kXianCount];
+extern bool isSkill;      // playing techniques on
+extern int sound;         // timbre: 0 "zheng_forte", 1 "zitherA"
+extern bool havechange;   // timbre changed, sample names not yet reloaded
+extern int zitherTypes;   // skin: 1 red, 0 modern
+extern bool ispush;       // skin changed, pictures not yet rebuilt
+extern bool teaching;     // a song is being taught
+extern int teachingMode;  // 0 demonstration, 1 practice
+// Notes of the song chosen for teaching (SongBook objects), in playing order; none until the
+// instrument scene starts. The instrument scene holds one reference for the whole run.
+extern RefArray* songNotes;
+// Title of the song chosen for teaching (set with songNotes); empty until one is chosen.
+extern std::string teachingSongTitle;

@@ -1,0 +1,107 @@
+// The alert layer: waiting picture or the three-button choice (demonstration, practice, cancel),
+// laid out for phone or tablet pictures.
+#include "help/RotateLayer.h"
+
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+
+namespace {
+
+// This app runs on Android phones (and on the desktop standing in for one).
+constexpr bool kPlatformIsPhone = true;
+
+// The choice's title sits between the heading drawn on the background and the first button: this
+// far below the background's top edge (phone, tablet), in the ink of the page.
+constexpr float kTitleBelowTopPhone = 132;
+constexpr float kTitleBelowTopTablet = 140;
+constexpr float kTitleFontSize = 24;
+const engine::Color3B kTitleInk(0x5a, 0x1e, 0x14);
+
+}  // namespace
+
+RotateLayer* RotateLayer::createWithColor(const engine::Color4B& color) {
+  auto* layer = new RotateLayer();
+  if (layer->initWithColor(color)) {
+    layer->autorelease();
+    return layer;
+  }
+  delete layer;
+  return nullptr;
+}
+
+bool RotateLayer::initWithColor(const engine::Color4B& color) {
+  if (!engine::LayerColor::initWithColor(color)) return false;
+  phonePictures = kPlatformIsPhone;
+  return true;
+}
+
+void RotateLayer::showWithWhichAlertView(int type) {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const engine::Vec2 centre(win.width / 2, win.height / 2);
+  if (type == RotateAlertWaiting) {
+    if (engine::Sprite* waiting = engine::Sprite::create(phonePictures ? "degndai_iphone-hd.png" : "degndai.png")) {
+      waiting->setPosition(centre);
+      addChild(waiting, 1);
+    }
+    return;
+  }
+  if (type != RotateAlertChoice) return;
+
+  choiceBackground = engine::Sprite::create(phonePictures ? "xuan_bg_iphone-hd.png" : "xuan_bg_ipad.png");
+  if (choiceBackground == nullptr) return;
+  choiceBackground->setPosition(centre);
+  addChild(choiceBackground, 1);
+
+  static const char* const kPhoneButtons[3] = {"white1_iphone-hd.png", "white2_iphone-hd.png", "white3_iphone-hd.png"};
+  static const char* const kTabletButtons[3] = {"white1_ipad-hd.png", "white2_ipad-hd.png", "white3_ipad-hd.png"};
+  engine::MenuItemImage* buttons[3] = {};
+  for (int b = 0; b < 3; ++b) {
+    const char* file = phonePictures ? kPhoneButtons[b] : kTabletButtons[b];
+    buttons[b] = engine::MenuItemImage::create(file, file, file, [this](engine::Ref* sender) { buttonAction(sender); });
+    if (buttons[b] != nullptr) buttons[b]->setTag(b + 1);
+  }
+
+  if (phonePictures) {
+    const engine::Size size = choiceBackground->getContentSize();
+    const float b = (size.height - 110) * 3 / 4;
+    const float firstHeight = buttons[0] != nullptr ? buttons[0]->getContentSize().height : 0;
+    const engine::Vec2 at[3] = {{size.width / 2, b}, {size.width / 2, b - firstHeight}, {size.width / 2, (b - firstHeight) / 2}};
+    for (int i = 0; i < 3; ++i) {
+      if (buttons[i] != nullptr) buttons[i]->setPosition(at[i]);
+    }
+  } else {
+    const float offsets[3] = {4, 59, 134};
+    for (int i = 0; i < 3; ++i) {
+      if (buttons[i] != nullptr) buttons[i]->setPosition(win.width / 2, win.height / 2 - offsets[i]);
+    }
+  }
+
+  engine::Menu* menu = engine::Menu::create();
+  for (engine::MenuItemImage* button : buttons) {
+    if (button != nullptr) menu->addChild(button, 0, button->getTag());
+  }
+  menu->setPosition(0, 0);
+  choiceBackground->addChild(menu, kChoiceMenuZ);
+}
+
+void RotateLayer::showChoiceTitle(const std::string& title) {
+  if (choiceBackground == nullptr || title.empty()) return;
+  choiceBackground->removeChildByTag(kChoiceTitleTag, true);
+  const engine::Size size = choiceBackground->getContentSize();
+  engine::Label* label = engine::Label::createWithTTF("《" + title + "》", "ch_kaisu.ttf", kTitleFontSize,
+                                                      engine::Size(size.width - 40, 0), engine::TextAlignH::Center,
+                                                      engine::TextAlignV::Center);
+  if (label == nullptr) return;  // the engine logs the missing font
+  label->setColor(kTitleInk);
+  label->setPosition(size.width / 2,
+                     size.height - (phonePictures ? kTitleBelowTopPhone : kTitleBelowTopTablet));
+  choiceBackground->addChild(label, kChoiceMenuZ, kChoiceTitleTag);
+}
+
+void RotateLayer::buttonAction(engine::Ref* sender) {
+  auto* item = dynamic_cast<engine::Node*>(sender);
+  if (item == nullptr || delegate == nullptr) return;
+  delegate->catchButtonTag(item->getTag());
+}

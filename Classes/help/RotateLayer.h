@@ -1,0 +1,42 @@
+// A modal colour layer that shows a waiting picture (type 1) or a three-button choice (type 2)
+// and reports the pressed button's tag to its delegate. Its owner removes it.
+#pragma once
+
+#include <string>
+
+#include "help/RotateLayerDelegate.h"
+#include "engine/Layer.h"
+#include "engine/Sprite.h"
+
+enum RotateAlertType {
+  RotateAlertWaiting = 1,  // waiting picture
+  RotateAlertChoice = 2,   // three-button choice
+};
+
+class RotateLayer : public engine::LayerColor {
+ public:
+  static constexpr int kChoiceMenuZ = 10;
+  static constexpr int kChoiceTitleTag = 20;  // the title label, a child of the choice background
+
+  // A window-sized layer filled with `color` (autoreleased), or null when it cannot be made.
+  static RotateLayer* createWithColor(const engine::Color4B& color);
+  bool initWithColor(const engine::Color4B& color) override;
+
+  // Shows the picture of `type` (RotateAlertType); other values add nothing.
+  void showWithWhichAlertView(int type);
+  // Names what the choice is about (a song's title) under the choice's heading; nothing when the
+  // choice is not shown or `title` is empty.
+  void showChoiceTitle(const std::string& title);
+  // Choice buttons' action: the sender's tag goes to the delegate, when one is set.
+  void buttonAction(engine::Ref* sender);
+
+  virtual RotateLayerDelegate* getRotateLayerDelegate() const { return delegate; }
+  virtual void setRotateLayerDelegate(RotateLayerDelegate* newDelegate) { delegate = newDelegate; }
+
+  RotateLayerDelegate* delegate = nullptr;      // not owned; must outlive the layer or be cleared
+  bool phonePictures = false;                   // phone-sized pictures (Android, iPhone)
+  engine::Sprite* choiceBackground = nullptr;   // child of this layer while the choice shows
+
+ protected:
+  RotateLayer() = default;
+};

@@ -1,0 +1,236 @@
+// The song database: the working copy refreshed from the resource when it changed (written to a
+// temporary file and renamed into place), the song table and the notes of one song.
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "songs/SongBook.h"
+#include "songs/SongDatabaseCopy.h"
+#include "songs/SongScene_iPhone.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/UserDefault.h"
+
+namespace {
+
+const char* const kTag = "songs";
+const char* const kDatabaseName = "zither.sqlite";
+const char* const kCopiedKey = "isDatabaseCopied";
+constexpr int kFirstTempo = 60;  // stands in for a missing tempo before any valid one
+constexpr float kLongestSong = 24 * 60 * 60;  // seconds; a note later than this is damaged data
+
+// Writes `data` to `path` through a new temporary file beside it and a rename (FileUtils::replaceFile),
+// so the old file stays whole when the write fails part-way. False, with a log line, on failure.
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& data) {
+  std::string error;
+  bool created = false;
+  if (engine::FileUtils::getInstance()->replaceFile(path, data.data(), data.size(), &error, &created)) return true;
+  if (!created) {
+    engine::logWarning(kTag, "*****fp is NULL*******");
+    engine::logWarning(kTag, "working copy %s not replaced: no temporary file can be created beside it (%s); "
+                       "the previous copy is read", path.c_str(), error.c_str());
+  } else {
+    engine::logWarning(kTag, "working copy %s not replaced: its temporary file could not be written or renamed "
+                       "over it (%s); the previous copy is read", path.c_str(), error.c_str());
+  }
+  return false;
+}
+
+// The database the reads open: the working copy, or the shipped file itself when no working copy
+// could be made (a full disk, an unwritable folder). `path` is empty when SQLite could not open it.
+struct OpenedDatabase {
+  sqlite3* db = nullptr;
+  std::string path;
+  std::string shipped;  // the resource's full path; empty when it is not among the resources
+  std::string openError;  // SQLite's words when db is null
+  bool shippedMissing = false;  // no "zither.sqlite" among the resources: an empty copy was opened
+};
+
+// Refreshes the working copy from the shipped file unless it already holds the shipped file's bytes
+// (a large library is copied only when it changed); true when the copy is there to be read.
+bool refreshWorkingCopy(const std::string& dbDir, const std::string& filename) {
+  if (!filename.empty() && SongDatabaseCopy::isCurrent(filename, dbDir)) {
+    engine::log(kTag, "working copy %s is current with %s; not copied again", dbDir.c_str(), filename.c_str());
+    return true;
+  }
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  bool read = false;
+  // By its bare name: the file utilities resolve it as they did for the path logged above.
+  std::vector<uint8_t> data = filename.empty() ? std::vector<uint8_t>() : files->getDataFromFile(kDatabaseName, &read);
+  if (!read) {
+    engine::log(kTag, "*****filename is %s*******", filename.c_str());
+    engine::logWarning(kTag, "*****data is NULL*******");
+    data.clear();
+  }
+  engine::log(kTag, "*****data length : %d*******", static_cast<int>(data.size()));
+  std::string leading;
+  for (uint8_t byte : data) {
+    if (byte == 0) break;
+    leading.push_back(static_cast<char>(byte));
+  }
+  engine::log(kTag, "*****data : %s*******", leading.c_str());
+  SongDatabaseCopy::forget(dbDir);
+  const bool copied = replaceFile(dbDir, data);
+  if (copied && read) SongDatabaseCopy::remember(filename, dbDir);
+  return copied;
+}
+
+// Refreshes the working copy and opens it read-only (the shipped file when the copy cannot be made);
+// db null (logged) when SQLite cannot open it.
+OpenedDatabase openWorkingCopy() {
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  const std::string dbDir = files->getWritablePath() + kDatabaseName;
+  const std::string filename = files->fullPathForFilename(kDatabaseName);
+  engine::log(kTag, "*****m_DBDir : %s*******", dbDir.c_str());
+  engine::log(kTag, "*****filename is %s*******", filename.c_str());
+
+  OpenedDatabase opened;
+  opened.path = dbDir;
+  opened.shipped = filename;
+  opened.shippedMissing = filename.empty();
+  if (!refreshWorkingCopy(dbDir, filename) && !filename.empty()) {
+    engine::logWarning(kTag, "reading the shipped song library %s directly", filename.c_str());
+    opened.path = filename;
+  }
+
+  if (FILE* in = std::fopen(opened.path.c_str(), "rb")) {
+    std::fclose(in);
+  } else {
+    engine::log(kTag, "*****m_DBDir is %s*******", opened.path.c_str());
+    engine::logWarning(kTag, "*****in is NULL*******");
+  }
+
+  if (sqlite3_open_v2(opened.path.c_str(), &opened.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    opened.openError = opened.db != nullptr ? sqlite3_errmsg(opened.db) : "out of memory";
+    std::printf("Can't open databse: %s\n", opened.openError.c_str());
+    std::fflush(stdout);
+    sqlite3_close(opened.db);
+    opened.db = nullptr;
+    engine::logError(kTag, "Can't open database");
+  }
+  return opened;
+}
+
+const char* textColumn(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Logs why stepping stopped when it was not the end of the rows.
+void logStepEnd(sqlite3* db, int result, const char* what) {
+  if (result != SQLITE_DONE) engine::logWarning(kTag, "reading %s stopped: %s", what, sqlite3_errmsg(db));
+}
+
+// Logs that the song library could not be read, naming the file and SQLite's words, and hands the
+// words to `failure` when given.
+void failed(const OpenedDatabase& opened, const std::string& sqliteMessage, std::string* failure) {
+  const std::string message =
+      opened.shippedMissing ? std::string(kDatabaseName) + " is not among the resources (" + sqliteMessage + ")"
+                            : sqliteMessage;
+  const std::string copyOf = opened.shipped.empty() || opened.shipped == opened.path
+                                 ? std::string()
+                                 : " (the working copy of " + opened.shipped + ")";
+  engine::logError(kTag, "song library %s%s could not be read: %s", opened.path.c_str(), copyOf.c_str(),
+                   message.c_str());
+  if (failure != nullptr && failure->empty()) *failure = message;
+}
+
+void markCopied() {
+  engine::UserDefault::getInstance()->setBoolForKey(kCopiedKey, true);
+  engine::UserDefault::getInstance()->flush();
+}
+
+}  // namespace
+
+std::vector<MySong*> SongScene_iPhone::readSongTable(std::string* failure) {
+  std::vector<MySong*> songs;
+  const OpenedDatabase opened = openWorkingCopy();
+  sqlite3* db = opened.db;
+  if (db == nullptr) {
+    failed(opened, opened.openError, failure);
+    return songs;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type from song order by _id", -1, &statement,
+                         nullptr) != SQLITE_OK) {
+    engine::logWarning(kTag, "song table unreadable: %s", sqlite3_errmsg(db));
+    failed(opened, sqlite3_errmsg(db), failure);
+    sqlite3_close(db);
+    return songs;
+  }
+  int result;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    songs.push_back(MySong::initWithId(sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
+                                       textColumn(statement, 2), textColumn(statement, 3),
+                                       textColumn(statement, 4)));
+  }
+  logStepEnd(db, result, "the song table");
+  if (result != SQLITE_DONE) failed(opened, sqlite3_errmsg(db), failure);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  markCopied();
+  return songs;
+}
+
+void SongScene_iPhone::addDatabaseList() {
+  songLibraryError.clear();
+  for (MySong* song : readSongTable(&songLibraryError)) localSongs.push_back(song);
+}
+
+void SongScene_iPhone::LoadDataFromDatabase(int song) {
+  // Emptied first: whatever fails below, the previous song is not taught again.
+  if (songNotes == nullptr) {
+    songNotes = RefArray::create();
+    songNotes->retain();  // the process-wide reference, as the instrument scene holds it
+  }
+  songNotes->clear();
+  const OpenedDatabase opened = openWorkingCopy();
+  sqlite3* db = opened.db;
+  if (db == nullptr) return failed(opened, opened.openError, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, "select id, song, note, beat, tempo, sound from note where song=?1 order by id", -1,
+                         &statement, nullptr) != SQLITE_OK) {
+    engine::logWarning(kTag, "note table unreadable: %s", sqlite3_errmsg(db));
+    failed(opened, sqlite3_errmsg(db), nullptr);
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_bind_int(statement, 1, song);
+  float lastTime = 0, lastBeat = 0;
+  int lastTempo = kFirstTempo;
+  SongBook* previous = nullptr;
+  int result;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    const int id = sqlite3_column_int(statement, 0);
+    int tempo = sqlite3_column_int(statement, 4);
+    if (tempo <= 0) {
+      engine::logWarning(kTag, "note %d of song %d has tempo %d; taking %d", id, song, tempo, lastTempo);
+      tempo = lastTempo;
+    }
+    SongBook* note = SongBook::initWithID(id, sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2),
+                                          static_cast<float>(sqlite3_column_double(statement, 3)), tempo,
+                                          sqlite3_column_int(statement, 5));
+    note->caculateTimeWithLastTime(lastTime, lastBeat);
+    // A damaged beat would hold the lesson for ever (or for years): such a note is left out, and the
+    // lesson ends after the last note that can be played.
+    if (!std::isfinite(note->time) || std::fabs(note->time) > kLongestSong) {
+      engine::logWarning(kTag, "note %d of song %d skipped: beat %g puts it at %g s, beyond a day", id, song,
+                         static_cast<double>(note->beat), static_cast<double>(note->time));
+      continue;  // autoreleased, never held
+    }
+    lastTempo = tempo;
+    lastTime = note->time;
+    lastBeat = note->beat;
+    if (previous != nullptr) previous->nextTime = note->time;
+    previous = note;
+    songNotes->pushBack(note);
+  }
+  logStepEnd(db, result, "the note table");
+  if (result != SQLITE_DONE) failed(opened, sqlite3_errmsg(db), nullptr);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  markCopied();
+}

@@ -1,0 +1,238 @@
+// Teaching: a song of songNotes demonstrated group by group on the strings, in time with the song,
+// or practised by plucking the marked strings of each group, each group kept in view; the end.
+#include <algorithm>
+#include <string>
+
+#include "Platform/TipsController.h"
+#include "songs/SongBook.h"
+#include "zither/ZitherScene_iPhone.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+const char* const kTag = "zither";
+const char* const kTimerKey = "onTimer";
+const char* const kBiaojiPicture = "yan_ipad.png";
+constexpr uint8_t kBiaojiOpacity = 180;
+
+SongBook* noteAt(int index) {
+  return songNotes != nullptr ? dynamic_cast<SongBook*>(songNotes->at(static_cast<size_t>(index))) : nullptr;
+}
+
+// What the player reads when the song has been played to its end: its title and the mode.
+std::string finishedNotice(int mode) {
+  const std::string done = mode == 1 ? "练习完成" : "演示完成";
+  return teachingSongTitle.empty() ? done : "《" + teachingSongTitle + "》" + done;
+}
+
+int noteCount() { return songNotes != nullptr ? static_cast<int>(songNotes->size()) : 0; }
+
+}  // namespace
+
+void ZitherScene_iPhone::startTeaching() {
+  // A lesson restarted over a running one keeps the player's own scroll to come back to.
+  if (!lessonRunning) {
+    engine::Node* thumb = getChildByTag(kScrollThumbTag);
+    thumbYBeforeLesson = thumb != nullptr ? thumb->getPositionY() : kScrollThumbMargin;
+  }
+  teachIndex = 0;
+  lessonSeconds = 0;
+  lessonRunning = true;
+  // A demonstration sounds every string it lights, whatever a stopped practice left disabled.
+  for (bool& enabled : xianEnabled) enabled = teachingMode != 1;
+  removeBiaoji();
+  schedule([this](float dt) { onTimer(dt); }, kTimerKey, kLessonLeadIn);
+}
+
+void ZitherScene_iPhone::onTimer(float dt) {
+  lessonSeconds += dt;
+  unschedule(kTimerKey);
+  RefArray* group = RefArray::create();
+  // A practice group without a teachable note is passed over; a demonstration keeps its time.
+  do {
+    if (teachIndex >= noteCount()) {
+      const std::string notice = finishedNotice(teachingMode);
+      endTeaching();
+      TipsController::getInstance()->showNotificationTips(notice.c_str());
+      return;
+    }
+    collectGroup(group);
+  } while (teachingMode == 1 && group->empty());
+
+  if (teachingMode == 1) {
+    biaojiWithNotes(group);
+    return;
+  }
+  chushihuaXian();
+  notesAutoPlay(group);
+  // The next step is due at the next group's own time, counted from the lesson's start, so a
+  // late frame delays one group by at most a frame and never the ones after it.
+  float wait = 0;
+  if (SongBook* next = noteAt(teachIndex)) {
+    wait = static_cast<float>(kLessonLeadIn + next->time - lessonSeconds);
+    if (wait < 0) wait = 0;
+  }
+  schedule([this](float stepDt) { onTimer(stepDt); }, kTimerKey, wait);
+}
+
+void ZitherScene_iPhone::collectGroup(RefArray* group) {
+  SongBook* first = noteAt(teachIndex);
+  if (first == nullptr) return;
+  const float groupTime = first->time;
+  while (SongBook* note = noteAt(teachIndex)) {
+    if (note != first && (note->time != groupTime || static_cast<int>(group->size()) >= kMaxGroupNotes)) break;
+    ++teachIndex;
+    if (!note->isTeachable()) {
+      engine::logWarning(kTag, "teaching skips note %d (id %d): outside %d..%d", note->note, note->id,
+                  SongBook::kLowestNote, SongBook::kHighestNote);
+      continue;
+    }
+    group->pushBack(note);
+  }
+}
+
+void ZitherScene_iPhone::notesAutoPlay(RefArray* group) {
+  for (size_t k = 0; k < group->size(); ++k) {
+    auto* note = group->atAs<SongBook>(k);
+    const int s = note->Xian();
+    if (note->isOpenNote()) {
+      startXianActionWithIndex(s);
+      setXianWithTag(kRightPartTagBase + s, true);
+    } else {
+      setXianWithTag(kRightPartTagBase + s, true);
+      setXianWithTag(kLeftPartTagBase + s, true);
+      xianPressed[s] = true;
+      anyinPitch[s] = note->Pitch();
+      setSparkWithIndex(s, true, (xianGeometry[s].left / 2 + xianGeometry[s].bridge / 2 + xOffset) * uiScale);
+      startXianActionWithIndex(s);
+    }
+  }
+  scrollToGroup(group);
+}
+
+void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
+  engine::Node* board = getBoard();
+  if (board == nullptr) return;
+  for (size_t k = 0; k < group->size(); ++k) {
+    auto* note = group->atAs<SongBook>(k);
+    const int s = note->Xian();
+    xianEnabled[s] = true;
+    if (!note->isOpenNote()) biaojiPitch[s] = note->Pitch();
+    // Without its picture (the engine logs the name) the marker is an empty node: the string
+    // still waits for its pluck.
+    engine::Node* biaoji = engine::Sprite::create(kBiaojiPicture);
+    if (biaoji == nullptr) biaoji = engine::Node::create();
+    engine::Node* rightPart = board->getChildByTag(kRightPartTagBase + s);
+    biaoji->setPosition(((xianGeometry[s].bridge + xianGeometry[s].right) * 0.5f + xOffset) * uiScale,
+                        rightPart != nullptr ? rightPart->getPositionY() : currentFrame().restYOf(s));
+    biaoji->setTag(s);
+    biaoji->setScale(0.5f);
+    biaoji->setColor(engine::Color3B(255, 255, 255));
+    biaoji->setOpacity(kBiaojiOpacity);
+    board->addChild(biaoji, kBiaojiZ);
+    if (!note->isOpenNote()) {
+      // Where to press: a second ring near the middle of the part left of the bridge.
+      if (engine::Sprite* press = engine::Sprite::create(kBiaojiPicture)) {
+        const int n = static_cast<int>((xianGeometry[s].right - xianGeometry[s].left) / 2 * uiScale);
+        press->setOpacity(kBiaojiOpacity);
+        press->setColor(engine::Color3B(255, 255, 255));
+        press->setPosition(-2.0f * static_cast<float>(n), biaoji->getContentSize().height / 2);
+        biaoji->addChild(press);
+      }
+    }
+    biaojiArray->pushBack(biaoji);
+  }
+  scrollToGroup(group);
+}
+
+void ZitherScene_iPhone::scrollToGroup(RefArray* group) {
+  if (group->empty()) return;
+  int top = kXianCount - 1, bottom = 0;
+  bool inGroup[kXianCount] = {};
+  for (size_t k = 0; k < group->size(); ++k) {
+    const int s = group->atAs<SongBook>(k)->Xian();
+    top = std::min(top, s);
+    bottom = std::max(bottom, s);
+    inGroup[s] = true;
+  }
+  engine::Node* board = getBoard();
+  for (int i = 0; i < kXianCount; ++i) {
+    if (!inGroup[i] && board != nullptr) finishedActiong(board->getChildByTag(kRightPartTagBase + i));
+  }
+  showXian(top, bottom);
+}
+
+void ZitherScene_iPhone::showXian(int top, int bottom) {
+  const ZitherFrame frame = currentFrame();
+  placeThumbAndScroll(thumbYForBoard(frame, boardYShowingXian(frame, top, bottom, xianSpacing() / 2)));
+}
+
+void ZitherScene_iPhone::showRemainingBiaoji() {
+  int top = kXianCount, bottom = -1;
+  for (size_t k = 0; k < biaojiArray->size(); ++k) {
+    if (auto* biaoji = dynamic_cast<engine::Node*>(biaojiArray->at(k))) {
+      top = std::min(top, biaoji->getTag());
+      bottom = std::max(bottom, biaoji->getTag());
+    }
+  }
+  if (bottom < 0) return;
+  // Only a group taller than the window leaves marks off it: the next part comes into view.
+  const ZitherFrame frame = currentFrame();
+  const float spare = xianSpacing() / 2;
+  if (frame.restYOf(top) + frame.boardY > frame.winHeight - spare || frame.restYOf(bottom) + frame.boardY < spare)
+    showXian(top, bottom);
+}
+
+void ZitherScene_iPhone::finishedBiaoji(int i) {
+  if (!validXian(i) || biaojiArray == nullptr) return;
+  bool cleared = false;
+  for (size_t k = 0; k < biaojiArray->size();) {
+    auto* biaoji = dynamic_cast<engine::Node*>(biaojiArray->at(k));
+    if (biaoji == nullptr || biaoji->getTag() != i) {
+      ++k;
+      continue;
+    }
+    const engine::Vec2 at = biaoji->getPosition();
+    biaoji->removeFromParentAndCleanup(true);
+    texiaoAction(at);
+    biaojiArray->removeAt(k);
+    cleared = true;
+  }
+  if (!cleared) return;
+  biaojiPitch[i] = 0;
+  if (biaojiArray->empty()) {
+    for (bool& enabled : xianEnabled) enabled = false;
+    onTimer(0);
+  } else {
+    showRemainingBiaoji();
+  }
+}
+
+float ZitherScene_iPhone::practicePressPitch(int i) const {
+  return teaching && teachingMode == 1 && validXian(i) ? biaojiPitch[i] : 0.0f;
+}
+
+void ZitherScene_iPhone::removeBiaoji() {
+  if (biaojiArray != nullptr) {
+    for (size_t k = 0; k < biaojiArray->size(); ++k) {
+      if (auto* biaoji = dynamic_cast<engine::Node*>(biaojiArray->at(k))) biaoji->removeFromParentAndCleanup(true);
+    }
+    biaojiArray->clear();
+  }
+  for (float& pitch : biaojiPitch) pitch = 0;
+}
+
+void ZitherScene_iPhone::endTeaching() {
+  if (lessonRunning) restorePlayerKey();  // before the strings rest at the open pitch of that key
+  unschedule(kTimerKey);
+  teaching = false;
+  lessonRunning = false;
+  if (engine::Node* stopButton = getChildByTag(kStopTeachingTag)) stopButton->setVisible(false);
+  chushihuaXian();
+  resetTips();
+  for (bool& enabled : xianEnabled) enabled = true;
+  removeBiaoji();
+  placeThumbAndScroll(thumbYBeforeLesson);  // the board as the player left it
+}

@@ -1,0 +1,165 @@
+// A recording the program could not stop (killed, power lost, a hung disk at quit): its WAV is a
+// playable file while it is written, its sizes are mended and it is published at the next start,
+// and the quitting program's last work has a time limit.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DesktopHostFixture.h"
+#include "QuitDeadline.h"
+#include "RecordingHost.h"
+#include "TapWriter.h"
+#include "WavFile.h"
+#include "engine/AudioTap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 48000;
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Pushes `frames` stereo frames of a ramp into the tap, as the mixer would, without overflowing it.
+void feed(engine::AudioTap* tap, int frames) {
+  std::vector<float> block(2 * 1024);
+  for (int done = 0; done < frames;) {
+    const int n = std::min(1024, frames - done);
+    for (int i = 0; i < 2 * n; ++i) block[static_cast<size_t>(i)] = static_cast<float>((done + i / 2) % 200) / 400.0f;
+    while (tap->capacityFrames() - tap->availableFrames() < static_cast<size_t>(n))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tap->push(block.data(), static_cast<size_t>(n));
+    done += n;
+  }
+}
+
+// A PCM WAV as a killed writer leaves it: a header whose sizes say nothing was written (libsndfile
+// writes it so at open), `frames` whole stereo frames and `tornBytes` of a frame cut short.
+void writeKilledWav(const std::string& path, int frames, int tornBytes) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  sf_close(file);  // the header of an empty file
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << std::string(static_cast<size_t>(frames) * 4 + static_cast<size_t>(tornBytes), '\x11');
+}
+
+class UnfinishedRecordingTest : public DesktopHostFixture {
+ protected:
+  UnfinishedRecordingTest() : DesktopHostFixture(desktop::RecordSource::Mix) {}
+};
+
+// Reading the file while the writer still has it open sees what a killed program leaves behind.
+TEST_F(UnfinishedRecordingTest, TheHeaderIsTrueUpToTheLastFewSecondsWhileTheWavIsWritten) {
+  const std::string path = writable + "take.wav";
+  engine::AudioTap tap(size_t{1} << 16);
+  desktop::TapWriter writer;
+  ASSERT_TRUE(writer.open(path, kRate, &tap));
+  EXPECT_EQ(readWav(path).info.frames, 0);
+  const int frames = 5 * kRate + 1000;
+  feed(&tap, frames);
+  while (writer.framesWritten() < static_cast<uint64_t>(frames))
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+  const Wav running = readWav(path);
+  ASSERT_TRUE(running.ok) << "a file read in the middle of the recording must open as a WAV";
+  EXPECT_GE(running.info.frames, frames - desktop::TapWriter::kHeaderSeconds * kRate - 4096)
+      << "the header counts all but the last few seconds";
+  EXPECT_LE(running.info.frames, frames);
+  EXPECT_EQ(running.info.samplerate, kRate);
+  ASSERT_EQ(writer.finish(), desktop::RecordingEnd::Whole);
+  EXPECT_EQ(readWav(path).info.frames, frames);
+}
+
+TEST_F(UnfinishedRecordingTest, MendingTheSizesCoversEveryWholeFrameOrSaysWhyNot) {
+  const std::string killed = writable + "killed.wav";
+  writeKilledWav(killed, kRate + 7, 3);
+  EXPECT_EQ(readWav(killed).info.frames, 0) << "what players see before the mending";
+  desktop::WavSizes sizes;
+  std::string error;
+  ASSERT_TRUE(desktop::makeWavSizesTrue(killed, &sizes, &error)) << error;
+  EXPECT_EQ(sizes.frames, kRate + 7);
+  EXPECT_EQ(sizes.sampleRate, kRate);
+  const Wav mended = readWav(killed);
+  ASSERT_TRUE(mended.ok);
+  EXPECT_EQ(mended.info.frames, kRate + 7);
+  EXPECT_EQ(fs::file_size(killed) % 2, 0u) << "the torn frame is cut off";
+
+  struct Case {
+    const char* what;
+    std::string content;  // empty: no file
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no file", "", "No such file or directory"},
+      {"text", "not a recording at all", "not a WAV file"},
+      {"a header cut short", std::string("RIFF\0\0\0\0WAVEfmt ", 16), "no data chunk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = writable + "bad.wav";
+    fs::remove(path);
+    if (!c.content.empty()) std::ofstream(path, std::ios::binary) << c.content;
+    EXPECT_FALSE(desktop::makeWavSizesTrue(path, &sizes, &error));
+    EXPECT_EQ(error, c.error);
+    if (!c.content.empty()) {
+      EXPECT_EQ(readBytes(path), c.content) << "left as it was";
+    }
+  }
+}
+
+TEST_F(UnfinishedRecordingTest, AtStartAnUnfinishedRecordingIsPublishedAndThePlayerToldWhere) {
+  const std::string wav = writable + "examRecordFile.wav";
+  host.keepUnfinishedRecording(wav);  // none there: nothing happens
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_FALSE(fs::exists(writable + "recordings"));
+
+  writeKilledWav(wav, 3 * kRate + 100, 1);
+  LogCapture log;
+  host.keepUnfinishedRecording(wav);
+  EXPECT_FALSE(fs::exists(wav));
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(writable + "recordings")) folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const Wav kept = readWav((folders[0] / "examRecordFile.wav").string());
+  ASSERT_TRUE(kept.ok);
+  EXPECT_EQ(kept.info.frames, 3 * kRate + 100);
+  const std::string manifest = readBytes((folders[0] / "manifest.json").string());
+  EXPECT_NE(manifest.find("\"score\": null"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"duration\": 3"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"missing\": []"), std::string::npos) << manifest;
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0], desktop::DesktopHostBridge::kUnfinishedKeptNotice + folders[0].string() + "/");
+  bool logged = false;
+  for (const std::string& line : log.lines)
+    logged |= line == "an unfinished recording was kept: " + folders[0].string() + "/examRecordFile.wav";
+  EXPECT_TRUE(logged);
+}
+
+TEST(QuitDeadline, WorkThatEndsInTimeReturnsAndWorkThatHangsEndsTheProcessSayingSo) {
+  bool ran = false, late = false;
+  desktop::runBeforeDeadline(
+      5.0, [&] { ran = true; }, [&] { late = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(late);
+
+  EXPECT_EXIT(desktop::runBeforeDeadline(
+                  0.2, [] { std::this_thread::sleep_for(std::chrono::seconds(30)); },
+                  [] { std::fputs("kept in take.wav\n", stderr); }),
+              ::testing::ExitedWithCode(1), "kept in take.wav");
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Reads a transcription's MusicXML back as a musician's list: sounding notes (ties merged) with
+// pitch, onset and length in beats, grace notes, marks, accidentals, key, meter, tempo and header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HeardNote {
+  int midi = 0;
+  double onset = 0;     // beats since the first measure began
+  double duration = 0;  // beats, tied pieces summed
+  int staff = 1;
+  bool tremolo = false;
+  bool harmonic = false;
+  bool slideIn = false;    // the end of a slide from a grace note
+  std::string accidental;  // of its first piece
+};
+
+struct HeardGrace {
+  int midi = 0;
+  double before = 0;  // onset in beats of the note it leads into
+  bool slideOut = false;
+};
+
+struct HeardScore {
+  bool loaded = false;
+  std::string title, software;
+  int fifths = 99, beats = 0, tempo = 0, staves = 0;
+  std::vector<std::string> clefs;   // "G2", "F4"
+  std::vector<HeardNote> notes;     // sorted by onset, then pitch
+  std::vector<HeardGrace> graces;   // in file order
+  std::vector<std::string> faults;  // measures whose voices do not fill them, ties that end nowhere
+  int wholeBarRests = 0;
+  int beamedNotes = 0;     // notes carrying a first-level beam
+  int tupletBrackets = 0;  // tuplet starts
+};
+
+HeardScore readTranscription(const std::string& path);
+// The midi note of a written pitch.
+int midiOf(const std::string& step, int alter, int octave);
