@@ -22,13 +22,20 @@ namespace {
 
 const char* priorityName(SDL_LogPriority priority) {
   switch (priority) {
-    case SDL_LOG_PRIORITY_VERBOSE: return "verbose";
-    case SDL_LOG_PRIORITY_DEBUG: return "debug";
-    case SDL_LOG_PRIORITY_INFO: return "info";
-    case SDL_LOG_PRIORITY_WARN: return "warning";
-    case SDL_LOG_PRIORITY_ERROR: return "error";
-    case SDL_LOG_PRIORITY_CRITICAL: return "critical";
-    default: return "message";
+    case SDL_LOG_PRIORITY_VERBOSE:
+      return "verbose";
+    case SDL_LOG_PRIORITY_DEBUG:
+      return "debug";
+    case SDL_LOG_PRIORITY_INFO:
+      return "info";
+    case SDL_LOG_PRIORITY_WARN:
+      return "warning";
+    case SDL_LOG_PRIORITY_ERROR:
+      return "error";
+    case SDL_LOG_PRIORITY_CRITICAL:
+      return "critical";
+    default:
+      return "message";
   }
 }
 
@@ -56,9 +63,7 @@ void alsaError(const char* file, int line, const char* function, int, const char
 #endif
 
 #ifdef GZ_HAVE_WAYLAND
-void waylandLog(const char* format, va_list args) {
-  engine::log("wayland", "%s", formatted(format, args).c_str());
-}
+void waylandLog(const char* format, va_list args) { engine::log("wayland", "%s", formatted(format, args).c_str()); }
 #endif
 
 }  // namespace
