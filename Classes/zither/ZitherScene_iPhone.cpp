@@ -31,9 +31,7 @@ void placeScrollThumb(ZitherScene_iPhone& scene) {
   engine::Node* board = scene.getBoard();
   engine::Node* thumb = scene.getChildByTag(ZitherScene_iPhone::kScrollThumbTag);
   if (board == nullptr || thumb == nullptr) return;
-  const float perBoard = thumbPerBoard(scene.currentFrame());
-  if (perBoard <= 0) return;
-  thumb->setPositionY(kScrollThumbMargin - board->getPositionY() * perBoard);
+  thumb->setPositionY(thumbYForBoard(scene.currentFrame(), board->getPositionY()));
 }
 
 }  // namespace

@@ -38,9 +38,13 @@ TEST_F(ZitherTest, AnHourOfPlucksLeavesTheHeapFlat) {
       harness->clearLog();  // the harness's capture, not the program's
     }
   };
+  // The first minute plays every (string, pitch) pair of the walk; their resampled copies are made
+  // on a worker thread, so wait for them before measuring or a busy machine counts them as growth.
   play(1);
+  audio()->waitForResampling();
   const size_t afterAMinute = heapInUse();
   play(59);
+  audio()->waitForResampling();
   const size_t afterAnHour = heapInUse();
   EXPECT_TRUE(audio()->getCallRecord().empty());
   EXPECT_LT(afterAnHour, afterAMinute + 64 * 1024) << "heap after a minute " << afterAMinute << " bytes, after an hour "
