@@ -5,8 +5,7 @@
 #include <string>
 
 #include "app/RefArray.h"
-
-constexpr int kXianCount = 21;  // strings 0..20; string 0 sounds lowest
+#include "zither/XianPitch.h"
 
 extern int nowpage;       // help page 1..12 shown by the help scene
 extern int biandiao;      // key 1..7: "D", "G", "C", "F", "Bb", "A", "E"

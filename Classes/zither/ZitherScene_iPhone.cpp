@@ -111,7 +111,7 @@ void ZitherScene_iPhone::addZither() {
   const ZitherFrame frame = currentFrame();
   const float partScale = uiScale * 0.5f;
   for (int i = 0; i < kXianCount; ++i) {
-    const engine::Vec2 atBridge(frame.xOf(xianGeometry[i].bridge), frame.restYOf(i));
+    const engine::Vec2 atBridge(frame.bridgeXOf(i), frame.restYOf(i));
     const int number = kXianCount - i;
     if (engine::Sprite* left = engine::Sprite::create(stringPartName(number, 'L'))) {
       left->setAnchorPoint(engine::Vec2(1, 0.5f));
@@ -128,7 +128,7 @@ void ZitherScene_iPhone::addZither() {
   }
   for (int i = 0; i < kXianCount; ++i) {
     if (engine::Sprite* spark = engine::Sprite::create("spark_ipad.png")) {
-      spark->setPosition(frame.xOf((xianGeometry[i].left + xianGeometry[i].bridge) / 2), frame.restYOf(i));
+      spark->setPosition(frame.leftMiddleXOf(i), frame.restYOf(i));
       board->addChild(spark, kSparkTagBase, kSparkTagBase + i);
       spark->setVisible(false);
     }

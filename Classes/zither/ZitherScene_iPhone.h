@@ -287,7 +287,6 @@ class ZitherScene_iPhone : public engine::Layer {
   // The thumb to `thumbY` kept in its margins, and the board scrolled to match.
   void placeThumbAndScroll(float thumbY);
   void enableSideMenu();
-  bool validXian(int i) const { return i >= 0 && i < kXianCount; }
   engine::Node* rightPartOf(int i) const;
   // gestures
   bool isDemonstrating() const;

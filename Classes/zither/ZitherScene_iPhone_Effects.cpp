@@ -55,7 +55,7 @@ void ZitherScene_iPhone::finishedActiong(engine::Node* node) {
   const int i = node->getTag() - kRightPartTagBase;
   if (!validXian(i)) return;
   node->stopActionByTag(kVibrationActionTag);
-  node->setPositionY((zitherHeight - xianY[i]) * uiScale);
+  node->setPositionY(currentFrame().restYOf(i));
 }
 
 void ZitherScene_iPhone::startXianLunActionWithIndex(int i) {

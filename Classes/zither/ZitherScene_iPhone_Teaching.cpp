@@ -90,7 +90,7 @@ void ZitherScene_iPhone::notesAutoPlay(RefArray* group) {
       setXianWithTag(kLeftPartTagBase + s, true);
       xianPressed[s] = true;
       anyinPitch[s] = note->Pitch();
-      setSparkWithIndex(s, true, (xianGeometry[s].left / 2 + xianGeometry[s].bridge / 2 + xOffset) * uiScale);
+      setSparkWithIndex(s, true, currentFrame().leftMiddleXOf(s));
       startXianActionWithIndex(s);
     }
   }
@@ -110,8 +110,8 @@ void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
     engine::Node* biaoji = engine::Sprite::create(kBiaojiPicture);
     if (biaoji == nullptr) biaoji = engine::Node::create();
     engine::Node* rightPart = board->getChildByTag(kRightPartTagBase + s);
-    biaoji->setPosition(((xianGeometry[s].bridge + xianGeometry[s].right) * 0.5f + xOffset) * uiScale,
-                        rightPart != nullptr ? rightPart->getPositionY() : currentFrame().restYOf(s));
+    const ZitherFrame frame = currentFrame();
+    biaoji->setPosition(frame.rightMiddleXOf(s), rightPart != nullptr ? rightPart->getPositionY() : frame.restYOf(s));
     biaoji->setTag(s);
     biaoji->setScale(0.5f);
     biaoji->setColor(engine::Color3B(255, 255, 255));

@@ -58,7 +58,7 @@ TEST(MixerReports, EveryFinishedVoiceIsReportedAfterTheQueueWasFull) {
       command.id = nextId++;
       command.sample = &sample;
       command.kernel = kernels.kernelFor(1.0);
-      command.step = 1ull << 32;
+      command.step = engine::audio::kFixedPointOne;
       command.gainLeft = command.gainRight = 0.5f;
       ASSERT_TRUE(mixer->send(command));
     }

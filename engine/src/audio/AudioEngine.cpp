@@ -29,7 +29,9 @@ constexpr float kMaxRampSeconds = 10.0f;
 float clampRampSeconds(float seconds) { return seconds > 0.0f ? std::min(seconds, kMaxRampSeconds) : 0.0f; }
 constexpr long long kOfflinePiece = 4096;  // frames mixed between waits for the music decoder
 
-uint64_t toFixedStep(double step) { return static_cast<uint64_t>(std::llround(step * 4294967296.0)); }
+uint64_t toFixedStep(double step) {
+  return static_cast<uint64_t>(std::llround(step * static_cast<double>(audio::kFixedPointOne)));
+}
 }  // namespace
 
 struct AudioEngine::Impl {

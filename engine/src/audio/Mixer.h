@@ -14,6 +14,10 @@ struct Sample;
 struct SincKernel;
 class MusicStream;
 
+// Steps and read positions are 32.32 fixed point: whole input frames above the fraction bits.
+constexpr int kFixedPointFracBits = 32;
+constexpr uint64_t kFixedPointOne = uint64_t{1} << kFixedPointFracBits;  // one input frame
+
 // Main thread -> audio thread. Pointers stay valid until the matching report comes back.
 struct MixerCommand {
   enum class Type : uint8_t { Play, Stop, StopAll, SetMusic, StopMusic, SetPitch };
