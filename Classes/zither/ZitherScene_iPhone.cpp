@@ -77,7 +77,7 @@ void ZitherScene_iPhone::startGame() {
   havechange = false;
   ispush = false;
   teaching = false;
-  teachingMode = 0;
+  teachingMode = kTeachingDemonstration;
   scrollButton = nullptr;
   changeSoundXishu();
 
@@ -146,7 +146,7 @@ void ZitherScene_iPhone::changeUI() {
   scrollButton = nullptr;  // a drag left on the old thumb must not reach the removed node
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const Skin& skin = zitherTypes == 1 ? kRedSkin : kModernSkin;
+  const Skin& skin = zitherTypes == kSkinRed ? kRedSkin : kModernSkin;
   const float boardScale = uiScale * 0.5f;
 
   if (engine::Sprite* top = engine::Sprite::create("top_iphone-hd.png")) {

@@ -289,7 +289,9 @@ class ZitherScene_iPhone : public engine::Layer {
   void enableSideMenu();
   engine::Node* rightPartOf(int i) const;
   // gestures
+  // A lesson runs and plays itself; a lesson runs and waits for the player's plucks.
   bool isDemonstrating() const;
+  bool isPractising() const;
   void endTouchesOnStrings(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
   bool lastTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) const;
   void releaseEveryFinger();

@@ -26,7 +26,7 @@ void ZitherScene_iPhone::startXianActionWithIndex(int i, bool pressed) {
   if (!validXian(i) || !xianEnabled[i]) return;
   bendAction(rightPartOf(i));
   playSoundOfXian(i, pressed);
-  if (teaching && teachingMode == 1) finishedBiaoji(i);
+  if (isPractising()) finishedBiaoji(i);
 }
 
 namespace {

@@ -27,7 +27,8 @@ std::minstd_rand& markRandom() {
 
 }  // namespace
 
-bool ZitherScene_iPhone::isDemonstrating() const { return teaching && teachingMode == 0; }
+bool ZitherScene_iPhone::isDemonstrating() const { return teaching && teachingMode == kTeachingDemonstration; }
+bool ZitherScene_iPhone::isPractising() const { return teaching && teachingMode == kTeachingPractice; }
 
 // --- handlers
 

@@ -28,7 +28,7 @@ void ZitherScene_iPhone::startTeaching() {
   lessonSeconds = 0;
   lessonRunning = true;
   // A demonstration sounds every string it lights, whatever a stopped practice left disabled.
-  for (bool& enabled : xianEnabled) enabled = teachingMode != 1;
+  for (bool& enabled : xianEnabled) enabled = teachingMode != kTeachingPractice;
   removeBiaoji();
   schedule([this](float dt) { onTimer(dt); }, kTimerKey, kLessonLeadIn);
 }
@@ -44,9 +44,9 @@ void ZitherScene_iPhone::onTimer(float dt) {
       return;
     }
     collectGroup(group);
-  } while (teachingMode == 1 && group->empty());
+  } while (teachingMode == kTeachingPractice && group->empty());
 
-  if (teachingMode == 1) {
+  if (teachingMode == kTeachingPractice) {
     biaojiWithNotes(group);
     return;
   }
@@ -179,7 +179,7 @@ void ZitherScene_iPhone::finishedBiaoji(int i) {
 }
 
 float ZitherScene_iPhone::practicePressPitch(int i) const {
-  return teaching && teachingMode == 1 && validXian(i) ? biaojiPitch[i] : 0.0f;
+  return isPractising() && validXian(i) ? biaojiPitch[i] : 0.0f;
 }
 
 void ZitherScene_iPhone::removeBiaoji() {

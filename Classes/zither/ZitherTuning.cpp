@@ -67,14 +67,14 @@ std::string harmonicFiles[kXianCount];
 
 std::string pluckFileName(int timbre, int i) {
   char name[64];
-  std::snprintf(name, sizeof name, timbre == 1 ? "zitherA_%d_%d.mp3" : "zheng_forte_%d_%d.mp3",
+  std::snprintf(name, sizeof name, timbre == kTimbreSoft ? "zitherA_%d_%d.mp3" : "zheng_forte_%d_%d.mp3",
                 sampleOctaveOf(i), sampleDegreeOf(i));
   return name;
 }
 
 std::string harmonicFileName(int timbre, int i) {
   char name[64];
-  std::snprintf(name, sizeof name, timbre == 1 ? "zitherA_fan_%d_%d.mp3" : "zheng_forte_fan_%d_%d.mp3",
+  std::snprintf(name, sizeof name, timbre == kTimbreSoft ? "zitherA_fan_%d_%d.mp3" : "zheng_forte_fan_%d_%d.mp3",
                 sampleOctaveOf(i), sampleDegreeOf(i));
   return name;
 }
