@@ -145,6 +145,8 @@ class ZitherScene_iPhone : public engine::Layer {
   void xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
   void huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
   bool isHuazhiWithTouch(const engine::Touch* touch, const ZitherFrame& frame) const;
+  // Glissando (guazou): a finger moving across the right parts plucks each string it leaves.
+  void guazouWithEvent(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
   void howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
   void XianLunAction(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
   // Touches the platform cancelled: what they held is let go, nothing is plucked.

@@ -70,21 +70,9 @@ void ZitherScene_iPhone::onTouchesMoved(const std::vector<engine::Touch*>& touch
       xuanxianWithEvent(touches, TouchMoved, frame);
       huazhiWithEvent(touches, TouchMoved, frame);
     }
-  }
-  for (engine::Touch* touch : touches) {
-    const int k = xianToTapAt(frame, touch->getLocationInView());
-    const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
-    if (scrollButton == nullptr && validXian(k) && validXian(m)) {
-      // The strings the finger has left, in the order it crossed them; not the one it reached.
-      if (m < k) {
-        for (int j = m; j < k; ++j)
-          if (!lunzhiOn[j]) startXianActionWithIndex(j);
-      } else if (k < m) {
-        for (int j = k + 1; j <= m; ++j)
-          if (!lunzhiOn[j]) startXianActionWithIndex(j);
-      }
-    }
-    if (scrollButton != nullptr) dragScrollThumb(touch->getLocationInView());
+    guazouWithEvent(touches, frame);
+  } else {
+    for (engine::Touch* touch : touches) dragScrollThumb(touch->getLocationInView());
   }
   if (isSkill && scrollButton == nullptr) XianLunAction(touches, frame);
 }
@@ -325,6 +313,22 @@ void ZitherScene_iPhone::huazhiWithEvent(const std::vector<engine::Touch*>& touc
   if (state != TouchMoved) return;
   for (engine::Touch* touch : touches) {
     if (isHuazhiWithTouch(touch, frame)) lunzhiWithIndex(xianToTapAt(frame, touch->getLocationInView()));
+  }
+}
+
+void ZitherScene_iPhone::guazouWithEvent(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame) {
+  for (engine::Touch* touch : touches) {
+    const int k = xianToTapAt(frame, touch->getLocationInView());
+    const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
+    if (!validXian(k) || !validXian(m)) continue;
+    // The strings the finger has left, in the order it crossed them; not the one it reached.
+    if (m < k) {
+      for (int j = m; j < k; ++j)
+        if (!lunzhiOn[j]) startXianActionWithIndex(j);
+    } else if (k < m) {
+      for (int j = k + 1; j <= m; ++j)
+        if (!lunzhiOn[j]) startXianActionWithIndex(j);
+    }
   }
 }
 
