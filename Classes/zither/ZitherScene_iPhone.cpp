@@ -27,8 +27,7 @@ std::string stringPartName(int number, char side) {
 
 // The new skin's thumb starts at the bottom; put it where the board's current scroll puts it so
 // that the next drag continues from there instead of jumping.
-void placeScrollThumb(ZitherScene_iPhone& scene) {
-  engine::Node* board = scene.getBoard();
+void placeScrollThumb(ZitherScene_iPhone& scene, engine::Node* board) {
   engine::Node* thumb = scene.getChildByTag(ZitherScene_iPhone::kScrollThumbTag);
   if (board == nullptr || thumb == nullptr) return;
   const float perBoard = thumbPerBoard(scene.currentFrame());
@@ -185,7 +184,7 @@ void ZitherScene_iPhone::onEnter() {
   resetTips();
   if (ispush) {
     addElement();
-    placeScrollThumb(*this);
+    placeScrollThumb(*this, getBoard());
   }
   if (isBianD) {
     yinjieWithSound();

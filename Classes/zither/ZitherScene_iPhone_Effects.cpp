@@ -31,11 +31,15 @@ void ZitherScene_iPhone::startXianActionWithIndex(int i, bool pressed) {
 
 namespace {
 
+// Vibration: ten up-and-down swings of 0.5 units, 0.048 s per half swing (0.96 s in all).
+constexpr float kHalfSwingSeconds = 0.048f;
+constexpr float kSwingAmplitude = 0.5f;
+constexpr unsigned kPluckSwings = 10;
+
 // One up-and-down swing about p: up 0.5, then down 0.5 below p.
 engine::Sequence* swingAbout(const engine::Vec2& p) {
-  return engine::Sequence::create(
-      engine::MoveTo::create(ZitherScene_iPhone::kHalfSwingSeconds, p + engine::Vec2(0, ZitherScene_iPhone::kSwingAmplitude)),
-      engine::MoveTo::create(ZitherScene_iPhone::kHalfSwingSeconds, p + engine::Vec2(0, -ZitherScene_iPhone::kSwingAmplitude)));
+  return engine::Sequence::create(engine::MoveTo::create(kHalfSwingSeconds, p + engine::Vec2(0, kSwingAmplitude)),
+                                  engine::MoveTo::create(kHalfSwingSeconds, p + engine::Vec2(0, -kSwingAmplitude)));
 }
 
 }  // namespace
