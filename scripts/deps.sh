@@ -15,7 +15,7 @@ GZ_APP_PACKAGES=(
 # The tests, benchmarks and fuzz targets (GZ_BUILD_TESTS): GoogleTest, Google Benchmark, the JVM of
 # the JNI tests, the end-to-end tests' X server and signal tools, the score validator, libFuzzer.
 GZ_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev libsoxr-dev sqlite3
+  libgtest-dev libgmock-dev libbenchmark-dev libsoxr-dev libopenal-dev sqlite3
   openjdk-17-jdk-headless
   libxml2-utils libxml2-dev xvfb xauth xdotool imagemagick sox
   clang libclang-rt-14-dev

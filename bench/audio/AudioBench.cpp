@@ -155,7 +155,7 @@ void BM_PlayToFirstSoundLatency(benchmark::State& state) {
 BENCHMARK(BM_PlayToFirstSoundLatency)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // Our resampler: one voice of a tone (1 kHz unless the argument says otherwise) at factor 1.12246;
-// SNR and frames per second.
+// SNR of the one-shot as played (from its ready-made PCM) and frames per second of a looping voice.
 void BM_OurResamplerOneVoice(benchmark::State& state) {
   resourceDir();
   const double hz = static_cast<double>(state.range(0));
@@ -164,6 +164,8 @@ void BM_OurResamplerOneVoice(benchmark::State& state) {
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   audio->useOfflineBackend(kRate);
   std::vector<float> out(2 * kRate);
+  audio->prepareEffect(file, static_cast<float>(kShift));  // the one-shot plays from ready-made PCM
+  audio->waitForResampling();
   audio->playEffect(file, false, static_cast<float>(kShift), -1.0f, 1.0f);
   audio->renderOffline(out.data(), kRate);
   std::vector<float> left(kRate);
@@ -195,6 +197,8 @@ void BM_OurResamplerAliasing(benchmark::State& state) {
   audio->useOfflineBackend(kRate);
   const int frames = kRate * 4 / 10;
   std::vector<float> out(2 * frames);
+  audio->prepareEffect(file, pitch);  // the one-shot plays from ready-made PCM
+  audio->waitForResampling();
   audio->playEffect(file, false, pitch, -1.0f, 1.0f);
   audio->renderOffline(out.data(), frames);
   double sum = 0.0;

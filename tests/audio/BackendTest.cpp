@@ -1,11 +1,14 @@
 // Back ends and the call record (kept only when switched on): null accepts and records, the SDL
 // device plays through SDL's disk driver into a file, a device that cannot open falls back with one log line.
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <fstream>
+#include <functional>
 
 #include "AudioTestSupport.h"
+#include "engine/AudioTap.h"
 
 namespace audiotest {
 namespace {
@@ -131,6 +134,46 @@ TEST_F(AudioTest, ARemovedDeviceGoesOnSilentlyAndIsOpenedAgain) {
   const int again = audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f);
   for (int i = 0; i < 100 && audio().isEffectPlaying(again); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(audio().isEffectPlaying(again)) << "the reopened device does not play";
+  audio().shutdown();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+void countBuffer(const float*, int, void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }
+
+bool waitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return done();
+}
+
+// While the device runs, the observer, the tap and a reset reach its thread through the command
+// queue: each is in effect when the call returns, and what was let go of is not touched again.
+TEST_F(AudioTest, ChangesWhileTheDeviceRunsAreInEffectWhenTheCallReturns) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  tone("t.wav", 1000.0, 1.0, 0.5);
+  ASSERT_TRUE(audio().openDeviceBackend(256));
+  std::atomic<int> buffers{0};
+  audio().setRenderObserver(countBuffer, &buffers);
+  ASSERT_GT(audio().playEffect("t.wav", true, 1.0f, 0.0f, 1.0f), 0);
+  engine::AudioTap tap(1 << 15);
+  ASSERT_TRUE(audio().attachOutputTap(&tap));
+  EXPECT_TRUE(waitFor([&] { return tap.pushedFrames() >= 4096; })) << "the device thread mixes nothing";
+
+  audio().detachOutputTap();
+  const uint64_t pushed = tap.pushedFrames();
+  audio().setRenderObserver(nullptr, nullptr);
+  const int observed = buffers.load();
+  audio().reset();
+  EXPECT_EQ(audio().getPlayingEffectCount(), 0);
+  engine::AudioTap after(1 << 15);
+  ASSERT_TRUE(audio().attachOutputTap(&after));
+  EXPECT_TRUE(waitFor([&] { return after.availableFrames() >= 4096; }));
+  audio().detachOutputTap();
+  EXPECT_EQ(tap.pushedFrames(), pushed) << "the detached tap was written to";
+  EXPECT_EQ(buffers.load(), observed) << "the removed observer was called";
+  EXPECT_GT(observed, 0);
+  std::vector<float> heard(2 * after.capacityFrames());
+  heard.resize(2 * after.pop(heard.data(), after.capacityFrames()));
+  EXPECT_EQ(peak(heard, 0, heard.size()), 0.0) << "the loop sounds on after the reset";
   audio().shutdown();
   unsetenv("SDL_AUDIODRIVER");
 }

@@ -1,5 +1,6 @@
 // State that crosses buffer boundaries: the limiter's envelope (a loud chord mixed in 256-frame
-// calls sounds as in one call) and finished voices whose report met a full queue (reported later).
+// calls sounds as in one call; after a minute of silence it is 0, not subnormal) and finished voices
+// whose report met a full queue (reported later).
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -35,6 +36,40 @@ TEST_F(AudioTest, LoudChordSoundsTheSameInSmallBuffersAsInOneCall) {
   }
   EXPECT_GT(loudest, 0.85);  // the limiter was at work
   EXPECT_LT(worst, 1e-6);
+}
+
+TEST(MixerState, AfterAMinuteOfSilenceTheLimiterHoldsNoSubnormalAndTheCallersModeIsKept) {
+  using engine::audio::Mixer;
+  using engine::audio::MixerCommand;
+  auto mixer = std::make_unique<Mixer>();
+  mixer->configure(kRate, false);
+  engine::audio::SincBank kernels;
+  engine::audio::Sample sample;  // a loud tenth of a second
+  sample.sampleRate = kRate;
+  sample.channels = 1;
+  sample.frames = kRate / 10;
+  sample.data[0].resize(static_cast<size_t>(sample.frames));
+  for (long long i = 0; i < sample.frames; ++i) sample.data[0][i] = static_cast<float>(0.95 * std::sin(0.05 * i));
+  MixerCommand command;
+  command.type = MixerCommand::Type::Play;
+  command.id = 1;
+  command.sample = &sample;
+  command.kernel = kernels.kernelFor(1.0);
+  command.step = engine::audio::kFixedPointOne;
+  command.gainLeft = command.gainRight = 1.0f;
+  ASSERT_TRUE(mixer->send(command));
+  std::vector<float> buffer(2 * 256);
+  float loudest = 0.0f;
+  for (int done = 0; done < 61 * kRate; done += 256) {
+    mixer->render(buffer.data(), 256);
+    if (done < kRate) loudest = std::max(loudest, mixer->limiterEnvelope());
+  }
+  EXPECT_GT(loudest, 0.9f);
+  const int kind = std::fpclassify(mixer->limiterEnvelope());
+  EXPECT_TRUE(kind == FP_ZERO || kind == FP_NORMAL) << mixer->limiterEnvelope();
+  for (float v : buffer) EXPECT_EQ(v, 0.0f);
+  volatile float tiny = 1e-39f;  // subnormal: the render left the caller's floating-point mode alone
+  EXPECT_NE(tiny * 0.5f, 0.0f);
 }
 
 TEST(MixerReports, EveryFinishedVoiceIsReportedAfterTheQueueWasFull) {

@@ -3,6 +3,7 @@
 // mixed offline. At the end no voice plays and the objects, textures and heap equal the start's.
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -146,8 +147,12 @@ class SoakTest : public GestureTest {
     harness->step(0);
     // The last lesson's notes and the last recording's notes are held until the next one: state, not leaks.
     const size_t held = (songNotes != nullptr ? songNotes->size() : 0) + zither->recordedNotes.size();
+    // Plucks at factors played again are resampled once and kept, within a byte bound: a cache like
+    // the decoded samples', so its PCM is not counted as growth.
+    audio()->waitForResampling();
     return {engine::Ref::getLiveCount() - held, harness->backend()->liveTextureCount(),
-            engine::Director::getInstance()->getTextureCache()->getTextureCount(), heapInUse()};
+            engine::Director::getInstance()->getTextureCache()->getTextureCount(),
+            heapInUse() - std::min(heapInUse(), audio()->getResampledBytes())};
   }
 
   std::mt19937 random{20261224};

@@ -8,7 +8,8 @@
 namespace synth {
 
 // Silence before the first pluck of a file: one MP3 granule, so the codec's pre-echo of the attack stays off
-// sample 0 and the file starts at exactly 0.
+// sample 0 and the file starts at exactly 0. The engine starts a one-shot just before its attack, so the
+// lead-in is never heard.
 constexpr size_t kLeadInSamples = 576;
 
 // One pluck of string 0..20: a silent lead-in, the pluck, its natural decay, the tail faded to exact silence.

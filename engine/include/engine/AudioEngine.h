@@ -51,6 +51,16 @@ class AudioEngine {
   void preloadEffect(const std::string& file);
   // Drops a decoded file from the cache; voices still playing it keep it alive until they end.
   void unloadEffect(const std::string& file);
+  // One-shots of a file at a fixed pitch are mixed from PCM resampled once to the output rate (off the
+  // audio thread), by gain and pan alone; a pitch glide hands a voice over to the resampler seamlessly.
+  // A (file, pitch) pair played twice is resampled then; prepareEffect queues it at once (decoding the
+  // file here if needed). The PCM kept is bounded (64 MiB by default; 0 turns this off), the least
+  // recently played pairs that no voice holds giving way.
+  void prepareEffect(const std::string& file, float pitch = 1.0f);
+  void setResampledLimitBytes(size_t bytes);
+  size_t getResampledBytes();
+  // Benchmark and test support: returns once every queued pair is resampled.
+  void waitForResampling();
 
   // Streams a music file (decoded in pieces by a background thread), replacing any current music.
   void playBackgroundMusic(const std::string& file, bool loop = true);
@@ -95,7 +105,8 @@ class AudioEngine {
   const std::vector<AudioCall>& getCallRecord() const;
   void clearCallRecord();
   void reset();
-  // Observer of every mixed buffer, or nullptr. Set it while no device is open or before opening one.
+  // Observer of every mixed buffer, or nullptr; from the return on, the previous one is not called.
+  // Like attachOutputTap and reset, it reaches a running device's thread through the command queue.
   void setRenderObserver(AudioRenderObserver observer, void* user);
 
   AudioEngine(const AudioEngine&) = delete;

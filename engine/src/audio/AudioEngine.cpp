@@ -3,12 +3,15 @@
 #include "engine/AudioEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 
 #include "audio/Mixer.h"
 #include "audio/MusicStream.h"
+#include "audio/ResampledCache.h"
 #include "audio/Sample.h"
 #include "audio/SdlAudioDevice.h"
 #include "audio/SincBank.h"
@@ -28,6 +31,7 @@ constexpr float kMaxRampSeconds = 10.0f;
 // Seconds of a fade or glide: NaN and values <= 0 mean at once, at most kMaxRampSeconds.
 float clampRampSeconds(float seconds) { return seconds > 0.0f ? std::min(seconds, kMaxRampSeconds) : 0.0f; }
 constexpr long long kOfflinePiece = 4096;  // frames mixed between waits for the music decoder
+constexpr double kSettleSeconds = 1.0;     // a device whose callback takes no command for this long has stalled
 
 uint64_t toFixedStep(double step) {
   return static_cast<uint64_t>(std::llround(step * static_cast<double>(audio::kFixedPointOne)));
@@ -39,6 +43,7 @@ struct AudioEngine::Impl {
   struct ActiveEffect {
     std::shared_ptr<const audio::Sample> sample;  // keeps the decoded data alive while the voice plays
     bool loop = false;
+    std::shared_ptr<const audio::ResampledPcm> pcm;  // likewise the ready-made PCM it reads, if any
   };
 
   Backend backend = Backend::Null;
@@ -46,6 +51,7 @@ struct AudioEngine::Impl {
   std::unique_ptr<audio::Mixer> mixer = std::make_unique<audio::Mixer>();
   audio::SdlAudioDevice device;
   audio::SincBank kernels;
+  audio::ResampledCache resampled;
   std::unordered_map<std::string, std::shared_ptr<const audio::Sample>> cache;
   std::unordered_map<int, ActiveEffect> active;
   int activeLoops = 0;
@@ -120,6 +126,11 @@ struct AudioEngine::Impl {
     return sample;
   }
 
+  // Input frames per output frame for `sample` at `pitch` (already checked).
+  double stepOf(const audio::Sample& sample, float pitch) const {
+    return std::fmin(static_cast<double>(pitch) * sample.sampleRate / sampleRate, audio::SincBank::kMaxStep);
+  }
+
   float checkPitch(float pitch) {
     float safe = pitch;
     if (std::isnan(pitch) || pitch <= 0.0f) safe = 1.0f;
@@ -171,14 +182,47 @@ struct AudioEngine::Impl {
     send(command);
   }
 
-  // Stops everything with no render running, then leaves the mixer set for `rate`.
+  // True while a device's thread renders: the mixer is then touched only through its queues.
+  bool renderRunsElsewhere() const { return backend == Backend::Device && device.isOpen(); }
+
+  // Waits until the mixer has taken every command sent. The audio thread is never held up: it takes
+  // them at its next buffer. With no render running elsewhere they are taken here. A device that takes
+  // nothing for kSettleSeconds is treated as lost (closed, then mixed here silently).
+  void settle() {
+    const double deadline = monotonicSeconds() + kSettleSeconds;
+    while (!mixer->settled()) {
+      if (renderRunsElsewhere() && monotonicSeconds() > deadline) {
+        logWarning(kTag, "audio device stopped taking commands; treating it as lost");
+        device.markLost();
+      }
+      if (renderRunsElsewhere()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+      } else {
+        mixer->processCommands();
+      }
+      drain();  // makes room for the reports that let the mixer go on
+    }
+    drain();
+  }
+
+  // Sends a command whose pointers the caller may release as soon as this returns.
+  void sendSettled(const audio::MixerCommand& command) {
+    while (!mixer->send(command)) settle();  // a full queue empties at the next buffer
+    settle();
+  }
+
+  // Stops everything, then leaves the mixer set for `rate` (with no render running) or as it is.
   void clearSounds(int rate, bool instantStops) {
-    device.lock();
-    mixer->clear();
-    mixer->configure(rate, instantStops);
-    mixer->setObserver(observer, observerUser);
-    mixer->setTap(tap);
-    device.unlock();
+    if (renderRunsElsewhere()) {
+      audio::MixerCommand command;
+      command.type = audio::MixerCommand::Type::Clear;
+      sendSettled(command);
+    } else {
+      mixer->clear();
+      mixer->configure(rate, instantStops);
+      mixer->setObserver(observer, observerUser);
+      mixer->setTap(tap);
+    }
     active.clear();
     activeLoops = 0;
     music.reset();
@@ -215,8 +259,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     return 0;
   }
 
-  const double step = std::fmin(static_cast<double>(pitch) * sample->sampleRate / m.sampleRate,
-                                audio::SincBank::kMaxStep);
+  const double step = m.stepOf(*sample, pitch);
   const double angle = (static_cast<double>(pan) + 1.0) * 0.25 * 3.14159265358979323846;
   double left = pan >= 1.0f ? 0.0 : std::cos(angle);
   double right = pan <= -1.0f ? 0.0 : std::sin(angle);
@@ -234,7 +277,10 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
   command.step = toFixedStep(step);
   command.gainLeft = static_cast<float>(left * gain);
   command.gainRight = static_cast<float>(right * gain);
-  m.active[command.id] = Impl::ActiveEffect{sample, loop};
+  std::shared_ptr<const audio::ResampledPcm> pcm;
+  if (!loop && m.backend != Impl::Backend::Null) pcm = m.resampled.find(sample, command.kernel, command.step);
+  command.pcm = pcm.get();
+  m.active[command.id] = Impl::ActiveEffect{sample, loop, pcm};
   if (loop) ++m.activeLoops;
   if (!m.send(command)) {
     m.active.erase(command.id);
@@ -268,8 +314,7 @@ void AudioEngine::setEffectPitch(int id, float pitch, float rampSeconds) {
   if (it == m.active.end()) return;
   pitch = m.checkPitch(pitch);
   const double ramp = clampRampSeconds(rampSeconds);
-  const double step = std::fmin(static_cast<double>(pitch) * it->second.sample->sampleRate / m.sampleRate,
-                                audio::SincBank::kMaxStep);
+  const double step = m.stepOf(*it->second.sample, pitch);
   audio::MixerCommand command;
   command.type = audio::MixerCommand::Type::SetPitch;
   command.id = id;
@@ -297,9 +342,27 @@ void AudioEngine::preloadEffect(const std::string& file) {
 }
 
 void AudioEngine::unloadEffect(const std::string& file) {
-  impl_->drain();
-  impl_->cache.erase(file);
+  Impl& m = *impl_;
+  m.drain();
+  auto it = m.cache.find(file);
+  if (it == m.cache.end()) return;
+  m.resampled.forget(it->second.get());
+  m.cache.erase(it);
 }
+
+void AudioEngine::prepareEffect(const std::string& file, float pitch) {
+  Impl& m = *impl_;
+  auto sample = m.load(file);
+  if (!sample) return;
+  const double step = m.stepOf(*sample, m.checkPitch(pitch));
+  m.resampled.prepare(sample, m.kernels.kernelFor(step), toFixedStep(step));
+}
+
+void AudioEngine::setResampledLimitBytes(size_t bytes) { impl_->resampled.setLimitBytes(bytes); }
+
+size_t AudioEngine::getResampledBytes() { return impl_->resampled.bytes(); }
+
+void AudioEngine::waitForResampling() { impl_->resampled.waitUntilIdle(); }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
   Impl& m = *impl_;
@@ -419,6 +482,7 @@ void AudioEngine::clearCallRecord() { impl_->record.clear(); }
 void AudioEngine::reset() {
   Impl& m = *impl_;
   m.clearSounds(m.sampleRate, m.backend == Impl::Backend::Null);
+  m.resampled.forget(nullptr);
   m.cache.clear();
   m.record.clear();
   m.loggedPitch = m.loggedPan = m.loggedGain = false;
@@ -428,9 +492,10 @@ void AudioEngine::reset() {
 bool AudioEngine::attachOutputTap(AudioTap* tap) {
   Impl& m = *impl_;
   m.tap = tap;
-  m.device.lock();  // waits out a callback in progress, so the swap is seen whole
-  m.mixer->setTap(tap);
-  m.device.unlock();
+  audio::MixerCommand command;
+  command.type = audio::MixerCommand::Type::SetTap;
+  command.tap = tap;
+  m.sendSettled(command);  // from here on the audio thread no longer touches the previous tap
   return m.backend != Impl::Backend::Null;
 }
 
@@ -440,9 +505,11 @@ void AudioEngine::setRenderObserver(AudioRenderObserver observer, void* user) {
   Impl& m = *impl_;
   m.observer = observer;
   m.observerUser = user;
-  m.device.lock();
-  m.mixer->setObserver(observer, user);
-  m.device.unlock();
+  audio::MixerCommand command;
+  command.type = audio::MixerCommand::Type::SetObserver;
+  command.observer = observer;
+  command.observerUser = user;
+  m.sendSettled(command);
 }
 
 }  // namespace engine

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/FlushDenormals.h"
+#include "audio/ResampledPcm.h"
+#include "audio/Sample.h"
 #include "audio/SincBank.h"
 #include "audio/VoiceRender.h"
 #include "engine/AudioTap.h"
@@ -14,6 +17,7 @@ namespace audio {
 namespace {
 constexpr float kLimitThreshold = 0.891f;  // -1 dBFS: the limiter's gain rides above this peak level
 constexpr float kClipKnee = 0.9f;          // above the knee peaks bend smoothly towards (never onto) 1.0
+constexpr float kEnvelopeFloor = 1e-20f;   // an envelope below this (-400 dB) is 0, never subnormal
 
 // Slope 1 at the knee, then u / (1 + u): strictly rising, so loud peaks are rounded, not flattened.
 inline float softClip(float x) {
@@ -40,6 +44,13 @@ void Mixer::clear() {
   startCounter_ = 0;
   commands_.clear();
   reports_.clear();
+  handled_.store(sent_, std::memory_order_release);
+}
+
+bool Mixer::send(const MixerCommand& command) {
+  if (!commands_.push(command)) return false;
+  ++sent_;
+  return true;
 }
 
 bool Mixer::reportVoice(Voice& voice) {
@@ -66,6 +77,11 @@ void Mixer::stopVoice(Voice& voice, float fadeStep) {
 // Exponential in the step (straight in cents) from where the voice is now, so a glide that
 // interrupts another starts from the pitch then heard.
 void Mixer::glideVoice(Voice& voice, const MixerCommand& command) {
+  if (voice.pcm && command.step == voice.step) return;  // no change of pitch: stays on its PCM
+  if (voice.pcm) {  // hand over to the resampler where the PCM has got to: the same samples follow
+    voice.position = voice.pcm->start + static_cast<uint64_t>(voice.pcmFrame) * voice.pcm->step;
+    voice.pcm = nullptr;
+  }
   if (command.kernel && command.kernel->maxStep > voice.kernel->maxStep) voice.kernel = command.kernel;
   if (command.rampFrames <= 0 || voice.step == 0) {
     voice.step = command.step;
@@ -105,7 +121,10 @@ void Mixer::startVoice(const MixerCommand& command) {
   v.id = command.id;
   v.sample = command.sample;
   v.kernel = command.kernel;
-  v.position = 0;
+  // A one-shot starts past its sample's lead-in.
+  v.position = static_cast<uint64_t>(command.loop ? 0 : command.sample->start) << kFixedPointFracBits;
+  v.pcm = command.pcm;
+  v.pcmFrame = 0;
   v.step = command.step;
   v.gainLeft = command.gainLeft;
   v.gainRight = command.gainRight;
@@ -136,6 +155,19 @@ void Mixer::handle(const MixerCommand& command) {
     case MixerCommand::Type::StopAll:
       for (Voice& v : voices_) stopVoice(v, fadeStep_);
       break;
+    case MixerCommand::Type::Clear:  // the main thread forgets the voices and music once settled
+      for (Voice& v : voices_) v = Voice{};
+      music_ = Music{};
+      envelope_ = 0.0f;
+      startCounter_ = 0;
+      break;
+    case MixerCommand::Type::SetTap:
+      tap_ = command.tap;
+      break;
+    case MixerCommand::Type::SetObserver:
+      observer_ = command.observer;
+      observerUser_ = command.observerUser;
+      break;
     case MixerCommand::Type::SetMusic:
     case MixerCommand::Type::StopMusic:
       if (music_.stream && (command.type == MixerCommand::Type::SetMusic || instantStops_)) {
@@ -159,7 +191,12 @@ void Mixer::handle(const MixerCommand& command) {
 void Mixer::processCommands() {
   // Each command reports at most two things; leave commands queued while the main thread is behind.
   MixerCommand command;
-  while (reports_.freeSpace() >= 2 && commands_.pop(command)) handle(command);
+  uint64_t taken = 0;
+  while (reports_.freeSpace() >= 2 && commands_.pop(command)) {
+    handle(command);
+    ++taken;
+  }
+  if (taken > 0) handled_.fetch_add(taken, std::memory_order_release);
 }
 
 void Mixer::renderMusic(int frames) {
@@ -183,7 +220,7 @@ void Mixer::limit(float* out, int frames) {
     out[2 * n] = softClip(l * gain);
     out[2 * n + 1] = softClip(r * gain);
   }
-  envelope_ = envelope;
+  envelope_ = envelope < kEnvelopeFloor ? 0.0f : envelope;  // for targets without a flush-to-zero mode
 }
 
 void Mixer::renderChunk(float* out, int frames) {
@@ -199,6 +236,7 @@ void Mixer::renderChunk(float* out, int frames) {
 }
 
 void Mixer::render(float* interleavedStereo, int frames) {
+  const FlushDenormals flush;
   processCommands();
   for (int done = 0; done < frames;) {
     const int n = std::min(kChunkFrames, frames - done);

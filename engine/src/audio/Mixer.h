@@ -2,6 +2,7 @@
 // and passed through a soft limiter. render() runs on the audio thread; it never allocates or locks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "audio/SpscQueue.h"
@@ -12,25 +13,33 @@ namespace audio {
 
 struct Sample;
 struct SincKernel;
+struct ResampledPcm;
 class MusicStream;
 
 // Steps and read positions are 32.32 fixed point: whole input frames above the fraction bits.
 constexpr int kFixedPointFracBits = 32;
 constexpr uint64_t kFixedPointOne = uint64_t{1} << kFixedPointFracBits;  // one input frame
 
-// Main thread -> audio thread. Pointers stay valid until the matching report comes back.
+using RenderObserver = void (*)(const float* interleavedStereo, int frames, void* user);
+
+// Main thread -> audio thread. Pointers stay valid until the matching report comes back (Clear, SetTap,
+// SetObserver: until the main thread has seen the mixer take the command, see Mixer::settled).
 struct MixerCommand {
-  enum class Type : uint8_t { Play, Stop, StopAll, SetMusic, StopMusic, SetPitch };
+  enum class Type : uint8_t { Play, Stop, StopAll, SetMusic, StopMusic, SetPitch, Clear, SetTap, SetObserver };
   Type type = Type::Play;
   bool loop = false;
   int id = 0;
   const Sample* sample = nullptr;       // Play: owned by the main thread's active-effect table
+  const ResampledPcm* pcm = nullptr;    // Play: the sample ready-made at `step`, or nullptr; owned likewise
   const SincKernel* kernel = nullptr;   // Play, SetMusic: owned by the SincBank (never freed)
   uint64_t step = 0;                    // Play, SetMusic, SetPitch: input frames per output frame, 32.32 fixed point
   int rampFrames = 0;                   // SetPitch: output frames over which the step glides to `step`
   float gainLeft = 0.0f, gainRight = 0.0f;
   float fadeSeconds = 0.0f;             // Stop: length of the fade; 0 for the short stop ramp
   MusicStream* music = nullptr;         // SetMusic: owned by the main thread
+  AudioTap* tap = nullptr;              // SetTap: not owned, or nullptr
+  RenderObserver observer = nullptr;    // SetObserver, with its user pointer
+  void* observerUser = nullptr;
 };
 
 // Audio thread -> main thread: the voice or stream is no longer referenced by the mixer.
@@ -40,8 +49,6 @@ struct MixerReport {
   int id = 0;
   MusicStream* music = nullptr;
 };
-
-using RenderObserver = void (*)(const float* interleavedStereo, int frames, void* user);
 
 class Mixer {
  public:
@@ -56,7 +63,11 @@ class Mixer {
     int id = 0;
     const Sample* sample = nullptr;
     const SincKernel* kernel = nullptr;
-    uint64_t position = 0;  // input frames, 32.32 fixed point
+    // While set, the voice reads this ready-made PCM at frame pcmFrame instead of resampling; a pitch
+    // change hands it over to the resampler at the same position.
+    const ResampledPcm* pcm = nullptr;
+    long long pcmFrame = 0;
+    uint64_t position = 0;  // input frames, 32.32 fixed point (not kept up while reading PCM)
     uint64_t step = 0;
     float gainLeft = 0.0f, gainRight = 0.0f;
     float fade = 1.0f;      // 1 while playing; falls to 0 after a stop
@@ -83,17 +94,23 @@ class Mixer {
   void configure(int sampleRate, bool instantStops);
   // Only while no render runs: forgets every voice, the music, queued commands and reports.
   void clear();
+  // Only while no render runs (a running render takes SetObserver and SetTap commands instead).
   void setObserver(RenderObserver observer, void* user) { observer_ = observer; observerUser_ = user; }
-  // Only while no render runs: the tap that gets a copy of every buffer (not owned), or nullptr.
+  // The tap that gets a copy of every buffer (not owned), or nullptr.
   void setTap(AudioTap* tap) { tap_ = tap; }
 
   // Main thread.
-  bool send(const MixerCommand& command) { return commands_.push(command); }
+  bool send(const MixerCommand& command);
   bool receive(MixerReport& report) { return reports_.pop(report); }
+  // True once the audio side has taken every command sent: from then on it holds no pointer that
+  // a Clear, SetTap or SetObserver among them let go of.
+  bool settled() const { return handled_.load(std::memory_order_acquire) == sent_; }
 
   // Audio thread (or the main thread when no audio thread exists).
   void processCommands();
+  // Renders with flush-to-zero and denormals-are-zero set, restoring the caller's mode after.
   void render(float* interleavedStereo, int frames);
+  float limiterEnvelope() const { return envelope_; }  // the peak level the limiter tracks
 
  private:
   void handle(const MixerCommand& command);
@@ -107,6 +124,8 @@ class Mixer {
   void limit(float* out, int frames);
 
   SpscQueue<MixerCommand, 1024> commands_;
+  uint64_t sent_ = 0;                   // commands queued (main thread)
+  std::atomic<uint64_t> handled_{0};    // commands taken (audio thread)
   SpscQueue<MixerReport, 1024> reports_;
   Voice voices_[kVoices];
   Music music_;

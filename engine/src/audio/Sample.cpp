@@ -2,6 +2,9 @@
 // Reads in blocks until the decoder stops, so files with a wrong or unknown length still load.
 #include "audio/Sample.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "audio/SoundFile.h"
 
 namespace engine {
@@ -34,7 +37,27 @@ std::shared_ptr<const Sample> decodeSampleFile(const std::string& fullPath, std:
     return nullptr;
   }
   for (int c = 0; c < sample->channels; ++c) sample->data[c].shrink_to_fit();
+  sample->start = findStart(*sample);
   return sample;
+}
+
+long long findStart(const Sample& sample) {
+  auto level = [&](long long i) {
+    float most = 0.0f;
+    for (int c = 0; c < sample.channels; ++c) most = std::max(most, std::fabs(sample.data[c][static_cast<size_t>(i)]));
+    return most;
+  };
+  float top = 0.0f;
+  for (long long i = 0; i < sample.frames; ++i) top = std::max(top, level(i));
+  if (!(top > 0.0f)) return 0;
+  const float loud = top * static_cast<float>(std::pow(10.0, -kAttackDepthDb / 20.0));
+  long long attack = 0;
+  while (level(attack) < loud) ++attack;
+  long long start = attack;
+  for (long long i = attack; i >= std::max(0LL, attack - kStartSearchFrames); --i) {
+    if (level(i) < level(start)) start = i;  // the latest of equally quiet frames
+  }
+  return start;
 }
 
 }  // namespace audio

@@ -97,13 +97,5 @@ void SdlAudioDevice::close() {
   initedSubsystem_ = false;
 }
 
-void SdlAudioDevice::lock() {
-  if (device_ != 0) SDL_LockAudioDevice(device_);
-}
-
-void SdlAudioDevice::unlock() {
-  if (device_ != 0) SDL_UnlockAudioDevice(device_);
-}
-
 }  // namespace audio
 }  // namespace engine

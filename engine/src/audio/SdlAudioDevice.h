@@ -17,9 +17,6 @@ class SdlAudioDevice {
   bool open(Mixer* mixer, int sampleRate, int bufferFrames, const char** error);
   void close();
   bool isOpen() const { return device_ != 0; }
-  // Holds the callback off while the main thread touches mixer state directly.
-  void lock();
-  void unlock();
   int bufferFrames() const { return bufferFrames_; }
 
   // A removed device (SDL's device-removed event, or the device found stopped) is closed; until

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/MusicStream.h"
+#include "audio/ResampledPcm.h"
 #include "audio/Sample.h"
 #include "audio/SincBank.h"
 
@@ -247,23 +248,17 @@ __attribute__((always_inline)) inline int resampleVoice(Mixer::Voice& voice, int
   return made;
 }
 
-// Resamples each channel of the voice into `channels`, then adds them into the mix with gain,
-// pan and any stop fade applied once per frame.
-template <int kBlocks>
-__attribute__((always_inline)) inline bool renderVoiceWith(Mixer::Voice& voice, float* __restrict left,
-                                                           float* __restrict right, int frames,
-                                                           float (*scratch)[256], float (*channels)[Mixer::kChunkFrames]) {
-  const bool stereo = voice.sample->channels == 2;
-  const int made = resampleVoice<kBlocks>(voice, frames, scratch, channels);
-  const float* __restrict l = channels[0];
-  const float* __restrict r = channels[stereo ? 1 : 0];
+// Adds `made` frames of a voice's channels into the mix with gain, pan and any stop fade applied
+// once per frame. True when a stop fade has ended the voice.
+inline bool mixVoice(Mixer::Voice& voice, const float* __restrict l, const float* __restrict r, float* __restrict left,
+                     float* __restrict right, int made) {
   const float gainLeft = voice.gainLeft, gainRight = voice.gainRight, fadeStep = voice.fadeStep;
   if (fadeStep == 0.0f) {
     for (int n = 0; n < made; ++n) {
       left[n] += l[n] * gainLeft;
       right[n] += r[n] * gainRight;
     }
-    return made < frames;
+    return false;
   }
   float fade = voice.fade;
   for (int n = 0; n < made; ++n) {
@@ -273,7 +268,28 @@ __attribute__((always_inline)) inline bool renderVoiceWith(Mixer::Voice& voice, 
     if (fade <= 0.0f) return true;
   }
   voice.fade = fade;
-  return made < frames;
+  return false;
+}
+
+// Resamples each channel of the voice into `channels`, then adds them into the mix.
+template <int kBlocks>
+__attribute__((always_inline)) inline bool renderVoiceWith(Mixer::Voice& voice, float* __restrict left,
+                                                           float* __restrict right, int frames,
+                                                           float (*scratch)[256], float (*channels)[Mixer::kChunkFrames]) {
+  const bool stereo = voice.sample->channels == 2;
+  const int made = resampleVoice<kBlocks>(voice, frames, scratch, channels);
+  return mixVoice(voice, channels[0], channels[stereo ? 1 : 0], left, right, made) || made < frames;
+}
+
+// A voice at the factor of its ready-made PCM: read straight from it, the position kept in step.
+bool renderFromPcm(Mixer::Voice& voice, float* left, float* right, int frames) {
+  const ResampledPcm& pcm = *voice.pcm;
+  const long long at = voice.pcmFrame;
+  const int made = static_cast<int>(std::max(0LL, std::min<long long>(frames, pcm.frames - at)));
+  const float* l = pcm.data[0].data() + at;
+  const float* r = pcm.channels == 2 ? pcm.data[1].data() + at : l;
+  voice.pcmFrame = at + made;
+  return mixVoice(voice, l, r, left, right, made) || made < frames;
 }
 
 }  // namespace
@@ -281,6 +297,7 @@ __attribute__((always_inline)) inline bool renderVoiceWith(Mixer::Voice& voice, 
 GZ_AUDIO_CLONES
 bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, float (*scratch)[256],
                  float (*channels)[Mixer::kChunkFrames]) {
+  if (voice.pcm) return renderFromPcm(voice, left, right, frames);
   switch (voice.kernel->blocks) {  // the lengths of steps up to 2
     case 4: return renderVoiceWith<4>(voice, left, right, frames, scratch, channels);
     case 5: return renderVoiceWith<5>(voice, left, right, frames, scratch, channels);
@@ -288,6 +305,18 @@ bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, flo
     case 7: return renderVoiceWith<7>(voice, left, right, frames, scratch, channels);
     case 8: return renderVoiceWith<8>(voice, left, right, frames, scratch, channels);
     default: return renderVoiceWith<0>(voice, left, right, frames, scratch, channels);
+  }
+}
+
+GZ_AUDIO_CLONES
+int resampleFrames(Mixer::Voice& voice, int frames, float (*scratch)[256], float (*channels)[Mixer::kChunkFrames]) {
+  switch (voice.kernel->blocks) {
+    case 4: return resampleVoice<4>(voice, frames, scratch, channels);
+    case 5: return resampleVoice<5>(voice, frames, scratch, channels);
+    case 6: return resampleVoice<6>(voice, frames, scratch, channels);
+    case 7: return resampleVoice<7>(voice, frames, scratch, channels);
+    case 8: return resampleVoice<8>(voice, frames, scratch, channels);
+    default: return resampleVoice<0>(voice, frames, scratch, channels);
   }
 }
 

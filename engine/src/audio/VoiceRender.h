@@ -8,9 +8,13 @@ namespace engine {
 namespace audio {
 
 // Adds `frames` frames of the voice into left/right and advances it. True when the voice has ended.
-// `channels` holds the voice's resampled channels before gain and pan.
+// `channels` holds the voice's resampled channels before gain and pan. A voice with ready-made PCM
+// is read from it instead of resampled.
 bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, float (*scratch)[256],
                  float (*channels)[Mixer::kChunkFrames]);
+// Resamples up to `frames` (at most Mixer::kChunkFrames) of the voice into `channels` without mixing,
+// and advances it; returns the frames made (fewer once a one-shot has ended). Any thread.
+int resampleFrames(Mixer::Voice& voice, int frames, float (*scratch)[256], float (*channels)[Mixer::kChunkFrames]);
 // Same for the music stream. True when the stream has ended or its stop fade is over.
 bool renderMusic(Mixer::Music& music, float* left, float* right, int frames, float (*scratch)[256]);
 
