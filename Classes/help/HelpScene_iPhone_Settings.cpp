@@ -179,7 +179,8 @@ void HelpScene_iPhone::initChangeUI() {
   engine::Sprite* chosen = zitherTypes == kSkinModern ? xiandaiMini : redMini;
   if (selectedMark != nullptr) {
     addChild(selectedMark, kMarkZ);
-    selectedMark->setPosition(chosen != nullptr ? chosen->getPosition() : place(zitherTypes == kSkinModern ? 500 : 360, 580));
+    selectedMark->setPosition(chosen != nullptr ? chosen->getPosition()
+                                                : place(zitherTypes == kSkinModern ? 500 : 360, 580));
   }
 }
 
