@@ -11,5 +11,11 @@ build="$here/build"
 tests=()
 [ -f "$build/CMakeCache.txt" ] || tests=(-DGZ_BUILD_TESTS=OFF)
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target guzheng
+# The build says what it builds (on stderr) and nothing when it is up to date, so that the program's
+# own output (./run.sh --help) comes alone.
+set +e
+cmake --build "$build" -j"$(nproc)" --target guzheng 2>&1 | { grep -v -E '^\[ *[0-9]+%\] Built target ' >&2; true; }
+status=${PIPESTATUS[0]}
+set -e
+[ "$status" -eq 0 ] || exit "$status"
 exec "$build/desktop/guzheng" "$@"

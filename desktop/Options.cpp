@@ -116,8 +116,8 @@ std::string usageText(const std::string& program) {
          "  --record-source mix|mic\n"
          "                    what a recording's WAV holds: the instrument's own sound\n"
          "                    (mix, the default) or the default microphone (mic)\n"
-         "  --verbose         print every log line (default: warnings and errors only;\n"
-         "                    GZ_LOG=all in the environment does the same)\n"
+         "  --verbose         print every log line, SDL's, ALSA's and Wayland's included\n"
+         "                    (default: warnings and errors only; GZ_LOG=all does the same)\n"
          "  --log FILE        write every log line to FILE as well (emptied at start)\n"
          "  --help            this text\n"
          "Without a display, run with --headless, or under Xvfb: xvfb-run -a " + program + "\n";

@@ -16,6 +16,7 @@
 #include "DesktopHostBridge.h"
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
+#include "LibraryLogs.h"
 #include "Options.h"
 #include "Platform/RecordAudioManager.h"
 #include "QuitDeadline.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   }
 
   setUpLog(options, program);
+  desktop::routeLibraryLogs();
   engine::FileUtils* files = engine::FileUtils::getInstance();
   const std::vector<std::string> missing = desktop::missingResources(
       options.resources, AppDelegate::resourceSearchPaths(), AppDelegate::essentialResources());

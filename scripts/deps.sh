@@ -6,7 +6,7 @@ set -euo pipefail
 # The program and its resource generators.
 GZ_APP_PACKAGES=(
   build-essential cmake pkg-config git
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libasound2-dev libwayland-dev
   libsndfile1-dev libtinyxml2-dev libsqlite3-dev libfontconfig-dev libpng-dev
   libcairo2-dev libpango1.0-dev
   fonts-arphic-ukai fonts-wqy-microhei
@@ -26,7 +26,7 @@ GZ_PACKAGES=("${GZ_APP_PACKAGES[@]}" "${GZ_TEST_PACKAGES[@]}")
 # libraries of multiarch, which install beside the amd64 ones (at the same versions).
 GZ_ARM64_PACKAGES=(
   g++-aarch64-linux-gnu qemu-user
-  libsdl2-dev:arm64 libsdl2-image-dev:arm64 libsdl2-ttf-dev:arm64
+  libsdl2-dev:arm64 libsdl2-image-dev:arm64 libsdl2-ttf-dev:arm64 libasound2-dev:arm64 libwayland-dev:arm64
   libsndfile1-dev:arm64 libsoxr-dev:arm64 libtinyxml2-dev:arm64 libsqlite3-dev:arm64 libfontconfig-dev:arm64
   libpng-dev:arm64 libcairo2-dev:arm64 libpango1.0-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64

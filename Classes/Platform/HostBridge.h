@@ -1,4 +1,5 @@
-// The one door to the host application: its eight methods, and the callbacks it makes into the app.
+// The one door to the host application: its eight methods, what it can tell about where it keeps
+// recordings, and the callbacks it makes into the app.
 // Implementations: JNI (android/), desktop (desktop/host/) and none (the headless default).
 #pragma once
 
@@ -22,6 +23,9 @@ class HostBridge {
   virtual bool stopRecord() = 0;
   virtual bool stopPlayRecord() = 0;
   virtual bool clearRecordFile() = 0;
+  // The folder on this machine where published recordings land (a full path ending in '/'), for
+  // the player to find them; "" when the host keeps none the player can open.
+  virtual std::string recordingsFolder() const { return {}; }
 
   // The bridge the app talks to; never null (the no-method host until a program sets one).
   static HostBridge* getCurrent();

@@ -23,7 +23,6 @@ namespace {
 const char* const kTag = "help";
 const float kScrollLimits[HelpScene_iPhone::kPageCount] = {280, 680, 1095, 425, 1345, 475,
                                                            5,   1095, 1020, 630, 280,  1180};
-const char* const kKeyLetters[] = {"D", "G", "C", "F", "Bb", "A", "E"};
 constexpr int kBackgroundZ = 1;
 constexpr int kBottomMenuZ = 100;
 
@@ -32,8 +31,6 @@ constexpr int kBottomMenuZ = 100;
 float HelpScene_iPhone::scrollLimitOf(int page) {
   return page >= 1 && page <= kPageCount ? kScrollLimits[page - 1] : 0.0f;
 }
-
-const char* HelpScene_iPhone::keyLetterOf(int key) { return key >= 1 && key <= 7 ? kKeyLetters[key - 1] : ""; }
 
 engine::Scene* HelpScene_iPhone::scene() {
   engine::Scene* scene = engine::Scene::create();
@@ -152,7 +149,7 @@ void HelpScene_iPhone::addAt(engine::Node* node, float x, float y, int z) {
 
 std::vector<engine::Node*> HelpScene_iPhone::scrollNodes() const {
   std::vector<engine::Node*> nodes = {headingPicture, secondPicture, introducePicture, titleLabel, descriptionLabel,
-                                      minorMenu,      skillMenu,     yinseMenu,        minorPicture, minorLabel,
+                                      minorMenu,      skillMenu,     yinseMenu,        minorPicture,
                                       redMini,        xiandaiMini,   selectedMark,     faqMenu};
   nodes.insert(nodes.end(), std::begin(rowHeadings), std::end(rowHeadings));
   nodes.insert(nodes.end(), std::begin(skillLines), std::end(skillLines));

@@ -24,7 +24,6 @@ class HelpScene_iPhone : public engine::Layer {
   static constexpr float kColumnWidth = 960.0f;  // page content is laid out on a centred column
   // Per page 1..12: how far (points) the content may be dragged up.
   static float scrollLimitOf(int page);
-  static const char* keyLetterOf(int key);  // "D" .. "E" for keys 1..7, "" otherwise
 
   // A new engine scene holding one help layer (autoreleased); the scene alone when the layer fails.
   static engine::Scene* scene();
@@ -80,13 +79,13 @@ class HelpScene_iPhone : public engine::Layer {
   engine::Menu* skillMenu = nullptr;          // techniques row: on (tag 1), off (tag -1)
   engine::Menu* yinseMenu = nullptr;          // timbre row: standard (tag 1), mellow (tag -1)
   engine::Sprite* minorPicture = nullptr;     // "minor_%d", tag = the key it shows
-  engine::Label* minorLabel = nullptr;        // the key's letter
   engine::Sprite* rowHeadings[4] = {};        // key, techniques, timbre, skin
   engine::Sprite* redMini = nullptr;          // skin thumbnails and the selection mark
   engine::Sprite* xiandaiMini = nullptr;
   engine::Sprite* selectedMark = nullptr;
   engine::Label* skillLines[3] = {};
-  engine::Label* contactLabels[4] = {};
+  static constexpr int kContactLineCount = 3;
+  engine::Label* contactLabels[kContactLineCount] = {};  // below the FAQ heading, page 1
   engine::Menu* faqMenu = nullptr;            // the "常见问题" entry, page 1
   engine::Sprite* popup = nullptr;            // "wenzi.png" while shown
   engine::Sprite* introducePicture = nullptr; // page 2

@@ -3,6 +3,7 @@
 #include "app/AppShared.h"
 #include "help/HelpScene_iPhone.h"
 #include "help/ShidaPieces.h"
+#include "Platform/HostBridge.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -20,14 +21,19 @@ constexpr int kPictureZ = 2;
 constexpr int kContentZ = 10;
 constexpr int kPopupZ = 1000;
 
-// Where to find what the project offers beyond these pages; no person or address is named.
-const char* const kContactLines[4] = {
-    "使用说明：程序目录中的 README.md",
-    "问题与建议：请提交到本项目的问题跟踪",
-    "录音位置：数据目录下的 recordings 文件夹",
-    "添加曲目：参见 content/songs/README.md",
-};
-const float kContactY[4] = {710, 770, 830, 890};
+// What a player can reach from here: the program's own help, the recordings, a new song.
+const char* const kHelpLine = "按键与选项：在终端运行 guzheng --help 或 ./run.sh --help";
+const char* const kRecordingsLinePrefix = "录音与乐谱保存在：";
+const char* const kNoRecordingsFolderLine = "录音与乐谱：录音结束后交给发布页面";
+const char* const kAddSongLine =
+    "添加曲目：照 content/songs 文件夹里的曲子，用简谱写一个新的 .song 文件放进去，"
+    "再运行 ./run.sh，新曲就出现在曲库里。";
+// The FAQ heading's left end and middle, then the lines below it (their top edges follow on).
+constexpr float kBlockX = 200;
+constexpr float kFaqHeadingY = 650;
+constexpr float kFirstLineTop = 676;
+constexpr float kLineGap = 12;
+constexpr float kLineWidth = 680;  // wraps clear of the next-page button
 
 }  // namespace
 
@@ -42,24 +48,34 @@ void HelpScene_iPhone::initScene1() {
 }
 
 void HelpScene_iPhone::initAboutUs() {
-  for (int i = 0; i < 4; ++i) {
-    contactLabels[i] = engine::Label::createWithSystemFont(kContactLines[i], "Georgia-Bold", 24);
+  engine::Label* faqText = engine::Label::createWithSystemFont("常见问题", "Georgia-Bold", 28);
+  if (faqText != nullptr) {
+    faqText->setColor(engine::Color3B(150, 30, 24));
+    engine::MenuItemSprite* faq =
+        engine::MenuItemSprite::create(faqText, nullptr, [this](engine::Ref* sender) { help(sender); });
+    if (faq != nullptr) {
+      // The block's heading: above its first line, at the lines' left edge.
+      faq->setAnchorPoint(engine::Vec2(0, 0.5f));
+      faq->setPosition(place(kBlockX, kFaqHeadingY));
+      faqMenu = engine::Menu::createWithArray({faq});
+      if (faqMenu != nullptr) {
+        faqMenu->setPosition(0, 0);
+        addChild(faqMenu, kContentZ);
+      }
+    }
+  }
+  const std::string folder = HostBridge::getCurrent()->recordingsFolder();
+  const std::string lines[kContactLineCount] = {
+      kHelpLine, folder.empty() ? kNoRecordingsFolderLine : kRecordingsLinePrefix + folder, kAddSongLine};
+  float top = kFirstLineTop;
+  for (int i = 0; i < kContactLineCount; ++i) {
+    contactLabels[i] = engine::Label::createWithSystemFont(lines[i], "Georgia-Bold", 24, engine::Size(kLineWidth, 0));
     if (contactLabels[i] == nullptr) continue;
     contactLabels[i]->setColor(kBlack);
-    contactLabels[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
-    addAt(contactLabels[i], 200, kContactY[i], kContentZ);
+    contactLabels[i]->setAnchorPoint(engine::Vec2(0, 1));
+    addAt(contactLabels[i], kBlockX, top, kContentZ);
+    top += contactLabels[i]->getContentSize().height + kLineGap;
   }
-  engine::Label* faqText = engine::Label::createWithSystemFont("常见问题", "Georgia-Bold", 28);
-  if (faqText == nullptr) return;
-  faqText->setColor(engine::Color3B(150, 30, 24));
-  engine::MenuItemSprite* faq =
-      engine::MenuItemSprite::create(faqText, nullptr, [this](engine::Ref* sender) { help(sender); });
-  if (faq == nullptr) return;
-  faq->setPosition(place(760, 710));
-  faqMenu = engine::Menu::createWithArray({faq});
-  if (faqMenu == nullptr) return;
-  faqMenu->setPosition(0, 0);
-  addChild(faqMenu, kContentZ);
 }
 
 void HelpScene_iPhone::help(engine::Ref*) {

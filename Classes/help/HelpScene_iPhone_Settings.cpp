@@ -66,11 +66,9 @@ void HelpScene_iPhone::initMinor() {
   addAt(rowHeadings[0], 230, 27, kPictureZ);
   minorPicture = engine::Sprite::create(minorPictureName(biandiao));
   if (minorPicture != nullptr) minorPicture->setTag(biandiao);
+  // The picture alone shows the key ("1=D" .. "1=E", in the page's style); a second, plain letter
+  // beside the buttons would only repeat it.
   addAt(minorPicture, 530, 200, kPictureZ);
-  minorLabel = engine::Label::createWithSystemFont(keyLetterOf(biandiao), "Helvetica-Bold", 48, engine::Size(),
-                                                   engine::TextAlignH::Center, engine::TextAlignV::Center);
-  if (minorLabel != nullptr) minorLabel->setColor(kBlack);
-  addAt(minorLabel, 740, 58, kPictureZ);
 
   const engine::MenuCallback change = [this](engine::Ref* sender) { changeMinor(sender); };
   engine::MenuItemImage* lower = engine::MenuItemImage::create(
@@ -112,7 +110,6 @@ void HelpScene_iPhone::changeMinor(engine::Ref* sender) {
     minorPicture->setTag(key);
     addChild(minorPicture, kPictureZ);
   }
-  if (minorLabel != nullptr) minorLabel->setString(keyLetterOf(key));
   biandiao = key;
   isBianD = true;
   storeSettings();

@@ -3,6 +3,7 @@
 #include "help/RotateLayer.h"
 
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 
@@ -10,6 +11,13 @@ namespace {
 
 // This app runs on Android phones (and on the desktop standing in for one).
 constexpr bool kPlatformIsPhone = true;
+
+// The choice's title sits between the heading drawn on the background and the first button: this
+// far below the background's top edge (phone, tablet), in the ink of the page.
+constexpr float kTitleBelowTopPhone = 132;
+constexpr float kTitleBelowTopTablet = 140;
+constexpr float kTitleFontSize = 24;
+const engine::Color3B kTitleInk(0x5a, 0x1e, 0x14);
 
 }  // namespace
 
@@ -76,6 +84,20 @@ void RotateLayer::showWithWhichAlertView(int type) {
   }
   menu->setPosition(0, 0);
   choiceBackground->addChild(menu, kChoiceMenuZ);
+}
+
+void RotateLayer::showChoiceTitle(const std::string& title) {
+  if (choiceBackground == nullptr || title.empty()) return;
+  choiceBackground->removeChildByTag(kChoiceTitleTag, true);
+  const engine::Size size = choiceBackground->getContentSize();
+  engine::Label* label = engine::Label::createWithTTF("《" + title + "》", "ch_kaisu.ttf", kTitleFontSize,
+                                                      engine::Size(size.width - 40, 0), engine::TextAlignH::Center,
+                                                      engine::TextAlignV::Center);
+  if (label == nullptr) return;  // the engine logs the missing font
+  label->setColor(kTitleInk);
+  label->setPosition(size.width / 2,
+                     size.height - (phonePictures ? kTitleBelowTopPhone : kTitleBelowTopTablet));
+  choiceBackground->addChild(label, kChoiceMenuZ, kChoiceTitleTag);
 }
 
 void RotateLayer::buttonAction(engine::Ref* sender) {

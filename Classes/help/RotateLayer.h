@@ -2,6 +2,8 @@
 // and reports the pressed button's tag to its delegate. Its owner removes it.
 #pragma once
 
+#include <string>
+
 #include "help/RotateLayerDelegate.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
@@ -14,6 +16,7 @@ enum RotateAlertType {
 class RotateLayer : public engine::LayerColor {
  public:
   static constexpr int kChoiceMenuZ = 10;
+  static constexpr int kChoiceTitleTag = 20;  // the title label, a child of the choice background
 
   // A window-sized layer filled with `color` (autoreleased), or null when it cannot be made.
   static RotateLayer* createWithColor(const engine::Color4B& color);
@@ -21,6 +24,9 @@ class RotateLayer : public engine::LayerColor {
 
   // Shows the picture of `type` (RotateAlertType); other values add nothing.
   void showWithWhichAlertView(int type);
+  // Names what the choice is about (a song's title) under the choice's heading; nothing when the
+  // choice is not shown or `title` is empty.
+  void showChoiceTitle(const std::string& title);
   // Choice buttons' action: the sender's tag goes to the delegate, when one is set.
   void buttonAction(engine::Ref* sender);
 

@@ -171,6 +171,10 @@ void SongScene_iPhone::selsonglocal(engine::Ref* sender) {
   alertLayer->setRotateLayerDelegate(this);
   alertLayer->setTag(row->getTag());
   alertLayer->showWithWhichAlertView(RotateAlertChoice);
+  // The dialog covers the row: it names the song it is about.
+  const int index = row->getTag();
+  if (index >= 0 && index < static_cast<int>(localSongs.size()))
+    alertLayer->showChoiceTitle(localSongs[static_cast<size_t>(index)]->nameCn);
   addChild(alertLayer, kAlertZ);
   dialogOpen = true;
 }

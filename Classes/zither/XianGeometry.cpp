@@ -1,6 +1,8 @@
-// The three hit-tests of the instrument (right part, left part, whole) over the string table.
-// The left-part band is computed in double precision; the others in single precision.
+// The three hit-tests of the instrument (right part, left part in double precision, whole) over the
+// string table, and the maps between the scroll thumb, the board's y and the strings it shows.
 #include "zither/XianGeometry.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -75,4 +77,16 @@ float thumbPerBoard(const ZitherFrame& frame) {
   const float range = frame.boardHeight() - frame.winHeight;
   if (range <= 0) return 0;
   return (frame.winHeight - 2 * kScrollThumbMargin) / range;
+}
+
+float thumbYForBoard(const ZitherFrame& frame, float boardY) {
+  return kScrollThumbMargin - boardY * thumbPerBoard(frame);
+}
+
+float boardYShowingXian(const ZitherFrame& frame, int top, int bottom, float spare) {
+  const float topY = frame.restYOf(top), bottomY = frame.restYOf(bottom);
+  float boardY = frame.winHeight / 2 - (topY + bottomY) / 2;
+  if (topY - bottomY > frame.winHeight - 2 * spare) boardY = frame.winHeight - spare - topY;
+  const float lowest = std::min(0.0f, frame.winHeight - frame.boardHeight());
+  return std::max(lowest, std::min(0.0f, boardY));
 }

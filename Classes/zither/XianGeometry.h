@@ -48,3 +48,9 @@ float boardYForThumb(const ZitherFrame& frame, float thumbY);
 // Thumb travel per design unit of board movement, the inverse rate of boardYForThumb: the thumb
 // spans [margin, H - margin] while the board spans its scroll range; 0 when the board does not scroll.
 float thumbPerBoard(const ZitherFrame& frame);
+// Thumb y for the board at `boardY`, the inverse of boardYForThumb (the margin when nothing scrolls).
+float thumbYForBoard(const ZitherFrame& frame, float boardY);
+// Board y that shows strings `top`..`bottom` (string indices, top <= bottom) with `spare` design
+// units to the window's edges: centred when they fit, otherwise `top` at the window's top and the
+// strings below it as far as the window reaches; always inside the board's scroll range.
+float boardYShowingXian(const ZitherFrame& frame, int top, int bottom, float spare);

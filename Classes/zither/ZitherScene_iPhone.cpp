@@ -30,9 +30,7 @@ std::string stringPartName(int number, char side) {
 void placeScrollThumb(ZitherScene_iPhone& scene, engine::Node* board) {
   engine::Node* thumb = scene.getChildByTag(ZitherScene_iPhone::kScrollThumbTag);
   if (board == nullptr || thumb == nullptr) return;
-  const float perBoard = thumbPerBoard(scene.currentFrame());
-  if (perBoard <= 0) return;
-  thumb->setPositionY(kScrollThumbMargin - board->getPositionY() * perBoard);
+  thumb->setPositionY(thumbYForBoard(scene.currentFrame(), board->getPositionY()));
 }
 
 }  // namespace

@@ -281,8 +281,14 @@ class ZitherScene_iPhone : public engine::Layer {
   double lessonSeconds = 0;            // scene time since startTeaching (the steps' dt summed)
   float biaojiPitch[kXianCount] = {};  // Pitch() of the pressed note marked on string i, or 0
   void collectGroup(RefArray* group);
-  // Scrolls the board to the strings of `group`; the vibration of every other string stops.
+  // Scrolls the board to show the strings of `group` (the top of it when taller than the window; the
+  // rest follows as it is plucked); the vibration of every other string stops.
   void scrollToGroup(RefArray* group);
+  // Scrolls the board so strings top..bottom show, centred, with half a string's band to spare.
+  void showXian(int top, int bottom);
+  // After a pluck in practice: brings the marks still to play into view when some lie off it.
+  void showRemainingBiaoji();
+  float thumbYBeforeLesson = kScrollThumbMargin;  // the player's scroll, restored when a lesson ends
   void removeBiaoji();
 
   // --- the key of a lesson (ZitherScene_iPhone_LessonKey.cpp)

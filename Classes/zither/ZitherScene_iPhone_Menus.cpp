@@ -26,6 +26,7 @@ const char* const kBackAgainNotice = "再次点击返回键退出";
 const engine::Color3B kSelectedGrey(166, 166, 166);
 constexpr float kMoreMenuFadeSeconds = 0.1f;
 constexpr int kBackKeyWindowSeconds = 2;
+constexpr float kStopTabBelowTop = 36;  // the stop-lesson tab's top edge below the window's
 
 // Side menu: one column at x = (xOffset / 2 + kSideColumnX) x 2, design y of each piece.
 constexpr float kSideColumnX = 28;
@@ -81,8 +82,10 @@ void ZitherScene_iPhone::initMenu() {
                                                                 if (teaching) interruptEndTeach();
                                                               });
   if (stop != nullptr) {
-    stop->setAnchorPoint(engine::Vec2(0.5f, 1));
-    stop->setPosition(win.width / 2, win.height);
+    // Against the left edge, in the border left of every string's peg and below the board's top
+    // rim: it hides no string or bridge at any scroll, and the side column stays below it.
+    stop->setAnchorPoint(engine::Vec2(0, 1));
+    stop->setPosition(0, win.height - kStopTabBelowTop);
   }
   if (engine::Menu* stopMenu = menuOf({stop})) {
     addChild(stopMenu, kStopTeachingTag, kStopTeachingTag);

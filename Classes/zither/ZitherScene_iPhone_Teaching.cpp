@@ -1,7 +1,9 @@
 // Teaching: a song of songNotes demonstrated group by group on the strings, in time with the song,
-// or practised by plucking the marked strings of each group; the stop and the end of a lesson.
+// or practised by plucking the marked strings of each group, each group kept in view; the end.
 #include <algorithm>
+#include <string>
 
+#include "Platform/TipsController.h"
 #include "songs/SongBook.h"
 #include "zither/ZitherScene_iPhone.h"
 #include "engine/Director.h"
@@ -19,11 +21,22 @@ SongBook* noteAt(int index) {
   return songNotes != nullptr ? dynamic_cast<SongBook*>(songNotes->at(static_cast<size_t>(index))) : nullptr;
 }
 
+// What the player reads when the song has been played to its end: its title and the mode.
+std::string finishedNotice(int mode) {
+  const std::string done = mode == 1 ? "练习完成" : "演示完成";
+  return teachingSongTitle.empty() ? done : "《" + teachingSongTitle + "》" + done;
+}
+
 int noteCount() { return songNotes != nullptr ? static_cast<int>(songNotes->size()) : 0; }
 
 }  // namespace
 
 void ZitherScene_iPhone::startTeaching() {
+  // A lesson restarted over a running one keeps the player's own scroll to come back to.
+  if (!lessonRunning) {
+    engine::Node* thumb = getChildByTag(kScrollThumbTag);
+    thumbYBeforeLesson = thumb != nullptr ? thumb->getPositionY() : kScrollThumbMargin;
+  }
   teachIndex = 0;
   lessonSeconds = 0;
   lessonRunning = true;
@@ -40,7 +53,9 @@ void ZitherScene_iPhone::onTimer(float dt) {
   // A practice group without a teachable note is passed over; a demonstration keeps its time.
   do {
     if (teachIndex >= noteCount()) {
+      const std::string notice = finishedNotice(teachingMode);
       endTeaching();
+      TipsController::getInstance()->showNotificationTips(notice.c_str());
       return;
     }
     collectGroup(group);
@@ -134,25 +149,40 @@ void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
 
 void ZitherScene_iPhone::scrollToGroup(RefArray* group) {
   if (group->empty()) return;
-  int lo = kXianCount - 1, hi = 0;
+  int top = kXianCount - 1, bottom = 0;
   bool inGroup[kXianCount] = {};
   for (size_t k = 0; k < group->size(); ++k) {
     const int s = group->atAs<SongBook>(k)->Xian();
-    lo = std::min(lo, s);
-    hi = std::max(hi, s);
+    top = std::min(top, s);
+    bottom = std::max(bottom, s);
     inGroup[s] = true;
   }
-  const float winH = engine::Director::getInstance()->getWinSize().height;
-  const float y0 = xianY[0];
-  const float centre = (xianY[lo] + xianY[hi]) * 0.5f;
-  const int y = static_cast<int>(((zitherHeight - y0 - centre) * (winH - 2 * kScrollThumbMargin)) /
-                                     (zitherHeight - 2 * y0) +
-                                 kScrollThumbMargin);
   engine::Node* board = getBoard();
   for (int i = 0; i < kXianCount; ++i) {
     if (!inGroup[i] && board != nullptr) finishedActiong(board->getChildByTag(kRightPartTagBase + i));
   }
-  placeThumbAndScroll(static_cast<float>(y));  // a whole y: at most winH - 52, at least 52
+  showXian(top, bottom);
+}
+
+void ZitherScene_iPhone::showXian(int top, int bottom) {
+  const ZitherFrame frame = currentFrame();
+  placeThumbAndScroll(thumbYForBoard(frame, boardYShowingXian(frame, top, bottom, xianSpacing() / 2)));
+}
+
+void ZitherScene_iPhone::showRemainingBiaoji() {
+  int top = kXianCount, bottom = -1;
+  for (size_t k = 0; k < biaojiArray->size(); ++k) {
+    if (auto* biaoji = dynamic_cast<engine::Node*>(biaojiArray->at(k))) {
+      top = std::min(top, biaoji->getTag());
+      bottom = std::max(bottom, biaoji->getTag());
+    }
+  }
+  if (bottom < 0) return;
+  // Only a group taller than the window leaves marks off it: the next part comes into view.
+  const ZitherFrame frame = currentFrame();
+  const float spare = xianSpacing() / 2;
+  if (frame.restYOf(top) + frame.boardY > frame.winHeight - spare || frame.restYOf(bottom) + frame.boardY < spare)
+    showXian(top, bottom);
 }
 
 void ZitherScene_iPhone::finishedBiaoji(int i) {
@@ -175,6 +205,8 @@ void ZitherScene_iPhone::finishedBiaoji(int i) {
   if (biaojiArray->empty()) {
     for (bool& enabled : xianEnabled) enabled = false;
     onTimer(0);
+  } else {
+    showRemainingBiaoji();
   }
 }
 
@@ -202,4 +234,5 @@ void ZitherScene_iPhone::endTeaching() {
   resetTips();
   for (bool& enabled : xianEnabled) enabled = true;
   removeBiaoji();
+  placeThumbAndScroll(thumbYBeforeLesson);  // the board as the player left it
 }

@@ -163,4 +163,8 @@ bool DesktopHostBridge::clearRecordFile() {
   return true;
 }
 
+std::string DesktopHostBridge::recordingsFolder() const {
+  return recordingsFolderOf(engine::FileUtils::getInstance()->getWritablePath());
+}
+
 }  // namespace desktop

@@ -36,6 +36,7 @@ class DesktopHostBridge : public HostBridge {
   bool stopRecord() override;
   bool stopPlayRecord() override;  // the desktop host never plays recordings back: nothing to stop
   bool clearRecordFile() override;  // ends any recording and deletes the last recording's file
+  std::string recordingsFolder() const override;  // "recordings/" of the writable directory
 
   // A recording file left by a program that ended before it could stop (killed, power lost): its
   // sizes are mended to cover the sound it holds and it is published without a score; the player is

@@ -139,6 +139,10 @@ std::string jsonString(const std::string& text) {
   return out + "\"";
 }
 
+std::string recordingsFolderOf(const std::string& writableRoot) {
+  return (fs::path(writableRoot) / "recordings").string() + "/";
+}
+
 PublishResult publishRecording(const std::string& writableRoot, const std::string& audioPath,
                                const std::string& scorePath, int64_t seconds, const PublishInfo& info,
                                std::time_t now) {
@@ -164,7 +168,7 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
     return result;
   }
 
-  const fs::path recordings = fs::path(writableRoot) / "recordings";
+  const fs::path recordings = recordingsFolderOf(writableRoot);
   fs::create_directories(recordings, error);
   const std::string stamp = folderStamp(now);
   const fs::path folder = createNewFolder(recordings, stamp, &result.why);

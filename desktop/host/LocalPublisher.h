@@ -30,6 +30,9 @@ struct PublishResult {
   std::string midi;           // empty when the recording left none
 };
 
+// The folder recordings are published into: writableRoot + "recordings/" (ending in '/').
+std::string recordingsFolderOf(const std::string& writableRoot);
+
 // Moves what exists of `audioPath` and `scorePath` into writableRoot + "recordings/<date-time>/"
 // (made unique with "-2", "-3" ... when taken) and writes "manifest.json" there. A file that cannot
 // be moved stays where it is, renamed so that nothing overwrites it (see PublishResult::kept). Only the file

@@ -62,4 +62,18 @@ grep -q "file/sub" "$work/out" || fail "the unusable data folder is not named"
 
 "$program" --resources "$resources" --data "$work/data" >"$work/out" 2>&1 && fail "no display must fail"
 grep -q -- "--headless" "$work/out" && grep -q "xvfb-run" "$work/out" || fail "no hint on how to run without a display"
+
+# The libraries' own lines stay off the terminal unless --verbose, so ours come first: Wayland's
+# complaint about XDG_RUNTIME_DIR when SDL looks for a display, ALSA's when it finds no sound card.
+env -u XDG_RUNTIME_DIR "$program" --resources "$resources" --data "$work/data" >"$work/out" 2>&1
+head -1 "$work/out" | grep -q "no display to open a window on" || fail "our message is not the first line: $(head -3 "$work/out")"
+grep -q "XDG_RUNTIME_DIR" "$work/out" && fail "a library's line reached the terminal: $(head -3 "$work/out")"
+env -u XDG_RUNTIME_DIR "$program" --resources "$resources" --data "$work/data" --verbose >"$work/out" 2>&1
+if grep -q "XDG_RUNTIME_DIR" "$work/out"; then
+  grep -q "^\[wayland\] .*XDG_RUNTIME_DIR" "$work/out" || fail "--verbose shows the library's line untagged: $(head -3 "$work/out")"
+fi
+SDL_AUDIODRIVER=alsa ALSA_CARD=gz-no-such-card "$program" --headless --frames 3 --resources "$resources" \
+  --data "$work/data" --log "$work/alsa.log" >"$work/out" 2>&1 || fail "a run without a sound card failed"
+grep -q "ALSA lib" "$work/out" && fail "ALSA's lines reached the terminal: $(grep -m2 "ALSA lib" "$work/out")"
+grep -q "^ALSA lib" "$work/alsa.log" && fail "ALSA's lines bypass the log"
 echo "PASS"

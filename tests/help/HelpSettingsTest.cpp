@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "HelpFixture.h"
+#include "Platform/HostBridge.h"
 #include "RecordingHost.h"
 #include "app/StoredSettings.h"
 #include "engine/Label.h"
@@ -15,9 +16,20 @@ namespace {
 
 const char* const kLetters[] = {"D", "G", "C", "F", "Bb", "A", "E"};
 
+// Labels of the page whose text is a key's bare letter.
+int keyLetterLabels(const engine::Node* page) {
+  int count = 0;
+  for (const engine::Node* child : page->getChildren()) {
+    const auto* label = dynamic_cast<const engine::Label*>(child);
+    if (label == nullptr) continue;
+    for (const char* letter : kLetters) count += label->getString() == letter ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace
 
-TEST_F(HelpTest, KeyButtonsStepThroughSevenKeysWithPictureAndLabelAgreeing) {
+TEST_F(HelpTest, KeyButtonsStepThroughSevenKeysShownOnceByTheirPicture) {
   openHelp(1);
   engine::MenuItem* lower = rowItem(help->minorMenu, -1);
   engine::MenuItem* raise = rowItem(help->minorMenu, 1);
@@ -30,7 +42,7 @@ TEST_F(HelpTest, KeyButtonsStepThroughSevenKeysWithPictureAndLabelAgreeing) {
     ASSERT_NE(help->minorPicture, nullptr);
     EXPECT_EQ(help->minorPicture->getTag(), key);
     EXPECT_EQ(textureFileOf(help->minorPicture), "minor_" + std::to_string(key) + "_iphone-hd.png");
-    EXPECT_EQ(help->minorLabel->getString(), kLetters[key - 1]);
+    EXPECT_EQ(keyLetterLabels(help), 0) << "the picture alone shows the key";
     EXPECT_EQ(help->minorPicture->getParent(), help);
   }
   EXPECT_FALSE(raise->isEnabled());
@@ -114,7 +126,7 @@ TEST_F(HelpTest, TheFaqSheetOpensAndATouchOutsideClosesIt) {
   openHelp(1);
   ASSERT_NE(help->faqMenu, nullptr);
   drag(900, 600, -10, 11);  // the entry sits below the screen at first
-  tapAt(760, 710 - 100);
+  tapAt(230, 650 - 100);
   ASSERT_NE(help->popup, nullptr);
   EXPECT_EQ(textureFileOf(help->popup), "wenzi.png");
   // Under the sheet the rows do not react, and a touch on the sheet keeps it.
@@ -125,6 +137,50 @@ TEST_F(HelpTest, TheFaqSheetOpensAndATouchOutsideClosesIt) {
   harness->tap(1100, 320);
   EXPECT_EQ(help->popup, nullptr);
   EXPECT_FLOAT_EQ(help->scrollOffset, 100);
+}
+
+// A host that keeps recordings in a folder of this machine.
+class FolderHost : public NoHostBridge {
+ public:
+  std::string recordingsFolder() const override { return "/home/player/.local/share/guzheng/recordings/"; }
+};
+
+TEST_F(HelpTest, TheFaqHeadingStandsAboveLinesAPlayerCanFollow) {
+  FolderHost folderHost;
+  struct Case {
+    HostBridge* host;
+    const char* recordings;  // what the recordings line says
+  };
+  NoHostBridge none;
+  const Case cases[] = {{&folderHost, "录音与乐谱保存在：/home/player/.local/share/guzheng/recordings/"},
+                        {&none, "录音与乐谱：录音结束后交给发布页面"}};
+  for (const Case& c : cases) {
+    HostBridge::setCurrent(c.host);
+    openHelp(1);
+    engine::Node* heading = help->faqMenu->getChildren().front();
+    const engine::Vec2 headingAt = heading->getParent()->convertToWorldSpace(heading->getPosition());
+    std::string all;
+    float previousBottom = headingAt.y - heading->getContentSize().height / 2;
+    for (engine::Label* line : help->contactLabels) {
+      ASSERT_NE(line, nullptr);
+      all += line->getString() + "\n";
+      const engine::Rect box = line->getBoundingBox();
+      EXPECT_NEAR(box.getMinX(), heading->getBoundingBox().getMinX(), 0.5f) << "one left edge";
+      EXPECT_LE(box.getMaxY(), previousBottom) << line->getString() << " lies below what comes before it";
+      for (engine::Node* button : help->bottomMenu->getChildren())
+        EXPECT_TRUE(box.getMaxX() <= button->getBoundingBox().getMinX() || box.getMinX() >= button->getBoundingBox().getMaxX())
+            << "clear of the page buttons below when scrolled";
+      previousBottom = box.getMinY();
+    }
+    EXPECT_NE(all.find("guzheng --help"), std::string::npos) << all;
+    EXPECT_NE(all.find(c.recordings), std::string::npos) << all;
+    EXPECT_NE(all.find(".song"), std::string::npos) << all;
+    EXPECT_EQ(all.find("README"), std::string::npos) << "no developer file to read: " << all;
+    EXPECT_GE(previousBottom + HelpScene_iPhone::scrollLimitOf(1), 0) << "the last line can be scrolled into view";
+    engine::Director::getInstance()->popScene();
+    harness->step();
+  }
+  HostBridge::setCurrent(nullptr);
 }
 
 TEST_F(HelpTest, ChoicesAreWrittenToTheSettingsFile) {

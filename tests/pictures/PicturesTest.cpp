@@ -4,6 +4,8 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,7 +64,7 @@ const Expected kPictures[] = {
     {kBtn, "btn_new_teach.png", 46, 24}, {kBtn, "pic_luyin_bg_iphone@2x.png", 96, 34},
     {kBtn, "bg_more_iphone@2x.png", 480, 170}, {kBtn, "bg_more1_iphone@2x.png", 480, 170},
     {kBtn, "btn_song_iphone@2x.png", 112, 96}, {kBtn, "btn_helpinfo_iphone@2x.png", 112, 96},
-    {kBtn, "btn_jieshu_1_ipad.png", 180, 64},
+    {kBtn, "btn_jieshu_1_ipad.png", 54, 132},
     {kLoading, "hbg_iphone-hd.png", 1136, 640}, {kLoading, "sbg_iphone-hd.png", 640, 1136},
     {kLoading, "wxp_iphone-hd.png", 760, 120}, {kLoading, "txt_iphone-hd.png", 640, 60},
     {kLoading, "logo1_iphone-hd.png", 420, 160}, {kLoading, "logo2_iphone-hd.png", 420, 160},
@@ -173,6 +175,57 @@ TEST(Pictures, StringPartsSpanBridgeToEndsAndAreLight) {
     SurfacePtr lowest = load(kZither, "line_red_21R_iphone-hd.png");
     SurfacePtr highest = load(kZither, "line_red_1R_iphone-hd.png");
     EXPECT_GT(opaqueRows(lowest.get()), opaqueRows(highest.get()));
+}
+
+// WCAG contrast ratio of two colours (1 for equal, 21 for black on white).
+double contrast(SDL_Color a, SDL_Color b) {
+    auto luminance = [](SDL_Color c) {
+        auto channel = [](Uint8 v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(Pictures, TheModernScrollStripAndThumbStandOutAsMuchAsTheRedOnes) {
+    SurfacePtr thumb = load(kZither, "scroll-hd.png");
+    ASSERT_TRUE(thumb);
+    const SDL_Color ring = pixel(thumb.get(), 3, thumb->h / 2);  // the thumb's gold frame
+    double thumbOnStrip[2] = {}, stripOnBoard[2] = {};
+    const char* const skins[2] = {"red", "xiandai"};
+    for (int k = 0; k < 2; ++k) {
+        SurfacePtr strip = load(kZither, std::string(skins[k]) + "_scroll_bg-hd.png");
+        SurfacePtr board = load(kZither, std::string(skins[k]) + "_bg_iphone-hd.jpg");
+        ASSERT_TRUE(strip && board) << skins[k];
+        const SDL_Color inset = pixel(strip.get(), strip->w / 2, 167);  // between two miniature strings
+        thumbOnStrip[k] = contrast(ring, inset);
+        // The board's wood beside the strip, halfway between strings 10 and 11.
+        stripOnBoard[k] = contrast(inset, pixel(board.get(), 900, (377 + 411)));
+    }
+    EXPECT_GE(thumbOnStrip[1], thumbOnStrip[0]) << "thumb on the strip: modern " << thumbOnStrip[1] << ", red " << thumbOnStrip[0];
+    EXPECT_GE(stripOnBoard[1], 3.0) << "the modern strip against its wood";
+}
+
+TEST(Pictures, ThePracticeRingShowsOnTheWoodOfBothSkins) {
+    SurfacePtr ring = load(kZither, "yan_ipad.png");
+    ASSERT_TRUE(ring);
+    for (const char* skin : {"red", "xiandai"}) {
+        SurfacePtr board = load(kZither, std::string(skin) + "_bg_iphone-hd.jpg");
+        ASSERT_TRUE(board) << skin;
+        const SDL_Color wood = pixel(board.get(), 900, 377 + 411);
+        // The ring as the lesson draws it (opacity 180) over the wood: its best-seen pixel along a radius.
+        double best = 1;
+        for (int x = ring->w / 2; x < ring->w; ++x) {
+            const SDL_Color c = pixel(ring.get(), x, ring->h / 2);
+            const double a = c.a / 255.0 * 180 / 255;
+            auto mix = [a](Uint8 top, Uint8 under) { return static_cast<Uint8>(top * a + under * (1 - a)); };
+            best = std::max(best, contrast({mix(c.r, wood.r), mix(c.g, wood.g), mix(c.b, wood.b), 255}, wood));
+        }
+        EXPECT_GE(best, 3.0) << skin;
+    }
 }
 
 TEST(Pictures, BridgesStandWhereEachStringCrossesIt) {

@@ -135,6 +135,15 @@ TEST_F(SongListTest, TheDialogBlocksDragAndBackThenCancelLetsAnotherRowBePicked)
   ASSERT_TRUE(list->dialogOpen);
   ASSERT_NE(list->alertLayer, nullptr);
   EXPECT_EQ(list->alertLayer->getTag(), 1);
+  // The dialog names the song of the row it covers, under its heading and above its buttons.
+  auto* title = dynamic_cast<engine::Label*>(
+      list->alertLayer->choiceBackground->getChildByTag(RotateLayer::kChoiceTitleTag));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->getString(), "《曲2》");
+  const engine::Node* choiceMenu = list->alertLayer->choiceBackground->getChildren().back();
+  for (const engine::Node* button : choiceMenu->getChildren())
+    EXPECT_GT(title->getPositionY() - title->getContentSize().height / 2,
+              button->getPositionY() + button->getContentSize().height / 2);
   EXPECT_FALSE(list->listMenu()->isEnabled());
   drag({100, 300}, 40);
   EXPECT_FLOAT_EQ(list->scrollOffset, 0);
@@ -154,6 +163,9 @@ TEST_F(SongListTest, TheDialogBlocksDragAndBackThenCancelLetsAnotherRowBePicked)
   tapNode(row(3));
   ASSERT_TRUE(list->dialogOpen);
   EXPECT_EQ(list->alertLayer->getTag(), 3);
+  EXPECT_EQ(dynamic_cast<engine::Label*>(list->alertLayer->choiceBackground->getChildByTag(RotateLayer::kChoiceTitleTag))
+                ->getString(),
+            "《曲4》");
 }
 
 TEST_F(SongListTest, ChoosingAModeLoadsTheRowsNotesSetsTheFlagsAndPopsOnce) {
@@ -173,6 +185,7 @@ TEST_F(SongListTest, ChoosingAModeLoadsTheRowsNotesSetsTheFlagsAndPopsOnce) {
     EXPECT_EQ(teachingMode, mode - 1);
     ASSERT_EQ(songNotes->size(), 1u);
     EXPECT_EQ(songNotes->atAs<SongBook>(0)->song, 103);
+    EXPECT_EQ(teachingSongTitle, "曲3") << "the lesson's end names the song";
   }
 }
 

@@ -1,10 +1,13 @@
 // Teaching on the headless harness: demonstration in time (also for a long song and late frames),
-// groups of at most 11, practice marks, silenced strings, presses at the taught pitch, the stop button,
-// a lesson cancelled under the song list, and an empty song.
+// groups of at most 11, practice marks kept on screen for every shipped song, silenced strings, presses
+// at the taught pitch, the stop button and where it sits, the end's notice and scroll, a cancelled
+// lesson, an empty song and damaged beats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "songs/MySong.h"
 #include "songs/SongBook.h"
 #include "SongFixture.h"
 #include "songs/SongScene_iPhone.h"
@@ -14,6 +17,10 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
+
+bool overlaps(const engine::Rect& a, const engine::Rect& b) {
+  return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() && b.getMinY() < a.getMaxY();
+}
 
 class TeachingTest : public SongHarnessTest {
  protected:
@@ -79,6 +86,39 @@ class TeachingTest : public SongHarnessTest {
     harness->step(kFrame);
   }
   bool stopButtonShown() const { return zither->getChildByTag(ZitherScene_iPhone::kStopTeachingTag)->isVisible(); }
+  // The stop button's area in window units (origin bottom left).
+  engine::Rect stopTab() const {
+    engine::Node* item = zither->getChildByTag(ZitherScene_iPhone::kStopTeachingTag)->getChildren().front();
+    const engine::Rect box = item->getBoundingBox();
+    const engine::Vec2 origin = item->getParent()->convertToWorldSpace(box.origin);
+    return engine::Rect(origin.x, origin.y, box.size.width, box.size.height);
+  }
+  // Centre of each ring of a mark (the mark and, for a pressed note, its second ring), window units.
+  static std::vector<engine::Vec2> ringsOf(engine::Node* mark) {
+    std::vector<engine::Vec2> rings = {mark->getParent()->convertToWorldSpace(mark->getPosition())};
+    for (engine::Node* ring : mark->getChildren()) rings.push_back(mark->convertToWorldSpace(ring->getPosition()));
+    return rings;
+  }
+  // Every ring of `mark` lies wholly inside the window, left of the scroll strip, clear of the stop button.
+  ::testing::AssertionResult onScreen(engine::Node* mark) const {
+    const float radius = mark->getContentSize().width * mark->getScaleX() / 2;
+    const float stripLeft = 1136 - zither->getChildByTag(ZitherScene_iPhone::kScrollStripTag)->getContentSize().width;
+    for (const engine::Vec2& c : ringsOf(mark)) {
+      const engine::Rect ring(c.x - radius, c.y - radius, 2 * radius, 2 * radius);
+      if (ring.getMinX() < 0 || ring.getMaxX() > stripLeft || ring.getMinY() < 0 || ring.getMaxY() > 640 ||
+          overlaps(ring, stopTab()))
+        return ::testing::AssertionFailure() << "string " << mark->getTag() << "'s ring at (" << c.x << ", " << c.y
+                                             << ") is not wholly on screen";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // Plucks a mark where its ring is seen.
+  void pluckRing(engine::Node* mark) {
+    const engine::Vec2 c = ringsOf(mark).front();
+    harness->tap(c.x, 640 - c.y, 3);
+    harness->step(kFrame);
+  }
+  float thumbY() const { return zither->getChildByTag(ZitherScene_iPhone::kScrollThumbTag)->getPositionY(); }
   bool anyStringLit() const {
     for (int i = 0; i < kXianCount; ++i) {
       for (int tag : {101 + i, 131 + i})
@@ -215,10 +255,8 @@ TEST_F(TeachingTest, TheStopButtonEndsEitherMode) {
     startLesson(mode, {{1, 1, 11, 0, 60}, {2, 1, 13, 8, 60}});
     harness->advance(1.0f);
     EXPECT_TRUE(mode == 0 ? anyStringLit() : !biaoji().empty());
-    auto* stop = dynamic_cast<engine::Menu*>(zither->getChildByTag(ZitherScene_iPhone::kStopTeachingTag));
-    engine::Node* item = stop->getChildren().front();
-    const engine::Vec2 at = item->getParent()->convertToWorldSpace(item->getPosition());
-    harness->tap(at.x, 640 - at.y + 20, 5);  // the button hangs from the top centre
+    const engine::Rect tab = stopTab();
+    harness->tap(tab.origin.x + tab.size.width / 2, 640 - (tab.origin.y + tab.size.height / 2), 5);
     harness->step(kFrame);
     EXPECT_TRUE(harness->logContains("***interruptEndTeach ..."));
     expectEnded();
@@ -260,6 +298,110 @@ TEST_F(TeachingTest, AnEmptySongEndsOneSecondAfterTheStart) {
   EXPECT_TRUE(teaching);
   harness->step(kFrame);
   expectEnded();
+}
+
+TEST_F(TeachingTest, EveryGroupOfEveryShippedSongIsMarkedOnScreenAndPlayedToItsEndByItsRings) {
+  // No fixture database: the song list's own.
+  const std::vector<MySong*> songs = SongScene_iPhone::readSongTable();
+  ASSERT_FALSE(songs.empty());
+  for (MySong* song : songs) {
+    SCOPED_TRACE(song->nameCn);
+    SongScene_iPhone::LoadDataFromDatabase(song->song);
+    teachingSongTitle = song->nameCn;
+    const int notes = static_cast<int>(songNotes->size());
+    teachingMode = 1;
+    teaching = true;
+    coverAndReturn();
+    harness->advance(1.0f);
+    int plucks = 0;
+    while (teaching && plucks <= notes) {
+      const std::vector<engine::Node*> marks = biaoji();
+      ASSERT_FALSE(marks.empty()) << "a lesson waits for a pluck with nothing marked";
+      for (engine::Node* mark : marks) ASSERT_TRUE(onScreen(mark)) << "after " << plucks << " plucks";
+      pluckRing(marks.front());
+      ++plucks;
+    }
+    EXPECT_FALSE(teaching) << "the lesson ended";
+    EXPECT_EQ(zither->teachIndex, notes) << "every note was taught";
+    EXPECT_TRUE(harness->logContains("《" + song->nameCn + "》练习完成"));
+    song->release();
+  }
+}
+
+TEST_F(TeachingTest, AGroupTallerThanTheWindowShowsWhatIsLeftToPlayAsItIsPlayed) {
+  // One chord on strings 5, 0 and 10 (notes 13, 1, 25): 0 and 10 do not fit in one window.
+  startLesson(1, {{1, 1, 13, 0, 60}, {2, 1, 1, 0, 60}, {3, 1, 25, 0, 60}});
+  harness->advance(1.0f);
+  for (int left = 3; left > 0; --left) {
+    std::vector<engine::Node*> marks = biaoji();
+    ASSERT_EQ(marks.size(), static_cast<size_t>(left));
+    std::vector<engine::Node*> shown;
+    for (engine::Node* mark : marks)
+      if (onScreen(mark)) shown.push_back(mark);
+    ASSERT_FALSE(shown.empty()) << left << " marks left, none on screen";
+    EXPECT_EQ(shown.size() == marks.size(), left < 3) << "the top string and those below it that fit";
+    // The player starts at the top of what is shown.
+    engine::Node* top = *std::min_element(shown.begin(), shown.end(),
+                                          [](engine::Node* a, engine::Node* b) { return a->getTag() < b->getTag(); });
+    if (left == 3) {
+      EXPECT_EQ(top->getTag(), 0);
+    }
+    pluckRing(top);
+  }
+  EXPECT_FALSE(teaching);
+}
+
+TEST_F(TeachingTest, ALessonEndsWithItsTitleFinishedAndTheBoardWhereThePlayerLeftIt) {
+  struct Case {
+    int mode;
+    bool stopped;  // by the stop button instead of playing to the end
+    const char* notice;
+  };
+  const Case cases[] = {{0, false, "《小路》演示完成"}, {1, false, "《小路》练习完成"}, {1, true, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << (c.stopped ? " stopped" : ""));
+    zither->scrollBoardBy(-300);  // the player's own scroll, a little way from the top
+    const float before = thumbY(), boardBefore = board()->getPositionY();
+    harness->clearLog();
+    startLesson(c.mode, {{1, 1, 1, 0, 60}, {2, 1, 49, 4, 60}});
+    teachingSongTitle = "小路";
+    harness->advance(1.0f);
+    ASSERT_NE(thumbY(), before) << "the lesson scrolled to its first group";
+    if (c.stopped) {
+      const engine::Rect tab = stopTab();
+      harness->tap(tab.origin.x + tab.size.width / 2, 640 - (tab.origin.y + tab.size.height / 2), 5);
+      harness->step(kFrame);
+    } else if (c.mode == 1) {
+      pluckRing(biaoji().front());
+      pluckRing(biaoji().front());
+    } else {
+      harness->advance(0.6f);
+    }
+    expectEnded();
+    EXPECT_FLOAT_EQ(thumbY(), before);
+    EXPECT_FLOAT_EQ(board()->getPositionY(), boardBefore);
+    EXPECT_EQ(harness->logContains("完成"), c.notice != nullptr);
+    if (c.notice != nullptr) {
+      EXPECT_TRUE(harness->logContains(c.notice));
+    }
+  }
+}
+
+TEST_F(TeachingTest, TheStopButtonHidesNoStringPegOrBridgeAtAnyScroll) {
+  startLesson(1, {{1, 1, 1, 0, 60}});
+  ASSERT_TRUE(stopButtonShown());
+  const engine::Rect tab = stopTab();
+  // The board picture draws each string from its peg, 38 units left of the string's end with a
+  // radius of 7.5, to its pin beyond the right end; bridges and string parts lie between.
+  for (float thumb = 52; thumb <= 588; thumb += 8) {
+    zither->moveScreen(engine::Vec2(1136, thumb));
+    for (int i = 0; i < kXianCount; ++i) {
+      const float y = (743.0f - xianY[i]) * 2 + board()->getPositionY();
+      const float pegLeft = (xianGeometry[i].left + 44) * 2 - 38 - 7.5f;
+      const engine::Rect line(pegLeft, y - 7.5f, 1136 - pegLeft, 15);
+      ASSERT_FALSE(overlaps(tab, line)) << "string " << i << " at thumb " << thumb;
+    }
+  }
 }
 
 // A damaged beat (far beyond a day, or infinite) would hold a demonstration for ever: such notes are

@@ -17,11 +17,15 @@ struct Skin {
   std::string prefix;  // "red" or "xiandai" in file names
   Rgba base, baseDark, baseLight, trim, trimEdge, rest, peg, grain, motif;
   double grainAlpha, motifAlpha;
+  // The scroll strip's inset: dark in both skins, so the silk strings of its miniature and the gold
+  // thumb stand out on it, and the strip from the board beside it.
+  Rgba stripInset;
 };
 
 Skin redSkin(const Palette& p) {
   return {"red",         p["red.lacquer"], p["red.lacquer.dark"], p["red.lacquer.light"], p["red.rest"], p["red.gold"],
-          p["red.rest"], p["red.peg"],     p["red.lacquer.dark"], p["red.gold"],          0.10,          0.30};
+          p["red.rest"], p["red.peg"],     p["red.lacquer.dark"], p["red.gold"],          0.10,          0.30,
+          p["red.lacquer"].darker(0.1)};
 }
 
 Skin modernSkin(const Palette& p) {
@@ -36,7 +40,8 @@ Skin modernSkin(const Palette& p) {
           p["modern.grain"],
           p["modern.trim"],
           0.30,
-          0.20};
+          0.20,
+          p["modern.trim"]};
 }
 
 // x of the left string rest at picture height y, following the strings' left ends.
@@ -285,7 +290,7 @@ void drawScrollStrip(Canvas& c, const Skin& s, const Palette& p) {
   c.verticalGradient(0, H, s.trim.lighter(0.08), s.trim.darker(0.15));
   cairo_rectangle(cr, 0, 0, W, H);
   cairo_fill(cr);
-  c.fillRoundedRect(5, 4, W - 10, H - 8, 6, s.base.darker(0.1));
+  c.fillRoundedRect(5, 4, W - 10, H - 8, 6, s.stripInset);
   c.strokeRoundedRect(5, 4, W - 10, H - 8, 6, 1.2, s.trimEdge);
   // A miniature of the board: strings, the bridge line and the two rests.
   auto sy = [&](int i) { return 12 + (H - 24) * (xianY[i] - 32) / double(721 - 32); };
@@ -364,6 +369,15 @@ void makeBoardPictures(Context& ctx) {
   cairo_set_source(cr, ring);
   cairo_paint(cr);
   cairo_pattern_destroy(ring);
+  // Dark edges on both sides of the bright circle, so the ring shows on the modern skin's light wood
+  // as well as on the red lacquer.
+  yan.setColour(p["red.lacquer.dark"].withAlpha(0.8));
+  cairo_set_line_width(cr, 2.5);
+  for (double r : {28.5, 38.0}) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 40, 40, r, 0, 2 * M_PI);
+  }
+  cairo_stroke(cr);
 }
 
 }  // namespace pictures

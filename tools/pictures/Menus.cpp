@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Scenery.h"
+
 namespace pictures {
 
 namespace {
@@ -179,21 +181,17 @@ void makeMenuPictures(Context& ctx) {
   popupButton(ctx, "btn_song_iphone@2x.png", Icon::Song, "曲库");
   popupButton(ctx, "btn_helpinfo_iphone@2x.png", Icon::Help, "帮助");
 
-  // The stop-lesson tab hangs from the top edge: square top, rounded bottom.
-  Canvas& stop = ctx.out.add(kFolder, "btn_jieshu_1_ipad.png", 180, 64);
+  // The stop-lesson tab sits against the window's left edge, in the border left of every string's
+  // peg: square left side, rounded right side, the icon above the two characters written downwards.
+  Canvas& stop = ctx.out.add(kFolder, "btn_jieshu_1_ipad.png", 54, 132);
   cairo_t* cr = stop.cr();
-  stop.fillRoundedRect(4, -20, 174, 82, 18, {0, 0, 0, 0.35});
-  stop.roundedRect(2, -20, 176, 80, 18);
-  stop.verticalGradient(0, 60, p["red.lacquer.light"], p["red.lacquer.dark"]);
+  stop.fillRoundedRect(-20, 4, 72, 126, 14, {0, 0, 0, 0.35});
+  stop.roundedRect(-20, 2, 70, 126, 14);
+  stop.verticalGradient(2, 128, p["red.lacquer.light"], p["red.lacquer.dark"]);
   cairo_fill(cr);
-  stop.strokeRoundedRect(6, -20, 168, 76, 14, 2, p["red.gold"]);
-  drawIcon(stop, Icon::Stop, 56, 28, 30, p["red.gold"].lighter(0.3), p);
-  TextStyle st;
-  st.family = kKaiFamily;
-  st.pixelSize = 32;
-  st.bold = true;
-  st.colour = p["red.gold"].lighter(0.4);
-  stop.drawTextCentred("结束", 112, 28, st);
+  stop.strokeRoundedRect(-20, 6, 66, 118, 11, 2, p["red.gold"]);
+  drawIcon(stop, Icon::Stop, 25, 28, 26, p["red.gold"].lighter(0.3), p);
+  paintVerticalText(stop, "结束", 25, 48, 28, p["red.gold"].lighter(0.4));  // x: the column's middle
 }
 
 }  // namespace pictures
