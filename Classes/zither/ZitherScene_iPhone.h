@@ -61,6 +61,8 @@ class ZitherScene_iPhone : public engine::Layer {
   int whichXianContainPoint(const engine::Vec2& p) const;
   void moveScreen(const engine::Vec2& p);
   // --- scrolling (ZitherScene_iPhone_Scrolling.cpp)
+  // Moves the view `upward` design units of board towards its top (negative: towards the bottom).
+  void scrollBoardBy(float upward);
   // The nearest scroll that shows string i with half a string's band to spare; none when shown.
   void scrollXianIntoView(int i);
   void clearPlay();
@@ -126,6 +128,7 @@ class ZitherScene_iPhone : public engine::Layer {
 
   // --- members (main thread only)
   float recordSeconds = 0;                   // seconds since the recording began
+  int teachIndex = 0;                        // next note of songNotes to teach
   std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
   engine::Node* scrollButton = nullptr;      // the thumb while a touch drags it (not retained)
   bool xianEnabled[kXianCount] = {};         // string may be plucked, pressed, rested on or rolled
@@ -170,8 +173,6 @@ class ZitherScene_iPhone : public engine::Layer {
 
   // --- scrolling from a computer (ZitherScene_iPhone_Scrolling.cpp); all go through moveScreen
   // with the thumb kept in its margins, as a drag of the thumb does.
-  // Moves the view `upward` design units of board towards its top (negative: towards the bottom).
-  void scrollBoardBy(float upward);
   // A touch on the scroll strip: the thumb jumps there and is held by that touch. True when taken.
   bool grabScrollStrip(const std::vector<engine::Touch*>& touches);
   // The mouse wheel (notches, positive up) and the scrolling keys (Up / Down, Page Up / Page Down;
@@ -298,7 +299,6 @@ class ZitherScene_iPhone : public engine::Layer {
   int playerBiandiao = 1;  // the key the player chose, while a lesson plays in key 1
 
   // --- members (main thread only)
-  int teachIndex = 0;                        // next note of songNotes to teach
   RefArray* biaojiArray = nullptr;           // teaching marks of the current group (retained)
   float xOffset = 0;                         // added to table x values before scaling
   float uiScale = 0;                         // table units to design units
