@@ -6,6 +6,7 @@
 
 class PFPageTransControlImpl {
  public:
+  virtual ~PFPageTransControlImpl() = default;
   virtual void transToVideo(std::string text) = 0;
 };
 

@@ -5,8 +5,15 @@
 #include <string>
 
 #include "app/RefArray.h"
+#include "zither/XianPitch.h"
 
-constexpr int kXianCount = 21;  // strings 0..20; string 0 sounds lowest
+// Values of `sound`, `zitherTypes` and `teachingMode`: plain ints, as the settings file stores them.
+constexpr int kTimbreForte = 0;  // "zheng_forte", the standard timbre
+constexpr int kTimbreSoft = 1;   // "zitherA", the mellow one
+constexpr int kSkinModern = 0;
+constexpr int kSkinRed = 1;
+constexpr int kTeachingDemonstration = 0;  // the lesson plays itself
+constexpr int kTeachingPractice = 1;       // the player plucks the marked strings
 
 extern int nowpage;       // help page 1..12 shown by the help scene
 extern int biandiao;      // key 1..7: "D", "G", "C", "F", "Bb", "A", "E"
@@ -15,12 +22,12 @@ extern bool isBianD;      // key changed in the settings, not yet applied by the
 extern int yin_int[kXianCount];
 extern int anyin_int[kXianCount];
 extern bool isSkill;      // playing techniques on
-extern int sound;         // timbre: 0 "zheng_forte", 1 "zitherA"
+extern int sound;         // timbre: kTimbreForte or kTimbreSoft
 extern bool havechange;   // timbre changed, sample names not yet reloaded
-extern int zitherTypes;   // skin: 1 red, 0 modern
+extern int zitherTypes;   // skin: kSkinRed or kSkinModern
 extern bool ispush;       // skin changed, pictures not yet rebuilt
 extern bool teaching;     // a song is being taught
-extern int teachingMode;  // 0 demonstration, 1 practice
+extern int teachingMode;  // kTeachingDemonstration or kTeachingPractice
 // Notes of the song chosen for teaching (SongBook objects), in playing order; none until the
 // instrument scene starts. The instrument scene holds one reference for the whole run.
 extern RefArray* songNotes;

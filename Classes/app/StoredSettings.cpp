@@ -26,8 +26,8 @@ struct Entry {
 };
 const Entry kKey{kStoredKeyName, 1, 7, 1};
 const Entry kSkill{kStoredSkillName, 0, 1, 1};
-const Entry kTimbre{kStoredTimbreName, 0, 1, 0};
-const Entry kSkin{kStoredSkinName, 0, 1, 1};
+const Entry kTimbre{kStoredTimbreName, kTimbreForte, kTimbreSoft, kTimbreForte};
+const Entry kSkin{kStoredSkinName, kSkinModern, kSkinRed, kSkinRed};
 
 int readEntry(const Entry& entry, bool* anyMissing) {
   const int value = engine::UserDefault::getInstance()->getIntegerForKey(entry.name, kUnset);

@@ -154,14 +154,14 @@ void HelpScene_iPhone::initYinSe() {
   if (mellow != nullptr) mellow->setPosition(place(480, 490));
   yinseMenu = rowMenu(standard, mellow);
   if (yinseMenu != nullptr) addChild(yinseMenu, kRowMenuZ);
-  showChoice(yinseMenu, sound == 0);
+  showChoice(yinseMenu, sound == kTimbreForte);
 }
 
 void HelpScene_iPhone::changeYinSe(engine::Ref* sender) {
   havechange = true;
   auto* button = dynamic_cast<engine::Node*>(sender);
-  sound = button != nullptr && button->getTag() == 1 ? 0 : 1;
-  showChoice(yinseMenu, sound == 0);
+  sound = button != nullptr && button->getTag() == 1 ? kTimbreForte : kTimbreSoft;
+  showChoice(yinseMenu, sound == kTimbreForte);
   storeSettings();
 }
 
@@ -173,10 +173,11 @@ void HelpScene_iPhone::initChangeUI() {
   xiandaiMini = engine::Sprite::create("xiandaimini_iphone-hd.png");
   addAt(xiandaiMini, 500, 580, kPictureZ);
   selectedMark = engine::Sprite::create("selected_iphone-hd.png");
-  engine::Sprite* chosen = zitherTypes == 0 ? xiandaiMini : redMini;
+  engine::Sprite* chosen = zitherTypes == kSkinModern ? xiandaiMini : redMini;
   if (selectedMark != nullptr) {
     addChild(selectedMark, kMarkZ);
-    selectedMark->setPosition(chosen != nullptr ? chosen->getPosition() : place(zitherTypes == 0 ? 500 : 360, 580));
+    selectedMark->setPosition(chosen != nullptr ? chosen->getPosition()
+                                                : place(zitherTypes == kSkinModern ? 500 : 360, 580));
   }
 }
 
@@ -185,7 +186,7 @@ void HelpScene_iPhone::changeSkinAt(const engine::Vec2& worldPoint) {
     engine::Sprite* thumbnail;
     int skin;
   };
-  const Choice choices[2] = {{redMini, 1}, {xiandaiMini, 0}};
+  const Choice choices[2] = {{redMini, kSkinRed}, {xiandaiMini, kSkinModern}};
   for (const Choice& choice : choices) {
     if (choice.thumbnail == nullptr || !choice.thumbnail->containsWorldPoint(worldPoint)) continue;
     zitherTypes = choice.skin;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "zither/XianPitch.h"
+
 Note::Note(int startTick, int durationTicks, int endTick, int stringIndex, int level, int midiNote)
     : startTick(startTick),
       durationTicks(durationTicks),
@@ -30,11 +32,7 @@ void NoteList::clear() {
   for (Note* note : held) note->release();
 }
 
-int sampleMidiNote(int i) {
-  static const int kDegreeSteps[5] = {0, 2, 4, 7, 9};
-  if (i < 0) return 38;
-  return 38 + 12 * (i / 5) + kDegreeSteps[i % 5];
-}
+int sampleMidiNote(int i) { return xianPitchOf(i).midiNote; }
 
 int semitonesOfFactor(float factor) {
   if (!(factor > 0) || !std::isfinite(factor)) return 0;  // not a playback factor: the sample's pitch

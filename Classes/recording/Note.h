@@ -43,7 +43,7 @@ class NoteList {
   std::vector<Note*> notes_;
 };
 
-// MIDI note of string i's sample: 38 + 12 * (i div 5) + (0, 2, 4, 7, 9)[i mod 5] (string 20 is 86).
+// MIDI note of string i's sample (string 0 is 38, string 20 is 86; other indices read the nearest string).
 int sampleMidiNote(int i);
 // Whole semitones of a playback factor (1 is 0, 2^(k/12) is k).
 int semitonesOfFactor(float factor);

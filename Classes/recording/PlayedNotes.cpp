@@ -18,7 +18,7 @@ std::vector<PlayedNote> playedNotes(const PerformanceTake& take) {
     sounding[xian] = -1;
   };
   for (const TakeEvent& e : take.events) {
-    if (e.xian < 0 || e.xian >= kXianCount) continue;
+    if (!validXian(e.xian)) continue;
     const double at = take.seconds(e.tick);
     switch (e.kind) {
       case TakeEvent::Pluck:

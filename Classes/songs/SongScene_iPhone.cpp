@@ -196,7 +196,7 @@ void SongScene_iPhone::catchButtonTag(int tag) {
   }
   dialogOpen = false;
   if (leaving || row < 0 || row >= static_cast<int>(localSongs.size())) return;
-  teachingMode = tag == 1 ? 0 : 1;
+  teachingMode = tag == 1 ? kTeachingDemonstration : kTeachingPractice;
   LoadDataFromDatabase(localSongs[static_cast<size_t>(row)]->song);
   teachingSongTitle = localSongs[static_cast<size_t>(row)]->nameCn;
   teaching = true;

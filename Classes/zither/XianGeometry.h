@@ -22,9 +22,15 @@ struct ZitherFrame {
   float boardY = 0.0f;
 
   float xOf(float tableX) const { return (tableX + xOffset) * uiScale; }
+  float bridgeXOf(int i) const { return xOf(xianGeometry[i].bridge); }
+  // Middle of string i's left part (where it is pressed) and of its right part (where it is plucked).
+  float leftMiddleXOf(int i) const { return xOf((xianGeometry[i].left + xianGeometry[i].bridge) / 2); }
+  float rightMiddleXOf(int i) const { return xOf((xianGeometry[i].bridge + xianGeometry[i].right) / 2); }
   float boardHeight() const { return zitherHeight * uiScale; }
   // y of string i inside the board (its rest height), design units.
   float restYOf(int i) const { return (zitherHeight - xianY[i]) * uiScale; }
+  // Screen height of string i at rest with the board where it is now.
+  float screenYOf(int i) const { return restYOf(i) + boardY; }
   // Screen height halfway between strings a and b.
   float mid(int a, int b) const { return boardHeight() - ((xianY[a] + xianY[b]) / 2) * uiScale + boardY; }
 };

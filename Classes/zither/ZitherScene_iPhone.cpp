@@ -27,8 +27,7 @@ std::string stringPartName(int number, char side) {
 
 // The new skin's thumb starts at the bottom; put it where the board's current scroll puts it so
 // that the next drag continues from there instead of jumping.
-void placeScrollThumb(ZitherScene_iPhone& scene) {
-  engine::Node* board = scene.getBoard();
+void placeScrollThumb(ZitherScene_iPhone& scene, engine::Node* board) {
   engine::Node* thumb = scene.getChildByTag(ZitherScene_iPhone::kScrollThumbTag);
   if (board == nullptr || thumb == nullptr) return;
   thumb->setPositionY(thumbYForBoard(scene.currentFrame(), board->getPositionY()));
@@ -75,7 +74,7 @@ void ZitherScene_iPhone::startGame() {
   havechange = false;
   ispush = false;
   teaching = false;
-  teachingMode = 0;
+  teachingMode = kTeachingDemonstration;
   scrollButton = nullptr;
   changeSoundXishu();
 
@@ -109,7 +108,7 @@ void ZitherScene_iPhone::addZither() {
   const ZitherFrame frame = currentFrame();
   const float partScale = uiScale * 0.5f;
   for (int i = 0; i < kXianCount; ++i) {
-    const engine::Vec2 atBridge(frame.xOf(xianGeometry[i].bridge), frame.restYOf(i));
+    const engine::Vec2 atBridge(frame.bridgeXOf(i), frame.restYOf(i));
     const int number = kXianCount - i;
     if (engine::Sprite* left = engine::Sprite::create(stringPartName(number, 'L'))) {
       left->setAnchorPoint(engine::Vec2(1, 0.5f));
@@ -126,7 +125,7 @@ void ZitherScene_iPhone::addZither() {
   }
   for (int i = 0; i < kXianCount; ++i) {
     if (engine::Sprite* spark = engine::Sprite::create("spark_ipad.png")) {
-      spark->setPosition(frame.xOf((xianGeometry[i].left + xianGeometry[i].bridge) / 2), frame.restYOf(i));
+      spark->setPosition(frame.leftMiddleXOf(i), frame.restYOf(i));
       board->addChild(spark, kSparkTagBase, kSparkTagBase + i);
       spark->setVisible(false);
     }
@@ -144,7 +143,7 @@ void ZitherScene_iPhone::changeUI() {
   scrollButton = nullptr;  // a drag left on the old thumb must not reach the removed node
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const Skin& skin = zitherTypes == 1 ? kRedSkin : kModernSkin;
+  const Skin& skin = zitherTypes == kSkinRed ? kRedSkin : kModernSkin;
   const float boardScale = uiScale * 0.5f;
 
   if (engine::Sprite* top = engine::Sprite::create("top_iphone-hd.png")) {
@@ -183,7 +182,7 @@ void ZitherScene_iPhone::onEnter() {
   resetTips();
   if (ispush) {
     addElement();
-    placeScrollThumb(*this);
+    placeScrollThumb(*this, getBoard());
   }
   if (isBianD) {
     yinjieWithSound();

@@ -34,8 +34,6 @@ class ZitherScene_iPhone : public engine::Layer {
  public:
   // Node tags and z-orders of the scene tree.
   static constexpr int kBoardTag = 0;
-  static constexpr int kBackgroundTag = 1;
-  static constexpr int kTopBarTag = 200;
   static constexpr int kLeftPartTagBase = 101;   // + string
   static constexpr int kRightPartTagBase = 131;  // + string
   static constexpr int kSparkTagBase = 201;      // + string
@@ -44,17 +42,7 @@ class ZitherScene_iPhone : public engine::Layer {
   static constexpr int kScrollThumbTag = 10000;
   static constexpr int kSideMenuTag = 1000;
   static constexpr int kStopTeachingTag = 99999;
-  static constexpr int kBurstTag = -100;
   static constexpr int kLabelZ = 2000;
-  static constexpr int kBurstZ = 1501;
-  static constexpr int kVibrationActionTag = 0;
-
-  // Vibration: ten up-and-down swings of 0.5 units, 0.048 s per half swing (0.96 s in all).
-  static constexpr float kHalfSwingSeconds = 0.048f;
-  static constexpr float kSwingAmplitude = 0.5f;
-  static constexpr unsigned kPluckSwings = 10;
-  // A stopped tremolo's loop fades out over this long: the string rings on after the last stroke.
-  static constexpr float kLunzhiRingOutSeconds = 0.3f;
 
   // A new engine scene holding one new instrument scene (autoreleased).
   static engine::Scene* createScene();
@@ -67,40 +55,16 @@ class ZitherScene_iPhone : public engine::Layer {
   void onEnter() override;
   void onExit() override;
 
-  // Multi-touch and back-key handlers, registered by init (scene-graph priority).
-  virtual void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
-  virtual void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
-  virtual void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
-  virtual void onKeyReleased(engine::KeyCode code, engine::Event* event);
-
-  // --- construction and layout
-  void startGame();
-  void addElement();
-  void addZither();
-  void changeUI();
-  // Completion callback of the label and crossing-mark animations: removes `sprite` with cleanup.
-  void removeSprite(engine::Node* sprite);
-  engine::Node* getBoard() const;
-
   // --- hit-testing (view points: origin top-left, y down, design units)
   int whichXianToTap(const engine::Vec2& p) const;
   int whichXianIsOn(const engine::Vec2& p) const;
   int whichXianContainPoint(const engine::Vec2& p) const;
   void moveScreen(const engine::Vec2& p);
-  // --- scrolling from a computer (ZitherScene_iPhone_Scrolling.cpp); all go through moveScreen
-  // with the thumb kept in its margins, as a drag of the thumb does.
+  // --- scrolling (ZitherScene_iPhone_Scrolling.cpp)
   // Moves the view `upward` design units of board towards its top (negative: towards the bottom).
   void scrollBoardBy(float upward);
   // The nearest scroll that shows string i with half a string's band to spare; none when shown.
   void scrollXianIntoView(int i);
-  // A touch on the scroll strip: the thumb jumps there and is held by that touch. True when taken.
-  bool grabScrollStrip(const std::vector<engine::Touch*>& touches);
-  // The mouse wheel (notches, positive up) and the scrolling keys (Up / Down, Page Up / Page Down;
-  // true when `code` is one of them); both do nothing during a demonstration.
-  void scrollFromWheel(float notches);
-  bool scrollFromKey(engine::KeyCode code);
-  // Distance between neighbouring strings, design units: one wheel notch or arrow key.
-  float xianSpacing() const;
   void clearPlay();
   // The layout the hit-tests read, with the board's current y.
   ZitherFrame currentFrame() const;
@@ -108,8 +72,6 @@ class ZitherScene_iPhone : public engine::Layer {
   // --- sound bank and playback
   void changeSoundXishu();
   void changeSound();
-  void loadAudio(engine::Ref* sender);
-  void initArray();
   void playSoundOfXian(int i);
   // One pluck of string i sounding open or pressed as `pressed` says, whatever xianPressed holds.
   void playSoundOfXian(int i, bool pressed);
@@ -126,17 +88,110 @@ class ZitherScene_iPhone : public engine::Layer {
   void startXianActionWithIndex(int i);
   // The same pluck, open or pressed as `pressed` says (the keyboard's Shift).
   void startXianActionWithIndex(int i, bool pressed);
-  void bendAction(engine::Node* node);
-  void finishedActiong(engine::Node* node);
   void startXianLunActionWithIndex(int i);
   void stopXianActiongWithIndex(int i);
   void stopBendingWithIndex(int i);
-  void stopBendingWithXian(engine::Node* node);
   void setXianWithTag(int tag, bool grey);
   void setSparkWithIndex(int i, bool visible, float x);
+  void texiaoAction(const engine::Vec2& p);
+
+  // --- left-hand techniques, with isSkill (ZitherScene_iPhone_LeftHand.cpp)
+  static constexpr float kBendSeconds = 0.08f;      // glide of a bend up or back down
+  static constexpr float kVibratoSeconds = 0.04f;   // smoothing of the vibrato's pitch
+
+  // --- computer keyboard (ZitherScene_iPhone_Keys.cpp)
+  // A pluck from the computer keyboard, through the same gates as a touch; `pressed` sounds the
+  // string pressed for this one pluck.
+  void pluckFromKey(int i, bool pressed);
+
+  // --- menus and navigation
+  static constexpr int kRecordToggleTag = 21;         // in the side menu
+  static constexpr int kMoreButtonTag = 11;           // in the side menu
+  static constexpr int kRecordClockTag = 911;         // board child, also its z-order
+  static constexpr int kMoreMenuBackgroundTag = 1101; // board child, also its z-order
+  void showMoreMenu(engine::Ref* sender);
+  bool isMoreMenuShow() const;
+  void platformTouched(engine::Ref* sender);
+  void songListTouched(engine::Ref* sender);
+  void helpTouched(engine::Ref* sender);
+  void interruptEndTeach();
+
+  // --- performance recorder (ticks: recordSeconds x ticksPerSecond, 1/256 s at the fixed tempo)
+  void recordToggleTouched(engine::Ref* sender);
+  void interruptRecord();
+  int currentTick() const;
+  NoteList recordedNotes;                    // notes of the current recording, in append order
+
+  // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
+  static constexpr int kBiaojiZ = 1500;          // teaching marks on the board; tag = string
+  bool lessonRunning = false;          // from startTeaching to endTeaching
+
+  // --- members (main thread only)
+  float recordSeconds = 0;                   // seconds since the recording began
+  int teachIndex = 0;                        // next note of songNotes to teach
+  std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
+  engine::Node* scrollButton = nullptr;      // the thumb while a touch drags it (not retained)
+  bool xianEnabled[kXianCount] = {};         // string may be plucked, pressed, rested on or rolled
+  bool xianPressed[kXianCount] = {};         // held pressed on its left part
+  bool xuanxianOn[kXianCount] = {};          // a moving finger rests on its right part
+  bool xianTouched[kXianCount] = {};         // a finger is on its right part
+  float anyinPitch[kXianCount] = {};         // playback factor, open or pressed
+  bool xianBending[kXianCount] = {};         // plucked while a finger rested on it
+  bool lunzhiOn[kXianCount] = {};            // a tremolo loop plays
+  int lunzhiAudioID[kXianCount] = {};        // id of the tremolo loop, 0 when none
+  int moreMenuTouch = 0;                     // a touch began while the more-menu was open
+  bool isRecording = false;
+  float ticksPerSecond = 0;                  // recording clock rate
+  int tremoloStartTick[kXianCount] = {};     // tick at which a recorded tremolo began
+  int lastBackKeyTime = 0;                   // seconds of the last back-key press, 0 for none
+  engine::Node* newBadge = nullptr;          // badge on the platform button (owned by its parent)
+
+ private:
+  // Node tags, z-orders and timings used only inside the scene.
+  static constexpr int kBackgroundTag = 1;
+  static constexpr int kTopBarTag = 200;
+  static constexpr int kBurstTag = -100;
+  static constexpr int kBurstZ = 1501;
+  static constexpr int kVibrationActionTag = 0;
+  // A stopped tremolo's loop fades out over this long: the string rings on after the last stroke.
+  static constexpr float kLunzhiRingOutSeconds = 0.3f;
+
+  // Multi-touch and back-key handlers, registered by init (scene-graph priority).
+  virtual void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
+  virtual void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
+  virtual void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
+  virtual void onKeyReleased(engine::KeyCode code, engine::Event* event);
+
+  // --- construction and layout
+  void startGame();
+  void addElement();
+  void addZither();
+  void changeUI();
+  // Completion callback of the label and crossing-mark animations: removes `sprite` with cleanup.
+  void removeSprite(engine::Node* sprite);
+  engine::Node* getBoard() const;
+
+  // --- scrolling from a computer (ZitherScene_iPhone_Scrolling.cpp); all go through moveScreen
+  // with the thumb kept in its margins, as a drag of the thumb does.
+  // A touch on the scroll strip: the thumb jumps there and is held by that touch. True when taken.
+  bool grabScrollStrip(const std::vector<engine::Touch*>& touches);
+  // The mouse wheel (notches, positive up) and the scrolling keys (Up / Down, Page Up / Page Down;
+  // true when `code` is one of them); both do nothing during a demonstration.
+  void scrollFromWheel(float notches);
+  bool scrollFromKey(engine::KeyCode code);
+  // Distance between neighbouring strings, design units: one wheel notch or arrow key.
+  float xianSpacing() const;
+
+  // --- sound bank and playback
+  void loadAudio(engine::Ref* sender);
+  void initArray();
+
+  // --- string animation and effects
+  void bendAction(engine::Node* node);
+  void finishedActiong(engine::Node* node);
+  void stopBendingWithXian(engine::Node* node);
   void chushihuaXian();
   void resetTips();
-  void texiaoAction(const engine::Vec2& p);
 
   // --- touch gestures (touches are the engine's, borrowed for the call)
   static constexpr float huazhiThreshold = 5.0f;  // design units of x per move that start a tremolo
@@ -145,14 +200,14 @@ class ZitherScene_iPhone : public engine::Layer {
   void xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
   void huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
   bool isHuazhiWithTouch(const engine::Touch* touch, const ZitherFrame& frame) const;
+  // Glissando (guazou): a finger moving across the right parts plucks each string it leaves.
+  void guazouWithEvent(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
   void howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
   void XianLunAction(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
   // Touches the platform cancelled: what they held is let go, nothing is plucked.
   virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
 
   // --- left-hand techniques, with isSkill (ZitherScene_iPhone_LeftHand.cpp)
-  static constexpr float kBendSeconds = 0.08f;      // glide of a bend up or back down
-  static constexpr float kVibratoSeconds = 0.04f;   // smoothing of the vibrato's pitch
   static constexpr float kVibratoCents = 50.0f;     // largest vibrato offset, a quarter tone
   static constexpr float kVibratoUnits = 16.0f;     // finger offset along the string for kVibratoCents
   // Factor string i sounds at when pressed (a practice lesson's marked note, or the key's press).
@@ -173,9 +228,6 @@ class ZitherScene_iPhone : public engine::Layer {
   virtual void onKeyPressed(engine::KeyCode code, engine::Event* event);
   // Shift and Space let go (from onKeyReleased).
   void onKeyReleasedForPlay(engine::KeyCode code);
-  // A pluck from the computer keyboard, through the same gates as a touch; `pressed` sounds the
-  // string pressed for this one pluck.
-  void pluckFromKey(int i, bool pressed);
   // The bend key (Space) held or let go: the string last plucked from the keys, while it rings, is
   // pressed (gliding up) or released (gliding back down).
   void bendFromKey(bool down);
@@ -185,32 +237,20 @@ class ZitherScene_iPhone : public engine::Layer {
   int bendPressedXian = -1;  // string the held Space presses, -1 for none
 
   // --- menus and navigation
-  static constexpr int kRecordToggleTag = 21;         // in the side menu
-  static constexpr int kMoreButtonTag = 11;           // in the side menu
   static constexpr int kPlatformButtonTag = 1;        // in the side menu
   static constexpr int kRecordBackgroundTag = 901;    // board child, also its z-order
-  static constexpr int kRecordClockTag = 911;         // board child, also its z-order
-  static constexpr int kMoreMenuBackgroundTag = 1101; // board child, also its z-order
   static constexpr int kMoreMenuTag = 1011;           // child of the pop-up background
   static constexpr int kSongListButtonTag = 101;      // in the pop-up menu
   static constexpr int kHelpButtonTag = 201;          // in the pop-up menu
   void initMenu();
-  void showMoreMenu(engine::Ref* sender);
   void hideMoreMenu(engine::Ref* sender);
-  bool isMoreMenuShow() const;
   // The side menu, the recording clock and the pop-up stay children of the board but are placed
   // against its scroll, so they keep their place in the window; after every scroll and rebuild.
   void keepSideMenuInView();
-  void platformTouched(engine::Ref* sender);
-  void songListTouched(engine::Ref* sender);
-  void helpTouched(engine::Ref* sender);
-  void interruptEndTeach();
 
   // --- performance recorder (ticks: recordSeconds x ticksPerSecond, 1/256 s at the fixed tempo)
-  void recordToggleTouched(engine::Ref* sender);
   void addTime(float dt);
   void stopRecordAndShowResult();
-  void interruptRecord();
   // Stops a running recording and hands it over (the toggle back to off): the toggle's stop, with
   // `why` null, and the program's end or the host's halt, with `why` saying so in the log.
   void finishRecord(const char* why);
@@ -219,8 +259,6 @@ class ZitherScene_iPhone : public engine::Layer {
   void recordPluck(int i, float factor);
   void recordLunzhiStart(int i, float factor);
   void recordLunzhiEnd(int i);
-  int currentTick() const;
-  NoteList recordedNotes;                    // notes of the current recording, in append order
   int lunzhiMidiNote[kXianCount] = {};       // MIDI note each string's tremolo started at
   // The take beside the notes: every sound as it happened, for the transcription and MIDI file
   // (ZitherScene_iPhone_RecordingTake.cpp). Each hook does nothing unless recording.
@@ -229,7 +267,6 @@ class ZitherScene_iPhone : public engine::Layer {
   void recordTakeEvent(TakeEvent::Kind kind, int i, int midiNote = 0, float pitch = 0);
 
   // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
-  static constexpr int kBiaojiZ = 1500;          // teaching marks on the board; tag = string
   static constexpr int kMaxGroupNotes = 11;      // notes of equal time taught as one group
   static constexpr double kLessonLeadIn = 1.0;   // seconds from the lesson's start to its first group
   void startTeaching();
@@ -243,7 +280,6 @@ class ZitherScene_iPhone : public engine::Layer {
   // 0 when there is none (the press amount of the key applies).
   float practicePressPitch(int i) const;
   double lessonSeconds = 0;            // scene time since startTeaching (the steps' dt summed)
-  bool lessonRunning = false;          // from startTeaching to endTeaching
   float biaojiPitch[kXianCount] = {};  // Pitch() of the pressed note marked on string i, or 0
   void collectGroup(RefArray* group);
   // Scrolls the board to show the strings of `group` (the top of it when taller than the window; the
@@ -255,6 +291,7 @@ class ZitherScene_iPhone : public engine::Layer {
   void showRemainingBiaoji();
   float thumbYBeforeLesson = kScrollThumbMargin;  // the player's scroll, restored when a lesson ends
   void removeBiaoji();
+
   // --- the key of a lesson (ZitherScene_iPhone_LessonKey.cpp)
   // Key 1 for the lesson, the player's key kept in playerBiandiao; and that key back when it ends.
   void playLessonKey();
@@ -262,41 +299,24 @@ class ZitherScene_iPhone : public engine::Layer {
   int playerBiandiao = 1;  // the key the player chose, while a lesson plays in key 1
 
   // --- members (main thread only)
-  float recordSeconds = 0;                   // seconds since the recording began
-  std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
-  engine::Node* scrollButton = nullptr;      // the thumb while a touch drags it (not retained)
-  int teachIndex = 0;                        // next note of songNotes to teach
-  bool xianEnabled[kXianCount] = {};         // string may be plucked, pressed, rested on or rolled
   RefArray* biaojiArray = nullptr;           // teaching marks of the current group (retained)
-  bool xianPressed[kXianCount] = {};         // held pressed on its left part
-  bool xuanxianOn[kXianCount] = {};          // a moving finger rests on its right part
-  bool xianTouched[kXianCount] = {};         // a finger is on its right part
-  float anyinPitch[kXianCount] = {};         // playback factor, open or pressed
-  bool xianBending[kXianCount] = {};         // plucked while a finger rested on it
-  bool lunzhiOn[kXianCount] = {};            // a tremolo loop plays
-  int lunzhiAudioID[kXianCount] = {};        // id of the tremolo loop, 0 when none
   float xOffset = 0;                         // added to table x values before scaling
   float uiScale = 0;                         // table units to design units
   float zitherHeight = 0;                    // board height in table units
-  int moreMenuTouch = 0;                     // a touch began while the more-menu was open
-  bool isRecording = false;
   bool recordHandingOver = false;            // a start or stop runs; toggles meanwhile are ignored
-  float ticksPerSecond = 0;                  // recording clock rate
-  int tremoloStartTick[kXianCount] = {};     // tick at which a recorded tremolo began
-  int lastBackKeyTime = 0;                   // seconds of the last back-key press, 0 for none
-  engine::Node* newBadge = nullptr;          // badge on the platform button (owned by its parent)
 
- private:
+  // --- helpers of the scene's own files
   void registerInput();
   // Finishes a running recording when the program ends or the host's file cannot grow.
   void observeRecordEndings();
   // The thumb to `thumbY` kept in its margins, and the board scrolled to match.
   void placeThumbAndScroll(float thumbY);
   void enableSideMenu();
-  bool validXian(int i) const { return i >= 0 && i < kXianCount; }
   engine::Node* rightPartOf(int i) const;
   // gestures
+  // A lesson runs and plays itself; a lesson runs and waits for the player's plucks.
   bool isDemonstrating() const;
+  bool isPractising() const;
   void endTouchesOnStrings(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
   bool lastTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) const;
   void releaseEveryFinger();

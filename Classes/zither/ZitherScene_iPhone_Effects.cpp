@@ -26,16 +26,20 @@ void ZitherScene_iPhone::startXianActionWithIndex(int i, bool pressed) {
   if (!validXian(i) || !xianEnabled[i]) return;
   bendAction(rightPartOf(i));
   playSoundOfXian(i, pressed);
-  if (teaching && teachingMode == 1) finishedBiaoji(i);
+  if (isPractising()) finishedBiaoji(i);
 }
 
 namespace {
 
+// Vibration: ten up-and-down swings of 0.5 units, 0.048 s per half swing (0.96 s in all).
+constexpr float kHalfSwingSeconds = 0.048f;
+constexpr float kSwingAmplitude = 0.5f;
+constexpr unsigned kPluckSwings = 10;
+
 // One up-and-down swing about p: up 0.5, then down 0.5 below p.
 engine::Sequence* swingAbout(const engine::Vec2& p) {
-  return engine::Sequence::create(
-      engine::MoveTo::create(ZitherScene_iPhone::kHalfSwingSeconds, p + engine::Vec2(0, ZitherScene_iPhone::kSwingAmplitude)),
-      engine::MoveTo::create(ZitherScene_iPhone::kHalfSwingSeconds, p + engine::Vec2(0, -ZitherScene_iPhone::kSwingAmplitude)));
+  return engine::Sequence::create(engine::MoveTo::create(kHalfSwingSeconds, p + engine::Vec2(0, kSwingAmplitude)),
+                                  engine::MoveTo::create(kHalfSwingSeconds, p + engine::Vec2(0, -kSwingAmplitude)));
 }
 
 }  // namespace
@@ -55,7 +59,7 @@ void ZitherScene_iPhone::finishedActiong(engine::Node* node) {
   const int i = node->getTag() - kRightPartTagBase;
   if (!validXian(i)) return;
   node->stopActionByTag(kVibrationActionTag);
-  node->setPositionY((zitherHeight - xianY[i]) * uiScale);
+  node->setPositionY(currentFrame().restYOf(i));
 }
 
 void ZitherScene_iPhone::startXianLunActionWithIndex(int i) {

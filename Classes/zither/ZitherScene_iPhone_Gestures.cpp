@@ -19,8 +19,6 @@ constexpr int kCrossingMarkZ = 1499;
 constexpr float kCrossingMarkScale = 0.3f;
 const char* const kReleaseWhenNoTouchKey = "releaseWhenNoTouch";
 
-bool isXian(int i) { return i >= 0 && i < kXianCount; }
-
 // Jitter of the tremolo marks; any uniform source serves.
 std::minstd_rand& markRandom() {
   static std::minstd_rand random(std::random_device{}());
@@ -29,7 +27,8 @@ std::minstd_rand& markRandom() {
 
 }  // namespace
 
-bool ZitherScene_iPhone::isDemonstrating() const { return teaching && teachingMode == 0; }
+bool ZitherScene_iPhone::isDemonstrating() const { return teaching && teachingMode == kTeachingDemonstration; }
+bool ZitherScene_iPhone::isPractising() const { return teaching && teachingMode == kTeachingPractice; }
 
 // --- handlers
 
@@ -71,21 +70,9 @@ void ZitherScene_iPhone::onTouchesMoved(const std::vector<engine::Touch*>& touch
       xuanxianWithEvent(touches, TouchMoved, frame);
       huazhiWithEvent(touches, TouchMoved, frame);
     }
-  }
-  for (engine::Touch* touch : touches) {
-    const int k = xianToTapAt(frame, touch->getLocationInView());
-    const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
-    if (scrollButton == nullptr && isXian(k) && isXian(m)) {
-      // The strings the finger has left, in the order it crossed them; not the one it reached.
-      if (m < k) {
-        for (int j = m; j < k; ++j)
-          if (!lunzhiOn[j]) startXianActionWithIndex(j);
-      } else if (k < m) {
-        for (int j = k + 1; j <= m; ++j)
-          if (!lunzhiOn[j]) startXianActionWithIndex(j);
-      }
-    }
-    if (scrollButton != nullptr) dragScrollThumb(touch->getLocationInView());
+    guazouWithEvent(touches, frame);
+  } else {
+    for (engine::Touch* touch : touches) dragScrollThumb(touch->getLocationInView());
   }
   if (isSkill && scrollButton == nullptr) XianLunAction(touches, frame);
 }
@@ -140,7 +127,7 @@ void ZitherScene_iPhone::endTouchesOnStrings(const std::vector<engine::Touch*>& 
   }
   for (engine::Touch* touch : touches) {
     const int pos = xianToTapAt(frame, touch->getLocationInView());
-    if (isXian(pos) && scrollButton == nullptr) {
+    if (validXian(pos) && scrollButton == nullptr) {
       if (xianBending[pos]) {
         stopXianActiongWithIndex(pos);
       } else if (!lunzhiOn[pos]) {
@@ -173,16 +160,16 @@ void ZitherScene_iPhone::cancelTouchesOnStrings(const std::vector<engine::Touch*
     if (press != pressOfTouch.end()) {
       const int k = press->second.xian;
       pressOfTouch.erase(press);
-      if (isXian(k)) releaseXian(k);
+      if (validXian(k)) releaseXian(k);
     }
     setRestOfTouch(touch->getID(), -1);
     const int in = xianContainingPointAt(frame, cur);
-    if (isXian(in)) {
+    if (validXian(in)) {
       setXianWithTag(kLeftPartTagBase + in, false);
       setXianWithTag(kRightPartTagBase + in, false);
     }
     const int k = xianToTapAt(frame, cur);
-    if (isXian(k)) xianTouched[k] = false;
+    if (validXian(k)) xianTouched[k] = false;
   }
   stopUntouchedTremolos();
 }
@@ -238,7 +225,7 @@ void ZitherScene_iPhone::releaseXian(int k) {
 }
 
 void ZitherScene_iPhone::highlightXian(const ZitherFrame& frame, int k, float x, bool grey) {
-  const bool rightPart = frame.xOf(xianGeometry[k].bridge) <= x;
+  const bool rightPart = frame.bridgeXOf(k) <= x;
   setXianWithTag((rightPart ? kRightPartTagBase : kLeftPartTagBase) + k, grey);
 }
 
@@ -252,11 +239,11 @@ void ZitherScene_iPhone::anxianWithEvent(const std::vector<engine::Touch*>& touc
     if (state == TouchMoved) {
       const int onPrev = xianIsOnAt(frame, prev);
       const int inPrev = xianContainingPointAt(frame, prev);
-      if (onCur != onPrev && isXian(onPrev)) {
+      if (onCur != onPrev && validXian(onPrev)) {
         pressOfTouch.erase(touch->getID());
         releaseXian(onPrev);
       }
-      if (inCur != inPrev && isXian(inPrev)) {
+      if (inCur != inPrev && validXian(inPrev)) {
         // Both parts: the finger may have left from either side of the bridge.
         setXianWithTag(kLeftPartTagBase + inPrev, false);
         setXianWithTag(kRightPartTagBase + inPrev, false);
@@ -264,12 +251,12 @@ void ZitherScene_iPhone::anxianWithEvent(const std::vector<engine::Touch*>& touc
     }
     if (state == TouchEnded) {
       pressOfTouch.erase(touch->getID());
-      if (isXian(onCur)) releaseXian(onCur);
-      if (isXian(inCur)) highlightXian(frame, inCur, cur.x, false);
+      if (validXian(onCur)) releaseXian(onCur);
+      if (validXian(inCur)) highlightXian(frame, inCur, cur.x, false);
     }
     if (state == TouchBegan || state == TouchMoved) {
-      if (isXian(onCur) && xianEnabled[onCur]) pressXian(touch->getID(), onCur, cur.x);
-      if (isXian(inCur) && xianEnabled[inCur]) highlightXian(frame, inCur, cur.x, true);
+      if (validXian(onCur) && xianEnabled[onCur]) pressXian(touch->getID(), onCur, cur.x);
+      if (validXian(inCur) && xianEnabled[inCur]) highlightXian(frame, inCur, cur.x, true);
     }
   }
 }
@@ -296,13 +283,13 @@ void ZitherScene_iPhone::setRestOfTouch(int touchId, int xian) {
   auto it = restOfTouch.find(touchId);
   const int before = it != restOfTouch.end() ? it->second : -1;
   if (before == xian) return;
-  if (isXian(xian)) {
+  if (validXian(xian)) {
     restOfTouch[touchId] = xian;
     xuanxianOn[xian] = true;
   } else if (it != restOfTouch.end()) {
     restOfTouch.erase(it);
   }
-  if (isXian(before)) {
+  if (validXian(before)) {
     bool stillRested = false;
     for (const auto& rest : restOfTouch) stillRested = stillRested || rest.second == before;
     xuanxianOn[before] = stillRested;
@@ -316,7 +303,7 @@ void ZitherScene_iPhone::xuanxianWithEvent(const std::vector<engine::Touch*>& to
       setRestOfTouch(touch->getID(), -1);  // only the rest this touch made
     } else if (state == TouchMoved) {
       const int k = xianToTapAt(frame, touch->getLocationInView());
-      setRestOfTouch(touch->getID(), isXian(k) && xianEnabled[k] ? k : -1);
+      setRestOfTouch(touch->getID(), validXian(k) && xianEnabled[k] ? k : -1);
     }
   }
 }
@@ -329,11 +316,27 @@ void ZitherScene_iPhone::huazhiWithEvent(const std::vector<engine::Touch*>& touc
   }
 }
 
+void ZitherScene_iPhone::guazouWithEvent(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame) {
+  for (engine::Touch* touch : touches) {
+    const int k = xianToTapAt(frame, touch->getLocationInView());
+    const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
+    if (!validXian(k) || !validXian(m)) continue;
+    // The strings the finger has left, in the order it crossed them; not the one it reached.
+    if (m < k) {
+      for (int j = m; j < k; ++j)
+        if (!lunzhiOn[j]) startXianActionWithIndex(j);
+    } else if (k < m) {
+      for (int j = k + 1; j <= m; ++j)
+        if (!lunzhiOn[j]) startXianActionWithIndex(j);
+    }
+  }
+}
+
 bool ZitherScene_iPhone::isHuazhiWithTouch(const engine::Touch* touch, const ZitherFrame& frame) const {
   const engine::Vec2 cur = touch->getLocationInView();
   const engine::Vec2 prev = touch->getPreviousLocationInView();
   const int k = xianToTapAt(frame, cur);
-  if (!isXian(k) || k != xianToTapAt(frame, prev)) return false;
+  if (!validXian(k) || k != xianToTapAt(frame, prev)) return false;
   return std::fabs(cur.x - prev.x) > huazhiThreshold || lunzhiOn[k];
 }
 
@@ -342,9 +345,9 @@ void ZitherScene_iPhone::howManyXianIsOn(const std::vector<engine::Touch*>& touc
   for (engine::Touch* touch : touches) {
     const int k = xianToTapAt(frame, touch->getLocationInView());
     const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
-    if (state == TouchMoved && k != m && isXian(m)) xianTouched[m] = false;
-    if (state == TouchEnded && isXian(k)) xianTouched[k] = false;
-    if ((state == TouchBegan || state == TouchMoved) && isXian(k)) xianTouched[k] = true;
+    if (state == TouchMoved && k != m && validXian(m)) xianTouched[m] = false;
+    if (state == TouchEnded && validXian(k)) xianTouched[k] = false;
+    if ((state == TouchBegan || state == TouchMoved) && validXian(k)) xianTouched[k] = true;
   }
 }
 
@@ -353,7 +356,7 @@ void ZitherScene_iPhone::XianLunAction(const std::vector<engine::Touch*>& touche
   for (engine::Touch* touch : touches) {
     const engine::Vec2 cur = touch->getLocationInView();
     const int k = xianToTapAt(frame, cur);
-    if (!isXian(k)) continue;
+    if (!validXian(k)) continue;
     if (lunzhiOn[k]) {
       // On a rolling string the mark follows the finger, a few units up or down at random.
       const int d = std::uniform_int_distribution<int>(0, 4)(markRandom());
@@ -361,7 +364,7 @@ void ZitherScene_iPhone::XianLunAction(const std::vector<engine::Touch*>& touche
       const int j = static_cast<int>(winHeight - cur.y + static_cast<float>(d * s));
       addCrossingMark(engine::Vec2(cur.x, static_cast<float>(j)));
     } else if (k != xianToTapAt(frame, touch->getPreviousLocationInView())) {
-      addCrossingMark(engine::Vec2(cur.x, frame.boardHeight() - xianY[k] * uiScale + frame.boardY));
+      addCrossingMark(engine::Vec2(cur.x, frame.screenYOf(k)));
     }
   }
 }

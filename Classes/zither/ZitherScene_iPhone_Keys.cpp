@@ -73,7 +73,7 @@ void ZitherScene_iPhone::bendFromKey(bool down) {
   if (xianPressed[k] || !xianEnabled[k] || !isXianRinging(k)) return;
   // As a finger on the middle of the left part: a string plucked open glides up to its pressed
   // pitch; one plucked pressed (Shift) stays there and glides down as the key lets go.
-  holdXianPressed(k, currentFrame().xOf((xianGeometry[k].left + xianGeometry[k].bridge) / 2));
+  holdXianPressed(k, currentFrame().leftMiddleXOf(k));
   bendXian(k, true);
   bendPressedXian = k;
 }

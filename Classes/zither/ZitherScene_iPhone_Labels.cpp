@@ -24,14 +24,12 @@ namespace {
 
 // The label picture of entry k placed at its string's bridge, or null when k is outside 0..41,
 // the name is empty or the picture is missing (the engine logs the name).
-engine::Sprite* createLabel(const ZitherScene_iPhone& scene, const std::string& name, int k) {
+engine::Sprite* createLabel(const ZitherFrame& frame, const std::string& name, int k) {
   if (k < 0 || k >= kSoundFileCount || name.empty()) return nullptr;
   const int s = k < kXianCount ? k : k - kXianCount;
   engine::Sprite* label = engine::Sprite::create(name);
   if (label == nullptr) return nullptr;
-  const float x = (xianGeometry[s].bridge + scene.xOffset) * scene.uiScale;
-  const float y = scene.zitherHeight * scene.uiScale - xianY[s] * scene.uiScale;
-  label->setPosition(x, y);
+  label->setPosition(frame.bridgeXOf(s), frame.restYOf(s));
   label->setOpacity(kLabelStartOpacity);
   return label;
 }
@@ -43,7 +41,7 @@ void ZitherScene_iPhone::yinjieAction(int k) {
   const std::string& name = yinjieArray[k];
   engine::log("zither", "yinjieArray[%d] = %s", k, name.c_str());
   engine::Node* board = getBoard();
-  engine::Sprite* label = board != nullptr ? createLabel(*this, name, k) : nullptr;
+  engine::Sprite* label = board != nullptr ? createLabel(currentFrame(), name, k) : nullptr;
   if (label == nullptr) return;
   board->addChild(label, kLabelZ);
   label->runAction(engine::Sequence::create(
@@ -55,7 +53,7 @@ void ZitherScene_iPhone::yinjieAction(int k) {
 void ZitherScene_iPhone::yinjieLunAction(int k) {
   if (k < 0 || k >= kSoundFileCount) return;
   engine::Node* board = getBoard();
-  engine::Sprite* label = board != nullptr ? createLabel(*this, yinjieArray[k], k) : nullptr;
+  engine::Sprite* label = board != nullptr ? createLabel(currentFrame(), yinjieArray[k], k) : nullptr;
   if (label == nullptr) return;
   const int s = k < kXianCount ? k : k - kXianCount;
   board->addChild(label, kLabelZ, kTremoloLabelTagBase + s);

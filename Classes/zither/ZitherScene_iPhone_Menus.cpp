@@ -177,7 +177,7 @@ void ZitherScene_iPhone::showMoreMenu(engine::Ref* sender) {
   engine::Node* board = getBoard();
   if (board == nullptr) return;
   engine::Sprite* background =
-      engine::Sprite::create(zitherTypes == 1 ? "bg_more_iphone@2x.png" : "bg_more1_iphone@2x.png");
+      engine::Sprite::create(zitherTypes == kSkinRed ? "bg_more_iphone@2x.png" : "bg_more1_iphone@2x.png");
   if (background == nullptr) return;  // nothing to open; the side buttons stay as they are
   setSideButtonsEnabled(false);
   background->setAnchorPoint(engine::Vec2(0, 0.5f));

@@ -52,7 +52,7 @@ void ZitherScene_iPhone::playSoundOfXian(int i, bool pressed) {
   float factor = 1.0f;
   if (!xuanxianOn[i]) {
     // A press made by the teaching demonstration stores its own factor in anyinPitch beforehand.
-    const bool demonstrationPress = teaching && teachingMode == 0 && xianPressed[i];
+    const bool demonstrationPress = isDemonstrating() && xianPressed[i];
     if (pressed) {
       factor = demonstrationPress ? anyinPitch[i] : pressedFactorOf(i);
       yinjieAction(i + kXianCount);

@@ -41,7 +41,7 @@ void ZitherScene_iPhone::startTeaching() {
   lessonSeconds = 0;
   lessonRunning = true;
   // A demonstration sounds every string it lights, whatever a stopped practice left disabled.
-  for (bool& enabled : xianEnabled) enabled = teachingMode != 1;
+  for (bool& enabled : xianEnabled) enabled = teachingMode != kTeachingPractice;
   removeBiaoji();
   schedule([this](float dt) { onTimer(dt); }, kTimerKey, kLessonLeadIn);
 }
@@ -59,9 +59,9 @@ void ZitherScene_iPhone::onTimer(float dt) {
       return;
     }
     collectGroup(group);
-  } while (teachingMode == 1 && group->empty());
+  } while (teachingMode == kTeachingPractice && group->empty());
 
-  if (teachingMode == 1) {
+  if (teachingMode == kTeachingPractice) {
     biaojiWithNotes(group);
     return;
   }
@@ -105,7 +105,7 @@ void ZitherScene_iPhone::notesAutoPlay(RefArray* group) {
       setXianWithTag(kLeftPartTagBase + s, true);
       xianPressed[s] = true;
       anyinPitch[s] = note->Pitch();
-      setSparkWithIndex(s, true, (xianGeometry[s].left / 2 + xianGeometry[s].bridge / 2 + xOffset) * uiScale);
+      setSparkWithIndex(s, true, currentFrame().leftMiddleXOf(s));
       startXianActionWithIndex(s);
     }
   }
@@ -125,8 +125,8 @@ void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
     engine::Node* biaoji = engine::Sprite::create(kBiaojiPicture);
     if (biaoji == nullptr) biaoji = engine::Node::create();
     engine::Node* rightPart = board->getChildByTag(kRightPartTagBase + s);
-    biaoji->setPosition(((xianGeometry[s].bridge + xianGeometry[s].right) * 0.5f + xOffset) * uiScale,
-                        rightPart != nullptr ? rightPart->getPositionY() : currentFrame().restYOf(s));
+    const ZitherFrame frame = currentFrame();
+    biaoji->setPosition(frame.rightMiddleXOf(s), rightPart != nullptr ? rightPart->getPositionY() : frame.restYOf(s));
     biaoji->setTag(s);
     biaoji->setScale(0.5f);
     biaoji->setColor(engine::Color3B(255, 255, 255));
@@ -211,7 +211,7 @@ void ZitherScene_iPhone::finishedBiaoji(int i) {
 }
 
 float ZitherScene_iPhone::practicePressPitch(int i) const {
-  return teaching && teachingMode == 1 && validXian(i) ? biaojiPitch[i] : 0.0f;
+  return isPractising() && validXian(i) ? biaojiPitch[i] : 0.0f;
 }
 
 void ZitherScene_iPhone::removeBiaoji() {

@@ -38,9 +38,6 @@ const int kAnyinTable[kKeyCount][kXianCount] = {
 };
 
 int keyRow(int biandiaoValue) { return (biandiaoValue >= 2 && biandiaoValue <= kKeyCount) ? biandiaoValue - 1 : 0; }
-bool validXian(int i) { return i >= 0 && i < kXianCount; }
-
-const int kSampleDegrees[5] = {1, 2, 3, 5, 6};
 
 // Degree words of the open strings, in the five-note cycle, and their pressed replacements.
 const char* const kOpenWords[5] = {"one", "two", "three", "five", "six"};
@@ -62,22 +59,22 @@ std::string octaveMarks(int octave) {
 int keyYinOf(int biandiaoValue, int i) { return validXian(i) ? kYinTable[keyRow(biandiaoValue)][i] : 0; }
 int keyAnyinOf(int biandiaoValue, int i) { return validXian(i) ? kAnyinTable[keyRow(biandiaoValue)][i] : 0; }
 
-int sampleOctaveOf(int i) { return i / 5 + 1; }
-int sampleDegreeOf(int i) { return kSampleDegrees[i % 5]; }
+int sampleOctaveOf(int i) { return xianPitchOf(i).octave; }
+int sampleDegreeOf(int i) { return xianPitchOf(i).degree; }
 
 std::string soundFiles[kSoundFileCount];
 std::string harmonicFiles[kXianCount];
 
 std::string pluckFileName(int timbre, int i) {
   char name[64];
-  std::snprintf(name, sizeof name, timbre == 1 ? "zitherA_%d_%d.mp3" : "zheng_forte_%d_%d.mp3",
+  std::snprintf(name, sizeof name, timbre == kTimbreSoft ? "zitherA_%d_%d.mp3" : "zheng_forte_%d_%d.mp3",
                 sampleOctaveOf(i), sampleDegreeOf(i));
   return name;
 }
 
 std::string harmonicFileName(int timbre, int i) {
   char name[64];
-  std::snprintf(name, sizeof name, timbre == 1 ? "zitherA_fan_%d_%d.mp3" : "zheng_forte_fan_%d_%d.mp3",
+  std::snprintf(name, sizeof name, timbre == kTimbreSoft ? "zitherA_fan_%d_%d.mp3" : "zheng_forte_fan_%d_%d.mp3",
                 sampleOctaveOf(i), sampleDegreeOf(i));
   return name;
 }

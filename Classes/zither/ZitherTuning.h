@@ -22,7 +22,8 @@ float semitoneFactor(int semitones);
 int keyYinOf(int biandiao, int i);
 int keyAnyinOf(int biandiao, int i);
 
-// Octave (1..5) and degree (1, 2, 3, 5, 6) of string i's sample; string 20 is (5, 1).
+// Octave (1..5) and degree (1, 2, 3, 5, 6) of string i's sample; string 20 is (5, 1). Indices
+// outside 0..20 read the nearest string.
 int sampleOctaveOf(int i);
 int sampleDegreeOf(int i);
 

@@ -55,7 +55,7 @@ TEST(MixerState, AfterAMinuteOfSilenceTheLimiterHoldsNoSubnormalAndTheCallersMod
   command.id = 1;
   command.sample = &sample;
   command.kernel = kernels.kernelFor(1.0);
-  command.step = 1ull << 32;
+  command.step = engine::audio::kFixedPointOne;
   command.gainLeft = command.gainRight = 1.0f;
   ASSERT_TRUE(mixer->send(command));
   std::vector<float> buffer(2 * 256);
@@ -93,7 +93,7 @@ TEST(MixerReports, EveryFinishedVoiceIsReportedAfterTheQueueWasFull) {
       command.id = nextId++;
       command.sample = &sample;
       command.kernel = kernels.kernelFor(1.0);
-      command.step = 1ull << 32;
+      command.step = engine::audio::kFixedPointOne;
       command.gainLeft = command.gainRight = 0.5f;
       ASSERT_TRUE(mixer->send(command));
     }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "zither/XianPitch.h"
+
 namespace synth {
 
 const Timbre& forteTimbre() {
@@ -23,22 +25,21 @@ std::optional<Timbre> timbreByName(const std::string& name) {
   return std::nullopt;
 }
 
-namespace {
-const int kDegreeSemitones[5] = {0, 2, 4, 7, 9};
-const int kDegreeNumber[5] = {1, 2, 3, 5, 6};
-}  // namespace
+static_assert(kStringCount == kXianCount, "the instrument's strings");
 
-int stringMidi(int string) { return 38 + 12 * (string / 5) + kDegreeSemitones[string % 5]; }
+int stringMidi(int string) { return xianPitchOf(string).midiNote; }
 
 std::string pluckFileName(const std::string& prefix, int string) {
+  const XianPitch& pitch = xianPitchOf(string);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s_%d_%d.mp3", prefix.c_str(), string / 5 + 1, kDegreeNumber[string % 5]);
+  std::snprintf(buf, sizeof buf, "%s_%d_%d.mp3", prefix.c_str(), pitch.octave, pitch.degree);
   return buf;
 }
 
 std::string tremoloFileName(int string) {
+  const XianPitch& pitch = xianPitchOf(string);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "yaozhi-%d-%d.mp3", string / 5 + 1, kDegreeNumber[string % 5]);
+  std::snprintf(buf, sizeof buf, "yaozhi-%d-%d.mp3", pitch.octave, pitch.degree);
   return buf;
 }
 

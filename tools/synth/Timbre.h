@@ -26,7 +26,7 @@ const Timbre& softTimbre();
 // Timbre by file prefix ("zheng_forte" or "zitherA"); empty when unknown.
 std::optional<Timbre> timbreByName(const std::string& name);
 
-// MIDI note of string i (0..20) in key D: 38 + 12 (i div 5) + (0, 2, 4, 7, 9)[i mod 5].
+// MIDI note of string i (0..20) in key D, from the instrument's string table.
 int stringMidi(int string);
 // Sample file name of string i: "<prefix>_<o>_<n>.mp3" or, for the tremolo, "yaozhi-<o>-<n>.mp3".
 std::string pluckFileName(const std::string& prefix, int string);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/Types.h"
@@ -71,10 +72,10 @@ class Director {
   void end() { endRequested_ = true; }
   bool isEndRequested() const { return endRequested_; }
 
-  Scheduler* getScheduler() const { return scheduler_; }
-  ActionManager* getActionManager() const { return actionManager_; }
-  EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
-  TextureCache* getTextureCache() const { return textureCache_; }
+  Scheduler* getScheduler() const { return scheduler_.get(); }
+  ActionManager* getActionManager() const { return actionManager_.get(); }
+  EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
+  TextureCache* getTextureCache() const { return textureCache_.get(); }
 
   // Back to the start state: every scene exited and released, listeners, callbacks, actions,
   // textures and the view dropped, the autorelease pool cleared, settings at their defaults.
@@ -97,12 +98,12 @@ class Director {
   bool endRequested_ = false;
   uint64_t totalFrames_ = 0;
   Color4F clearColor_{0, 0, 0, 1};
-  DrawList* drawList_;            // owned; this frame's calls and the last drawn frame's
+  std::unique_ptr<DrawList> drawList_;  // this frame's calls and the last drawn frame's
   bool redrawRequested_ = true;
-  Scheduler* scheduler_;
-  ActionManager* actionManager_;
-  EventDispatcher* eventDispatcher_;
-  TextureCache* textureCache_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<ActionManager> actionManager_;
+  std::unique_ptr<EventDispatcher> eventDispatcher_;
+  std::unique_ptr<TextureCache> textureCache_;
   void switchToNextScene();
   void releaseAll();
 };

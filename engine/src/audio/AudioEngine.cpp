@@ -33,7 +33,9 @@ float clampRampSeconds(float seconds) { return seconds > 0.0f ? std::min(seconds
 constexpr long long kOfflinePiece = 4096;  // frames mixed between waits for the music decoder
 constexpr double kSettleSeconds = 1.0;     // a device whose callback takes no command for this long has stalled
 
-uint64_t toFixedStep(double step) { return static_cast<uint64_t>(std::llround(step * 4294967296.0)); }
+uint64_t toFixedStep(double step) {
+  return static_cast<uint64_t>(std::llround(step * static_cast<double>(audio::kFixedPointOne)));
+}
 }  // namespace
 
 struct AudioEngine::Impl {

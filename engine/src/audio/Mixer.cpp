@@ -121,7 +121,8 @@ void Mixer::startVoice(const MixerCommand& command) {
   v.id = command.id;
   v.sample = command.sample;
   v.kernel = command.kernel;
-  v.position = static_cast<uint64_t>(command.loop ? 0 : command.sample->start) << 32;  // past a lead-in
+  // A one-shot starts past its sample's lead-in.
+  v.position = static_cast<uint64_t>(command.loop ? 0 : command.sample->start) << kFixedPointFracBits;
   v.pcm = command.pcm;
   v.pcmFrame = 0;
   v.step = command.step;

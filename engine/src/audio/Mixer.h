@@ -16,6 +16,10 @@ struct SincKernel;
 struct ResampledPcm;
 class MusicStream;
 
+// Steps and read positions are 32.32 fixed point: whole input frames above the fraction bits.
+constexpr int kFixedPointFracBits = 32;
+constexpr uint64_t kFixedPointOne = uint64_t{1} << kFixedPointFracBits;  // one input frame
+
 using RenderObserver = void (*)(const float* interleavedStereo, int frames, void* user);
 
 // Main thread -> audio thread. Pointers stay valid until the matching report comes back (Clear, SetTap,

@@ -17,7 +17,7 @@ constexpr size_t kMaxEntries = 4096;  // pairs counted; beyond this the ones nev
 
 // Bytes the PCM of `sample` at `step` will take: its frames from the start on, at the step.
 size_t estimateBytes(const Sample& sample, const SincKernel& kernel, uint64_t step) {
-  const double stepFrames = static_cast<double>(step) / 4294967296.0;
+  const double stepFrames = static_cast<double>(step) / static_cast<double>(kFixedPointOne);
   const double frames = static_cast<double>(sample.frames - sample.start + kernel.taps) / stepFrames + 1.0;
   return static_cast<size_t>(frames) * sample.channels * sizeof(float);
 }
@@ -27,7 +27,7 @@ std::shared_ptr<ResampledPcm> resampleWhole(const Sample& sample, const SincKern
   const FlushDenormals flush;  // as on the audio thread
   auto pcm = std::make_shared<ResampledPcm>();
   pcm->channels = sample.channels;
-  pcm->start = static_cast<uint64_t>(sample.start) << 32;
+  pcm->start = static_cast<uint64_t>(sample.start) << kFixedPointFracBits;
   pcm->step = step;
   Mixer::Voice voice;
   voice.state = Mixer::Voice::State::Active;

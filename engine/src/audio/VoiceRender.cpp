@@ -28,7 +28,7 @@ namespace engine {
 namespace audio {
 namespace {
 
-constexpr int kFracBits = 32;
+constexpr int kFracBits = kFixedPointFracBits;
 constexpr int kPhaseBits = 7;  // SincKernel::kPhases == 128
 static_assert(SincKernel::kPhases == (1 << kPhaseBits), "phase bits match the kernel");
 constexpr float kSubPhaseScale = 1.0f / static_cast<float>(1u << (kFracBits - kPhaseBits));

@@ -30,19 +30,15 @@ Director* Director::getInstance() {
 }
 
 Director::Director()
-    : drawList_(new DrawList()),
-      scheduler_(new Scheduler()),
-      actionManager_(new ActionManager()),
-      eventDispatcher_(new EventDispatcher()),
-      textureCache_(new TextureCache(fallbackBackend())) {}
+    : drawList_(std::make_unique<DrawList>()),
+      scheduler_(std::make_unique<Scheduler>()),
+      actionManager_(std::make_unique<ActionManager>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()),
+      textureCache_(std::make_unique<TextureCache>(fallbackBackend())) {}
 
 Director::~Director() {
   releaseAll();
-  delete drawList_;
-  delete textureCache_;
-  delete eventDispatcher_;
-  delete actionManager_;
-  delete scheduler_;
+  drawList_.reset();  // first, as before; the others go in reverse order of declaration
 }
 
 void Director::setOpenGLView(View* view) {
@@ -151,7 +147,7 @@ void Director::mainLoop(float dt) {
     drawList_->setTarget(view_->getRenderBackend());
     // A skipped frame equals the last drawn one, so the previous recording is always what is on screen.
     drawList_->begin(view_->getFrameSize(), clearColor_);
-    runningScene_->visit(drawList_, AffineTransform::identity(), 255);
+    runningScene_->visit(drawList_.get(), AffineTransform::identity(), 255);
     if (redrawRequested_ || drawList_->changed()) {
       drawList_->replay(view_->getDesignResolutionSize(), clearColor_);
       redrawRequested_ = false;
