@@ -21,7 +21,7 @@ namespace {
 
 const char* const kCanvas = "#canvas";
 const char* const kResourceRoot = "/res";  // where the resource package is mounted
-const char* const kWritableRoot = "/data/";
+const char* const kWritableRoot = "/data/";  // IndexedDB-backed, mounted by the page before main
 constexpr double kMaxStepSeconds = 0.1;
 constexpr int kBufferFrames = 256;  // rendered ahead of the output: two Web Audio quanta
 
@@ -67,7 +67,6 @@ int main() {
     std::filesystem::create_directories(std::string(kResourceRoot) + "/" + folder, ignored);
   }
   files->setResourceRoot(kResourceRoot);
-  // The writable folder lives in memory for now: settings and recordings last as long as the page.
   if (!files->setWritablePath(kWritableRoot)) {
     engine::logError("web", "cannot use %s as the writable folder", kWritableRoot);
     return 1;

@@ -44,6 +44,33 @@ async function record(ins, play, tailMs = 900) {
   return {x: A.mono(samples), rate};
 }
 
+// Design points of the buttons the settings test taps: the board's "more", its pop-up's "help", and
+// help page 1's "raise the key".
+const kMoreButton = [99, 469];
+const kHelpButton = [534, 469];
+const kRaiseKey = [568, 54];
+
+// The stored key (biandiao) in the settings file, or null when there is no file or entry.
+async function storedKey(page) {
+  return page.evaluate(() => {
+    try {
+      const m = /key="biandiao" type="int" value="(\d+)"/.exec(FS.readFile('/data/UserDefault.xml', {encoding: 'utf8'}));
+      return m ? +m[1] : null;
+    } catch (e) {
+      return null;
+    }
+  });
+}
+
+// Opens help page 1 from the board and raises the key once; resolves once it is in IndexedDB.
+async function raiseKeyInHelp(s, ins) {
+  for (const [x, y] of [kMoreButton, kHelpButton, kRaiseKey]) {
+    await ins.tap(1, ins.toPage(x, y));
+    await sleep(1200);
+  }
+  await s.page.evaluate(() => gzStorage.flush());
+}
+
 const tests = [
   {
     name: 'the page loads with no console error and shows the board as the native program does',
@@ -70,6 +97,24 @@ const tests = [
       const rmse = parseFloat(m[1]);
       console.log(`  screenshot vs native: normalised RMSE ${rmse.toFixed(4)} (tolerance 0.06)`);
       check(rmse < 0.06, `the page differs from the native board: RMSE ${rmse}`);
+    },
+  },
+  {
+    name: 'a key chosen in help survives a reload',
+    session: {viewport: kPhone},
+    async run(s) {
+      const ins = new Instrument(s, kPhone);
+      await raiseKeyInHelp(s, ins);
+      const chosen = await storedKey(s.page);
+      check(chosen !== null, 'the settings file holds no key after the choice');
+      await browser.loadInstrument(s);  // a fresh page: memory is gone, IndexedDB stays
+      check(await storedKey(s.page) === chosen, `after the reload the stored key is ${await storedKey(s.page)}, not ${chosen}`);
+      await sleep(kOpeningMs);
+      // The app itself took the stored key: one more raise goes one past it.
+      await raiseKeyInHelp(s, ins);
+      check(await storedKey(s.page) === chosen + 1,
+            `raising after the reload stored ${await storedKey(s.page)}, not ${chosen + 1}`);
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
     },
   },
   {
