@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything the app needs (installing missing Debian packages) and runs the desktop program.
 # Arguments are passed on to the program; see ./run.sh --help.
+# ./run.sh --web [--port N]: builds the browser version instead and serves it (scripts/web.sh serve).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${1:-}" = "--web" ]; then
+  shift
+  exec "$here/scripts/web.sh" serve "$@"
+fi
 source "$here/scripts/deps.sh"
 gz_install_app_deps
 build="$here/build"

@@ -7,6 +7,7 @@
 
 #include "InputTranslator.h"
 #include "engine/EventDispatcher.h"
+#include "engine/InputCommand.h"
 
 namespace engine {
 class SdlView;
@@ -28,22 +29,31 @@ class InputPump {
   // Handles the events already queued without waiting. False once the program should quit.
   bool serveQueued();
   // Dispatches the moves held back since the last call, in one multi-touch event (once a frame).
-  void flushMoves();
+  void flushMoves() { dispatch_.flushMoves(); }
 
   // SHOW_ALL when the window letterboxes the design area (--keep-aspect).
   void setPolicy(engine::ResolutionPolicy policy) { translator_.setPolicy(policy); }
 
   // Applies commands in order, moves held back; false when one of them asks to quit.
-  bool apply(const std::vector<InputCommand>& commands);
+  bool apply(const std::vector<InputCommand>& commands) { return dispatch_.apply(commands); }
 
  private:
-  bool apply(const InputCommand& command);
-  void holdMove(int touchId, const engine::Vec2& position);
+  // The SDL window's side of the window commands.
+  class Window : public engine::InputWindow {
+   public:
+    explicit Window(engine::SdlView* view) : view_(view) {}
+    void toggleFullscreen() override;
+    void resized(int width, int height) override;
+    void close() override;
+
+   private:
+    engine::SdlView* view_;  // null when headless
+  };
 
   InputTranslator translator_;
-  engine::SdlView* window_;
+  Window window_;
+  engine::InputCommandDispatch dispatch_;
   std::vector<InputCommand> commands_;
-  std::vector<engine::TouchPoint> heldMoves_;  // latest position of each touch moved since the last flush
 };
 
 }  // namespace desktop

@@ -54,56 +54,42 @@ engine::Vec2 InputTranslator::fromNormalized(float x, float y) const {
   return toDesign(engine::Vec2(x * frame.width, y * frame.height));
 }
 
-bool InputTranslator::idInUse(int id) const {
-  if (mouseDown_ && id == 0) return true;
-  for (const auto& f : fingers_)
-    if (f.second == id) return true;
-  return false;
-}
-
-int InputTranslator::takeFreeId() const {
-  int id = 0;
-  while (idInUse(id)) ++id;
-  return id;
-}
-
 void InputTranslator::translate(const SDL_Event& event, std::vector<InputCommand>* out) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
-      if (idInUse(0)) break;  // a finger holds id 0; the mouse waits for it
-      mouseDown_ = true;
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      if (ids_.pressMouse() < 0) break;  // down already, or a finger holds id 0 and the mouse waits for it
       out->push_back({Kind::TouchBegan, 0, fromWindowPixels(event.button.x, event.button.y)});
       break;
     case SDL_MOUSEMOTION:
-      if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      if (event.motion.which == SDL_TOUCH_MOUSEID || ids_.mouseId() < 0) break;
       out->push_back({Kind::TouchMoved, 0, fromWindowPixels(event.motion.x, event.motion.y)});
       break;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-      mouseDown_ = false;
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || ids_.mouseId() < 0)
+        break;
+      ids_.releaseMouse();
       out->push_back({Kind::TouchEnded, 0, fromWindowPixels(event.button.x, event.button.y)});
       break;
     case SDL_FINGERDOWN: {
-      if (fingers_.count(event.tfinger.fingerId)) break;
-      const int id = takeFreeId();
-      fingers_[event.tfinger.fingerId] = id;
+      const int id = ids_.pressFinger(event.tfinger.fingerId);
+      if (id < 0) break;
       const engine::Vec2 p = fromNormalized(event.tfinger.x, event.tfinger.y);
       out->push_back({Kind::TouchBegan, id, p});
       break;
     }
     case SDL_FINGERMOTION: {
-      auto it = fingers_.find(event.tfinger.fingerId);
-      if (it == fingers_.end()) break;
+      const int id = ids_.fingerId(event.tfinger.fingerId);
+      if (id < 0) break;
       const engine::Vec2 p = fromNormalized(event.tfinger.x, event.tfinger.y);
-      out->push_back({Kind::TouchMoved, it->second, p});
+      out->push_back({Kind::TouchMoved, id, p});
       break;
     }
     case SDL_FINGERUP: {
-      auto it = fingers_.find(event.tfinger.fingerId);
-      if (it == fingers_.end()) break;
-      out->push_back({Kind::TouchEnded, it->second, fromNormalized(event.tfinger.x, event.tfinger.y)});
-      fingers_.erase(it);
+      const int id = ids_.fingerId(event.tfinger.fingerId);
+      if (id < 0) break;
+      out->push_back({Kind::TouchEnded, id, fromNormalized(event.tfinger.x, event.tfinger.y)});
+      ids_.releaseFinger(event.tfinger.fingerId);
       break;
     }
     case SDL_KEYDOWN:

@@ -5,27 +5,16 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "engine/Event.h"
+#include "engine/InputCommand.h"
 #include "engine/Types.h"
 #include "engine/View.h"
 
 namespace desktop {
 
-struct InputCommand {
-  enum class Kind { TouchBegan, TouchMoved, TouchEnded, BackKey, ToggleFullscreen, Resized, Quit,
-                    EnterBackground, EnterForeground, KeyPressed, KeyReleased, CancelTouches, Scroll,
-                    Redraw };
-  Kind kind;
-  int touchId = 0;        // touches: 0 for the mouse, fingers take the lowest free id
-  engine::Vec2 position;  // touches: design units, origin top-left, y down
-  int width = 0, height = 0;  // Resized: new window size in pixels
-  engine::KeyCode key = engine::KeyCode::NONE;  // KeyPressed, KeyReleased
-  unsigned modifiers = engine::KEY_MODIFIER_NONE;  // KeyPressed, KeyReleased: engine::KeyModifier bits
-  float scroll = 0;  // Scroll: wheel notches, positive up (towards the top of the board); fractions from touchpads
-};
+using InputCommand = engine::InputCommand;
 
 // The engine key at a physical key's place (as on a US keyboard), NONE for keys the app has no use for.
 engine::KeyCode keyCodeForScancode(SDL_Scancode scancode);
@@ -45,17 +34,11 @@ class InputTranslator {
   engine::Vec2 toDesign(const engine::Vec2& pixel) const;
   engine::Vec2 fromWindowPixels(int x, int y) const;
   engine::Vec2 fromNormalized(float x, float y) const;
-  int takeFreeId() const;
-  bool idInUse(int id) const;
-  void forgetTouches() {
-    mouseDown_ = false;
-    fingers_.clear();
-  }
+  void forgetTouches() { ids_.clear(); }
 
   const engine::View* view_;
   engine::ResolutionPolicy policy_ = engine::ResolutionPolicy::EXACT_FIT;
-  bool mouseDown_ = false;
-  std::map<int64_t, int> fingers_;  // SDL finger id -> touch id
+  engine::TouchIds ids_;  // SDL finger ids to touch ids
 };
 
 }  // namespace desktop

@@ -32,6 +32,12 @@ GZ_ARM64_PACKAGES=(
   libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
 )
 
+# The browser build (scripts/web.sh): Debian's emscripten, headless Chromium for the tests, fonttools to
+# cut the fonts down, stb_image for pictures, and what building Debian's sources for wasm needs.
+GZ_WEB_PACKAGES=(
+  emscripten chromium-headless-shell python3-fonttools libstb-dev dpkg-dev tcl openssl
+)
+
 gz_install_deps() { gz_install_missing "${GZ_PACKAGES[@]}"; }
 gz_install_app_deps() { gz_install_missing "${GZ_APP_PACKAGES[@]}"; }
 
@@ -43,6 +49,15 @@ gz_install_arm64_deps() {
     $sudo dpkg --add-architecture arm64
   fi
   gz_install_missing "${GZ_ARM64_PACKAGES[@]}"
+}
+
+# Node and npm from Debian unless some node is installed already (a node of another origin
+# brings its own npm, and Debian's npm would conflict with it).
+gz_install_web_deps() {
+  local extra=()
+  command -v node >/dev/null || extra+=(nodejs)
+  command -v npm >/dev/null || extra+=(npm)
+  gz_install_missing "${GZ_WEB_PACKAGES[@]}" "${extra[@]}"
 }
 
 # Installs those of the named packages that are not installed yet, waiting for another apt to finish.

@@ -1,7 +1,9 @@
 // Renders a fixed number of steady-state 256-frame buffers of the 64-voice mix, for instruction
-// counts under callgrind (--toggle-collect=renderMeasuredBuffers) that do not depend on machine load.
+// counts under callgrind (--toggle-collect=renderMeasuredBuffers) that do not depend on machine load,
+// and the wall time per buffer (the figure compared across builds: native, wasm, wasm SIMD).
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +58,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 64; ++i) audio->playEffect("pluck44.wav", true, 1.0f + i / 63.0f, (i % 9 - 4) / 4.0f, 0.05f);
   std::vector<float> buffer(2 * kBufferFrames);
   for (int i = 0; i < 20; ++i) audio->renderOffline(buffer.data(), kBufferFrames);  // past every voice's start
+  const auto start = std::chrono::steady_clock::now();
   renderMeasuredBuffers(audio, buffer.data(), count);
-  std::printf("rendered %d buffers of %d frames, 64 voices; peak of the last %.4f\n", count, kBufferFrames,
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("rendered %d buffers of %d frames, 64 voices, %.1f us per buffer; peak of the last %.4f\n", count,
+              kBufferFrames, seconds * 1e6 / count,
               [&] {
                 float p = 0.0f;
                 for (float v : buffer) p = std::fmax(p, std::fabs(v));

@@ -13,7 +13,7 @@
 #include "audio/MusicStream.h"
 #include "audio/ResampledCache.h"
 #include "audio/Sample.h"
-#include "audio/SdlAudioDevice.h"
+#include "audio/PlaybackDevice.h"
 #include "audio/SincBank.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
@@ -49,7 +49,7 @@ struct AudioEngine::Impl {
   Backend backend = Backend::Null;
   int sampleRate = kDeviceRate;
   std::unique_ptr<audio::Mixer> mixer = std::make_unique<audio::Mixer>();
-  audio::SdlAudioDevice device;
+  audio::PlaybackDevice device;
   audio::SincBank kernels;
   audio::ResampledCache resampled;
   std::unordered_map<std::string, std::shared_ptr<const audio::Sample>> cache;
@@ -408,13 +408,13 @@ void AudioEngine::update() {
   Impl& m = *impl_;
   if (m.backend == Impl::Backend::Device) {
     switch (m.device.watch(monotonicSeconds())) {
-      case audio::SdlAudioDevice::Change::Lost:
+      case audio::PlaybackDevice::Change::Lost:
         logWarning(kTag, "audio device lost; playing on silently until a device appears");
         break;
-      case audio::SdlAudioDevice::Change::Reopened:
+      case audio::PlaybackDevice::Change::Reopened:
         logWarning(kTag, "audio device opened again; sound is back");
         break;
-      case audio::SdlAudioDevice::Change::None:
+      case audio::PlaybackDevice::Change::None:
         break;
     }
   }

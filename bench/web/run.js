@@ -1,0 +1,138 @@
+// Benchmarks of the web build: touch to the first attack sample at the output in headless Chromium
+// (median and p99, split into event -> handler -> render -> output), download sizes, time to the
+// first frame, and the mixer's cost per buffer in wasm (with and without SIMD) against native.
+// Usage: node run.js [taps]   (scripts/web.sh bench [taps])
+'use strict';
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const browser = require('../../tests/web/lib/browser');
+const {Instrument, sleep} = require('../../tests/web/lib/instrument');
+
+const repo = browser.repo;
+const webBuild = process.env.GZ_WEB_BUILD || path.join(repo, 'build-web');
+const hostBuild = process.env.GZ_HOST_BUILD || path.join(repo, 'build');
+const site = path.join(webBuild, 'site');
+const kPhone = {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
+
+const quantile = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+};
+const row = (name, xs) => console.log(`  ${name.padEnd(22)} median ${quantile(xs, 0.5).toFixed(1).padStart(6)} ms   ` +
+                                      `p99 ${quantile(xs, 0.99).toFixed(1).padStart(6)} ms`);
+
+function sizes() {
+  const kb = (n) => (n / 1024).toFixed(0).padStart(6) + ' KiB';
+  const groups = {
+    wasm: ['index.wasm'],
+    JS: ['index.js', 'index.worker.js', 'page.js', 'gz-audio-worklet.js', 'service-worker.js'],
+    data: ['index.data'],
+    fonts: fs.readdirSync(path.join(site, 'fonts')).filter((f) => f.endsWith('.ttf')).map((f) => 'fonts/' + f),
+  };
+  console.log('Download size (raw, and gzip -9 as a server would send it):');
+  let total = 0, totalGz = 0;
+  for (const [name, files] of Object.entries(groups)) {
+    let raw = 0, gz = 0;
+    for (const f of files) {
+      const bytes = fs.readFileSync(path.join(site, f));
+      raw += bytes.length;
+      gz += zlib.gzipSync(bytes, {level: 9}).length;
+    }
+    total += raw;
+    totalGz += gz;
+    console.log(`  ${name.padEnd(6)} ${kb(raw)}  ${kb(gz)} gzip  (${files.join(', ')})`);
+  }
+  console.log(`  total  ${kb(total)}  ${kb(totalGz)} gzip`);
+}
+
+function mixerCost() {
+  console.log('Mixer, 64 pitched voices, per 256-frame buffer (5333 us of sound):');
+  const node = ['--no-experimental-fetch'];
+  const runs = [
+    ['native', path.join(hostBuild, 'bench/audio/audio_mix_count'), []],
+    ['wasm SIMD', 'node', [...node, path.join(webBuild, 'audio_mix_count.js')]],
+    ['wasm scalar', 'node', [...node, path.join(webBuild + '-scalar', 'audio_mix_count.js')]],
+  ];
+  const us = {};
+  for (const [name, program, args] of runs) {
+    const best = [];
+    for (let k = 0; k < 3; k++) {  // the least disturbed of three runs
+      const out = execFileSync(program, [...args, '2000']).toString();
+      best.push(parseFloat(/([\d.]+) us per buffer/.exec(out)[1]));
+    }
+    us[name] = Math.min(...best);
+  }
+  for (const [name, v] of Object.entries(us)) {
+    console.log(`  ${name.padEnd(12)} ${v.toFixed(1).padStart(7)} us   ${(v / us.native).toFixed(1)} x native`);
+  }
+}
+
+async function latency(taps, viewport) {
+  console.log(`Page ${viewport.width} x ${viewport.height} at device pixel ratio ${viewport.deviceScaleFactor}:`);
+  const s = await browser.open({viewport, site});
+  try {
+    const t0 = Date.now();
+    await browser.loadInstrument(s);
+    const firstFrame = await s.page.evaluate(() => Module.firstFrameAt);
+    console.log(`Time to the first frame (served from 127.0.0.1): ${firstFrame.toFixed(0)} ms after navigation ` +
+                `(${Date.now() - t0} ms as the test saw it)`);
+    await sleep(5500);  // past the opening
+    await s.page.evaluate(() => {
+      // The touchend that plucks: its timeStamp, seen before the app's own handler.
+      window.addEventListener('touchend', (e) => { window.gzTouchEnd = e.timeStamp; }, {capture: true});
+      Module.gzAudioNode.port.onmessage = (e) => {
+        if (!e.data.attack) return;
+        const ctx = Module.gzAudioContext;
+        const stamp = ctx.getOutputTimestamp();
+        // The attack sample's output time on the page's clock, from where the output is now.
+        const out = stamp.performanceTime + (e.data.attack.contextTime - stamp.contextTime) * 1000;
+        window.gzAttack = {out, render: Module._gz_audio_render_start(e.data.attack.frame)};
+      };
+    });
+    const ins = new Instrument(s, viewport);
+    const stages = {total: [], 'event -> handler': [], 'handler -> render': [], 'render -> output': []};
+    let missed = 0;  // taps whose attack did not stand out of the ringing strings
+    for (let k = 0; k < taps; k++) {
+      const string = 12 + (k % 9);
+      await s.page.evaluate(() => {
+        window.gzAttack = null;
+        Module.gzAudioNode.port.postMessage({arm: true});
+      });
+      await ins.tap(0, ins.xian(string), 30);
+      const heard = await s.page.waitForFunction(() => window.gzAttack, {timeout: 3000}).then(() => true, () => false);
+      if (!heard) {
+        missed++;
+        continue;
+      }
+      const r = await s.page.evaluate(() => ({event: window.gzTouchEnd, handler: Module._gz_last_touch_handler_start(),
+                                              render: window.gzAttack.render, out: window.gzAttack.out}));
+      stages.total.push(r.out - r.event);
+      stages['event -> handler'].push(r.handler - r.event);
+      stages['handler -> render'].push(r.render - r.handler);
+      stages['render -> output'].push(r.out - r.render);
+      await sleep(250);
+    }
+    const ctx = await s.page.evaluate(() => ({base: Module.gzAudioContext.baseLatency * 1000,
+                                              output: Module.gzAudioContext.outputLatency * 1000}));
+    console.log(`Touch to the first attack sample at the output, ${taps - missed} of ${taps} taps (touchend timeStamp to the sample's ` +
+                `output time; context base latency ${ctx.base.toFixed(1)} ms, output latency ${ctx.output.toFixed(1)} ms):`);
+    for (const [name, xs] of Object.entries(stages)) row(name, xs);
+  } finally {
+    await s.close();
+  }
+}
+
+(async () => {
+  const taps = parseInt(process.argv[2] || '60', 10);
+  sizes();
+  mixerCost();
+  await latency(taps, kPhone);
+  // The same page at one pixel per CSS pixel: headless Chromium draws WebGL in software, so the
+  // phone's 6.4 times as many pixels keep its main thread (where touches wait) busy far longer.
+  await latency(taps, {...kPhone, deviceScaleFactor: 1});
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -1,0 +1,140 @@
+// The ring between the mixer thread and the worklet: frame counters in shared memory, the worklet
+// advancing `read` and waking the mixer thread with Atomics.notify on it. The mixer thread never
+// allocates, locks or logs; it waits on the counter (a futex) when the ring holds enough.
+#include "audio/web/WebAudioDevice.h"
+
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "audio/Mixer.h"
+
+namespace engine {
+namespace audio {
+namespace {
+
+constexpr int kQuantum = 128;      // frames of one Web Audio render quantum
+constexpr int kRingFrames = 4096;  // a power of two, many quanta
+constexpr int kRenderTimes = 64;   // blocks whose render start time is kept (for latency measurement)
+constexpr double kPollMs = 1.0;    // the longest the mixer thread sleeps between looks at the ring
+
+// Laid out for the worklet: four 32-bit counters, then the interleaved stereo frames.
+struct Ring {
+  std::atomic<uint32_t> written{0};    // frames the mixer thread has put in
+  std::atomic<uint32_t> read{0};       // frames the worklet has taken out
+  std::atomic<uint32_t> underruns{0};  // quanta the worklet played as silence (set by the worklet)
+  uint32_t frameCount = kRingFrames;
+  float frames[kRingFrames * 2] = {};
+};
+
+alignas(16) Ring gRing;
+std::atomic<double> gRenderStart[kRenderTimes];  // ms (emscripten_get_now) a block's render began
+
+// clang-format off
+EM_JS(int, gz_webaudio_start, (void* ring, int sampleRate), {
+  var AC = window.AudioContext || window.webkitAudioContext;
+  if (!AC || typeof AudioWorkletNode === 'undefined') return 0;
+  var ctx = Module.gzAudioContext ||
+            (Module.gzAudioContext = new AC({latencyHint: 'interactive', sampleRate: sampleRate}));
+  Module.gzAudioRing = ring;  // counters: written, read, underruns (32-bit words)
+  var url = Module.locateFile ? Module.locateFile("gz-audio-worklet.js", "") : 'gz-audio-worklet.js';
+  Module.gzAudioReady = ctx.audioWorklet.addModule(url).then(function() {
+    var node = new AudioWorkletNode(ctx, 'gz-ring-player', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+      processorOptions: {memory: wasmMemory.buffer, ring: ring}});
+    node.connect(ctx.destination);
+    if (Module.gzAudioNode) Module.gzAudioNode.disconnect();
+    Module.gzAudioNode = node;
+    if (Module.onAudioStarted) Module.onAudioStarted(ctx, node);
+  }).catch(function(e) { err('the audio worklet did not start: ' + e); });
+  if (!Module.gzAudioResume) {
+    // Browsers start sound only from a user's gesture: the first touch, click or key resumes it.
+    Module.gzAudioResume = function() { if (ctx.state !== 'running') ctx.resume(); };
+    ['touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function(type) {
+      window.addEventListener(type, Module.gzAudioResume, {capture: true});
+    });
+  }
+  return 1;
+});
+
+// Frames the browser renders in one burst for the device (its base latency): the worklet is called
+// that many frames' worth of times in a row, so the ring must hold them all beforehand.
+EM_JS(int, gz_webaudio_burst_frames, (), {
+  var ctx = Module.gzAudioContext;
+  return ctx && ctx.baseLatency ? Math.ceil(ctx.baseLatency * ctx.sampleRate) : 0;
+});
+
+EM_JS(void, gz_webaudio_stop, (), {
+  if (Module.gzAudioNode) { Module.gzAudioNode.disconnect(); Module.gzAudioNode = null; }
+});
+
+EM_JS(int, gz_webaudio_closed, (), {
+  return Module.gzAudioContext && Module.gzAudioContext.state === 'closed' ? 1 : 0;
+});
+// clang-format on
+
+}  // namespace
+
+bool WebAudioDevice::open(Mixer* mixer, int sampleRate, int bufferFrames, const char** error) {
+  close();
+  mixer_ = mixer;
+  gRing.written.store(0);
+  gRing.read.store(0);
+  if (!gz_webaudio_start(&gRing, sampleRate)) {
+    *error = "the browser has no AudioWorklet";
+    return false;
+  }
+  // At least one quantum more than a burst, so the mixer thread has a quantum's time to refill.
+  const int burst = gz_webaudio_burst_frames() + kQuantum;
+  const int ahead = std::min(std::max(bufferFrames, burst), kRingFrames / 2);
+  aheadFrames_ = (ahead + kQuantum - 1) / kQuantum * kQuantum;
+  running_.store(true);
+  thread_ = std::thread([this] { run(); });
+  return true;
+}
+
+void WebAudioDevice::close() {
+  if (!thread_.joinable()) return;
+  running_.store(false);
+  emscripten_futex_wake(&gRing.read, 1);
+  thread_.join();
+  gz_webaudio_stop();
+  lost_ = false;
+  lostReported_ = false;
+}
+
+void WebAudioDevice::run() {
+  while (running_.load(std::memory_order_relaxed)) {
+    const uint32_t read = gRing.read.load(std::memory_order_acquire);
+    const uint32_t written = gRing.written.load(std::memory_order_relaxed);
+    if (written - read + kQuantum > static_cast<uint32_t>(aheadFrames_)) {
+      // Enough is queued: sleep until the worklet takes a quantum, or at most kPollMs (a wake from the
+      // browser's audio thread can come late: the poll bounds how late the next quantum is made).
+      emscripten_futex_wait(&gRing.read, read, kPollMs);
+      continue;
+    }
+    gRenderStart[(written / kQuantum) % kRenderTimes].store(emscripten_get_now(), std::memory_order_relaxed);
+    mixer_->render(gRing.frames + 2 * (written % kRingFrames), kQuantum);
+    gRing.written.store(written + kQuantum, std::memory_order_release);
+  }
+}
+
+WebAudioDevice::Change WebAudioDevice::watch(double) {
+  if (isOpen() && gz_webaudio_closed()) lost_ = true;
+  if (lost_ && !lostReported_) {
+    lostReported_ = true;
+    return Change::Lost;
+  }
+  return Change::None;
+}
+
+}  // namespace audio
+}  // namespace engine
+
+// The time (ms, the page's clock) the mixer began rendering the block holding ring frame `frame`:
+// for measuring where a pluck's latency goes.
+extern "C" EMSCRIPTEN_KEEPALIVE double gz_audio_render_start(uint32_t frame) {
+  return engine::audio::gRenderStart[(frame / engine::audio::kQuantum) % engine::audio::kRenderTimes].load();
+}

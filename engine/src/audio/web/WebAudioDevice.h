@@ -1,0 +1,42 @@
+// The browser's audio device: the mixer renders on its own thread (a wasm pthread) into a ring in
+// shared memory, and an AudioWorklet on the browser's audio thread plays the ring out.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+namespace engine {
+namespace audio {
+
+class Mixer;
+
+class WebAudioDevice {
+ public:
+  ~WebAudioDevice() { close(); }
+  // Starts the mixer thread and the page's audio graph (the worklet loads asynchronously; the ring
+  // waits for it). False with `error` set when the page has no AudioWorklet. The mixer must outlive
+  // the device (it is not owned).
+  bool open(Mixer* mixer, int sampleRate, int bufferFrames, const char** error);
+  void close();
+  bool isOpen() const { return thread_.joinable(); }
+  int bufferFrames() const { return aheadFrames_; }
+
+  enum class Change { None, Lost, Reopened };
+  // The page closed its audio context: reported once as lost.
+  Change watch(double now);
+  void markLost() { lost_ = true; }
+  bool isLost() const { return lost_; }
+
+ private:
+  void run();
+
+  Mixer* mixer_ = nullptr;  // not owned; set by open
+  int aheadFrames_ = 0;     // frames rendered ahead of the worklet (the ring's fill)
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  bool lost_ = false;
+  bool lostReported_ = false;
+};
+
+}  // namespace audio
+}  // namespace engine

@@ -1,0 +1,81 @@
+// Starts what a browser test needs and ends it afterwards: the page's server (web/serve.py on a free
+// port), headless Chromium from Debian (a fresh profile), and a page at a phone's size with touch.
+'use strict';
+const {spawn} = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const repo = path.resolve(__dirname, '../../..');
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const {port} = s.address();
+      s.close(() => resolve(port));
+    });
+    s.on('error', reject);
+  });
+}
+
+function findChromium() {
+  for (const p of [process.env.GZ_CHROMIUM, '/usr/bin/chromium-headless-shell', '/usr/lib/chromium/chromium-headless-shell',
+                   '/usr/bin/chromium']) {
+    if (p && fs.existsSync(p)) return p;
+  }
+  throw new Error('no Chromium found: install chromium-headless-shell (scripts/web.sh does)');
+}
+
+async function startServer(site) {
+  const port = await freePort();
+  const server = spawn('/usr/bin/python3', [path.join(repo, 'web/serve.py'), site, '--port', String(port),
+                                            '--host', '127.0.0.1', '--no-tls'], {stdio: ['ignore', 'pipe', 'inherit']});
+  await new Promise((resolve, reject) => {
+    server.stdout.on('data', (d) => { if (String(d).includes('http://127.0.0.1')) resolve(); });
+    server.on('exit', (code) => reject(new Error('the server ended at once (' + code + ')')));
+  });
+  return {server, url: `http://127.0.0.1:${port}/`};
+}
+
+// Everything a test needs, started; close() ends it all. `phone`: 915 x 412 landscape at DPR 2.6.
+async function open(options = {}) {
+  const site = options.site || process.env.GZ_WEB_SITE || path.join(repo, 'build-web/site');
+  const {server, url} = await startServer(site);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gz-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+                '--autoplay-policy=no-user-gesture-required', '--use-gl=angle', '--use-angle=swiftshader',
+                '--enable-unsafe-swiftshader'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no user namespace sandbox
+  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args,
+                                          protocolTimeout: 120000});
+  const page = await browser.newPage();
+  const size = options.viewport || {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
+  await page.setViewport(size);
+  const consoleErrors = [];
+  const consoleLines = [];
+  page.on('console', (m) => {
+    consoleLines.push(m.type() + ': ' + m.text());
+    if (m.type() === 'error') consoleErrors.push(m.text());
+  });
+  page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  const cdp = await page.createCDPSession();
+  const close = async () => {
+    await browser.close().catch(() => {});
+    server.kill();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return {browser, page, cdp, url, consoleErrors, consoleLines, close};
+}
+
+// Loads the page and waits until the app has drawn its first frame and the audio worklet runs.
+async function loadInstrument(session, timeoutMs = 90000, query = '') {
+  await session.page.goto(session.url + query, {waitUntil: 'load'});
+  await session.page.waitForFunction(() => window.Module && Module.firstFrameAt && Module.gzAudioNode,
+                                     {timeout: timeoutMs, polling: 100});
+}
+
+module.exports = {open, loadInstrument, repo};

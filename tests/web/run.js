@@ -1,0 +1,219 @@
+// The browser tests of the web build: the page in headless Chromium (started and ended here), driven
+// through the DevTools Protocol with touches as a phone sends them, its output recorded and analysed.
+// Ends with "N passed, N failed". Usage: node run.js [name filter]
+'use strict';
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const browser = require('./lib/browser');
+const {Instrument, xianMidi, sleep} = require('./lib/instrument');
+const A = require('./lib/analyse');
+
+const kPhone = {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
+const kMaxCents = 5;
+const kOpeningMs = 5500;  // the 3 s opening, and its sound dying away
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'gz-web-tests-'));
+const hostBuild = process.env.GZ_HOST_BUILD || path.join(browser.repo, 'build');
+
+// x of a string's left part (where the left hand presses), in design units.
+const kLeftX = {14: ((65 + 271) / 2 + 44) * 2};
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The window after an onset where a pluck's pitch is measured: 50..250 ms, past the attack.
+function pitchAfter(x, rate, onset, midi) {
+  return A.pitchNear(x, rate, A.midiHz(midi), onset + Math.round(0.05 * rate), onset + Math.round(0.25 * rate));
+}
+
+function expectPitch(x, rate, onset, midi, what) {
+  const p = pitchAfter(x, rate, onset, midi);
+  check(Math.abs(p.cents) <= kMaxCents, `${what}: ${p.hz.toFixed(2)} Hz is ${p.cents.toFixed(2)} cents from MIDI ${midi}`);
+  return p;
+}
+
+// Records what a phrase sounds: the output from just before it to `tailMs` after it.
+async function record(ins, play, tailMs = 900) {
+  await ins.startRecording(12);
+  await sleep(150);
+  await play();
+  await sleep(tailMs);
+  const {samples, rate} = await ins.stopRecording();
+  return {x: A.mono(samples), rate};
+}
+
+const tests = [
+  {
+    name: 'the page loads with no console error and shows the board as the native program does',
+    session: {viewport: {width: 1136, height: 640, deviceScaleFactor: 1, isMobile: true, hasTouch: true}},
+    async run(s) {
+      const native = path.join(work, 'native.png');
+      execFileSync(path.join(__dirname, 'native-board.sh'),
+                   [path.join(hostBuild, 'desktop/guzheng'), path.join(hostBuild, 'Resources'), native]);
+      const page = path.join(work, 'page.png');
+      await s.page.screenshot({path: page});
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+      // Normalised RMS difference over the whole picture (0 same, 1 opposite): fonts are rasterised by
+      // different engines and edges by different filters, so a little is expected; a missing or
+      // misplaced board part costs far more.
+      let out = '';
+      try {
+        out = execFileSync('compare', ['-metric', 'RMSE', page, native, 'null:'], {stdio: ['ignore', 'pipe', 'pipe']})
+                  .toString();
+      } catch (e) {
+        out = String(e.stderr);  // compare exits 1 when the pictures differ at all
+      }
+      const m = /\(([\d.e-]+)\)/.exec(out);
+      check(m, 'compare gave no figure: ' + out);
+      const rmse = parseFloat(m[1]);
+      console.log(`  screenshot vs native: normalised RMSE ${rmse.toFixed(4)} (tolerance 0.06)`);
+      check(rmse < 0.06, `the page differs from the native board: RMSE ${rmse}`);
+    },
+  },
+  {
+    name: 'a two-finger tap on two strings sounds both pitches',
+    async run(s, ins) {
+      const {x, rate} = await record(ins, async () => {
+        await ins.pressTogether([[0, ins.xian(13)], [1, ins.xian(18)]]);
+        await sleep(60);
+        await ins.liftAll();
+      });
+      const found = A.onsets(x, rate);
+      check(found.length >= 1, 'no onset in the recording');
+      const low = expectPitch(x, rate, found[0], xianMidi(13), 'string 13');
+      const high = expectPitch(x, rate, found[0], xianMidi(18), 'string 18');
+      const ratio = Math.min(low.magnitude, high.magnitude) / Math.max(low.magnitude, high.magnitude);
+      check(ratio > 0.1, `one of the two strings is barely heard (magnitude ratio ${ratio.toFixed(3)})`);
+      check(found.length === 1, `${found.length} onsets: the two strings did not start together`);
+    },
+  },
+  {
+    name: 'a glissando sounds its strings in order',
+    async run(s, ins) {
+      const path = [12, 13, 14, 15, 16];
+      const {x, rate} = await record(ins, async () => {
+        await ins.press(0, ins.xian(path[0]));
+        for (const i of path.slice(1)) {
+          await sleep(120);
+          await ins.move(0, ins.xian(i));  // leaving a string plucks it
+        }
+        await sleep(120);
+        await ins.lift(0);  // the last string at the lift
+      });
+      // Each string's partial rises in the order the finger crossed them, a step apart (120 ms between the
+      // moves, plus the time the protocol takes to deliver each).
+      const starts = path.map((i) => A.firstSounding(x, rate, A.midiHz(xianMidi(i))));
+      const seconds = starts.map((at) => (at / rate).toFixed(3)).join(' ');
+      for (let k = 1; k < path.length; k++) {
+        const step = (starts[k] - starts[k - 1]) / rate;
+        check(step > 0.06 && step < 0.5, `strings ${path.join(' ')} start at ${seconds} s: not in order, a step apart`);
+      }
+      path.forEach((i, k) => expectPitch(x, rate, starts[k], xianMidi(i), `string ${i}`));
+    },
+  },
+  {
+    name: 'a press held by one finger while another plucks the same string sounds the pressed pitch',
+    async run(s, ins) {
+      const {x, rate} = await record(ins, async () => {
+        await ins.press(0, ins.toPage(kLeftX[14], ins.xian(14, 0).y * 640 / ins.viewport.height));
+        await sleep(150);
+        await ins.tap(1, ins.xian(14));
+        await sleep(1200);  // the press's lift bends the string back: well after the measured window
+        await ins.lift(0);
+      });
+      const found = A.onsets(x, rate);
+      check(found.length >= 1, 'no onset');
+      // In the opening key a press raises string 14 (B) a whole tone, to C#.
+      const pressed = expectPitch(x, rate, found[0], xianMidi(14) + 2, 'pressed string 14 (a whole tone up)');
+      const open = pitchAfter(x, rate, found[0], xianMidi(14));
+      check(open.magnitude < 0.1 * pressed.magnitude, 'the open pitch sounds too');
+    },
+  },
+  {
+    name: 'lifting one of two fingers ends only that finger\'s touch',
+    async run(s, ins) {
+      const {x, rate} = await record(ins, async () => {
+        await ins.press(0, ins.xian(13));
+        await ins.press(1, ins.xian(19));
+        await sleep(100);
+        await ins.lift(1);  // touchEnd listing finger 0 still down
+        await sleep(700);
+        await ins.lift(0);
+      });
+      const found = A.onsets(x, rate);
+      check(found.length === 2, `${found.length} onsets, not 2 (one per lift): ${found.map((f) => (f / rate).toFixed(3))}`);
+      const lifted = expectPitch(x, rate, found[0], xianMidi(19), 'the first lift');
+      const held = pitchAfter(x, rate, found[0], xianMidi(13));
+      check(held.magnitude < 0.1 * lifted.magnitude, 'the held finger\'s string sounded at the other finger\'s lift');
+      const gap = (found[1] - found[0]) / rate;
+      check(gap > 0.6, `the held finger's string sounded ${gap.toFixed(3)} s after the other lift, not at its own lift`);
+      expectPitch(x, rate, found[1], xianMidi(13), 'the second lift');
+    },
+  },
+  {
+    name: 'a rub rolls a tremolo',
+    async run(s, ins) {
+      const {x, rate} = await record(ins, async () => {
+        await ins.press(0, ins.xian(15));
+        for (let k = 1; k <= 6; k++) {
+          await sleep(60);
+          await ins.move(0, ins.xian(15, 800 + (k % 2 ? 12 : 0)));
+        }
+        await sleep(1000);
+        await ins.lift(0);
+      }, 300);
+      const found = A.onsets(x, rate, {ratio: 1.3, gapMs: 40});
+      const during = found.filter((at) => at / rate < 1.6);
+      check(during.length >= 4, `${during.length} attacks while rubbing, a tremolo rolls many: ${during.map((f) => (f / rate).toFixed(3))}`);
+      expectPitch(x, rate, during[0], xianMidi(15), 'the tremolo');
+    },
+  },
+];
+
+async function main() {
+  const filter = process.argv[2] || '';
+  let passed = 0, failed = 0;
+  let shared = null;  // the phone-sized session the playing tests share
+  for (const t of tests) {
+    if (filter && !t.name.includes(filter)) continue;
+    let s = null;
+    try {
+      if (t.session) {
+        s = await browser.open(t.session);
+        await browser.loadInstrument(s);
+        await sleep(kOpeningMs);
+        await t.run(s);
+      } else {
+        if (!shared) {
+          shared = await browser.open({viewport: kPhone});
+          await browser.loadInstrument(shared);
+          await sleep(kOpeningMs);
+          shared.ins = new Instrument(shared, kPhone);
+        }
+        await t.run(shared, shared.ins);
+        await sleep(1500);  // the last notes die away
+      }
+      console.log(`PASS ${t.name}`);
+      passed++;
+    } catch (e) {
+      console.log(`FAIL ${t.name}: ${e.message}`);
+      failed++;
+    } finally {
+      if (s) await s.close();
+    }
+  }
+  if (shared) {
+    if (shared.consoleErrors.length) {
+      console.log('FAIL no console error while playing: ' + shared.consoleErrors.join(' | '));
+      failed++;
+    }
+    await shared.close();
+  }
+  fs.rmSync(work, {recursive: true, force: true});
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main();

@@ -1,0 +1,101 @@
+// The browser program: mounts the packaged resources, opens the canvas view and the Web Audio device,
+// starts the app through its native entry point and runs the frame loop on requestAnimationFrame.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "WebInput.h"
+#include "WebView.h"
+#include "app/AppDelegate.h"
+#include "app/AppEntry.h"
+#include "engine/Application.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace {
+
+const char* const kCanvas = "#canvas";
+const char* const kResourceRoot = "/res";  // where the resource package is mounted
+const char* const kWritableRoot = "/data/";
+constexpr double kMaxStepSeconds = 0.1;
+constexpr int kBufferFrames = 256;  // rendered ahead of the output: two Web Audio quanta
+
+web::WebView* gView = nullptr;
+web::WebInput* gInput = nullptr;
+double gLastFrame = 0;
+long gFrames = 0;
+
+// clang-format off
+// The page's ?buffer=N (frames the mixer renders ahead of the output), else 0.
+EM_JS(int, gz_page_buffer_frames, (), {
+  var n = parseInt(new URLSearchParams(location.search).get("buffer"), 10);
+  return n > 0 ? n : 0;
+});
+
+// The page's ?log=all: every log line on the console, not only warnings and errors.
+EM_JS(int, gz_page_logs_all, (), { return new URLSearchParams(location.search).get("log") === "all" ? 1 : 0; });
+// clang-format on
+
+void frame() {
+  engine::Director* director = engine::Director::getInstance();
+  const double now = emscripten_get_now();
+  const double interval = director->getAnimationInterval();
+  const double dt = gFrames == 0 ? interval : std::min((now - gLastFrame) / 1000.0, kMaxStepSeconds);
+  gLastFrame = now;
+  gInput->flushMoves();
+  engine::AudioEngine::getInstance()->update();
+  director->mainLoop(static_cast<float>(dt));
+  if (gFrames++ == 0)
+    EM_ASM({
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    });
+}
+
+}  // namespace
+
+int main() {
+  engine::setStderrLogLevel(gz_page_logs_all() ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  // The package holds no empty folders; the app's search paths all exist, filled or not.
+  for (const std::string& folder : AppDelegate::resourceSearchPaths()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::string(kResourceRoot) + "/" + folder, ignored);
+  }
+  files->setResourceRoot(kResourceRoot);
+  // The writable folder lives in memory for now: settings and recordings last as long as the page.
+  if (!files->setWritablePath(kWritableRoot)) {
+    engine::logError("web", "cannot use %s as the writable folder", kWritableRoot);
+    return 1;
+  }
+  gView = web::WebView::open(kCanvas);
+  if (!gView) return 1;
+  engine::View::setFactory([](const std::string&) {
+    gView->retain();
+    return static_cast<engine::View*>(gView);
+  });
+  const int asked = gz_page_buffer_frames();
+  engine::AudioEngine::getInstance()->openDeviceBackend(asked > 0 ? asked : kBufferFrames);
+
+  zither_app_init(nullptr);
+  engine::Application* app = engine::Application::getInstance();
+  if (!app) {
+    engine::logError("web", "the app did not create its application delegate");
+    return 1;
+  }
+  app->initGLContextAttrs();
+  engine::Director* director = engine::Director::getInstance();
+  director->setOpenGLView(gView);
+  if (!app->applicationDidFinishLaunching()) {
+    engine::logError("web", "the app failed to launch");
+    return 1;
+  }
+  gInput = new web::WebInput(gView, kCanvas);  // lives as long as the page
+  gLastFrame = emscripten_get_now();
+  emscripten_set_main_loop(frame, 0, 0);
+  return 0;
+}
