@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "InputPump.h"
 #include "QuitSignals.h"
@@ -25,7 +25,8 @@ constexpr double kMaxStepSeconds = 0.1;
 long runFrameLoop(const FrameLoopSettings& settings) {
   engine::Director* director = engine::Director::getInstance();
   std::unique_ptr<InputPump> input;
-  if (settings.window || settings.events) input = std::make_unique<InputPump>(director->getOpenGLView(), settings.window);
+  if (settings.window || settings.events)
+    input = std::make_unique<InputPump>(director->getOpenGLView(), settings.window);
   if (input && settings.keepAspect) input->setPolicy(engine::ResolutionPolicy::SHOW_ALL);
   long frames = 0;
   Clock::time_point last = Clock::now();

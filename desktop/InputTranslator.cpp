@@ -13,23 +13,40 @@ KeyCode keyCodeForScancode(SDL_Scancode scancode) {
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
     return engine::letterKey(static_cast<char>('A' + (scancode - SDL_SCANCODE_A)));
   switch (scancode) {
-    case SDL_SCANCODE_COMMA: return KeyCode::COMMA;
-    case SDL_SCANCODE_PERIOD: return KeyCode::PERIOD;
-    case SDL_SCANCODE_SLASH: return KeyCode::SLASH;
-    case SDL_SCANCODE_SEMICOLON: return KeyCode::SEMICOLON;
-    case SDL_SCANCODE_APOSTROPHE: return KeyCode::APOSTROPHE;
-    case SDL_SCANCODE_LSHIFT: return KeyCode::LEFT_SHIFT;
-    case SDL_SCANCODE_RSHIFT: return KeyCode::RIGHT_SHIFT;
-    case SDL_SCANCODE_SPACE: return KeyCode::SPACE;
-    case SDL_SCANCODE_RETURN: return KeyCode::ENTER;
-    case SDL_SCANCODE_TAB: return KeyCode::TAB;
-    case SDL_SCANCODE_LEFT: return KeyCode::LEFT_ARROW;
-    case SDL_SCANCODE_RIGHT: return KeyCode::RIGHT_ARROW;
-    case SDL_SCANCODE_UP: return KeyCode::UP_ARROW;
-    case SDL_SCANCODE_DOWN: return KeyCode::DOWN_ARROW;
-    case SDL_SCANCODE_PAGEUP: return KeyCode::PAGE_UP;
-    case SDL_SCANCODE_PAGEDOWN: return KeyCode::PAGE_DOWN;
-    default: return KeyCode::NONE;
+    case SDL_SCANCODE_COMMA:
+      return KeyCode::COMMA;
+    case SDL_SCANCODE_PERIOD:
+      return KeyCode::PERIOD;
+    case SDL_SCANCODE_SLASH:
+      return KeyCode::SLASH;
+    case SDL_SCANCODE_SEMICOLON:
+      return KeyCode::SEMICOLON;
+    case SDL_SCANCODE_APOSTROPHE:
+      return KeyCode::APOSTROPHE;
+    case SDL_SCANCODE_LSHIFT:
+      return KeyCode::LEFT_SHIFT;
+    case SDL_SCANCODE_RSHIFT:
+      return KeyCode::RIGHT_SHIFT;
+    case SDL_SCANCODE_SPACE:
+      return KeyCode::SPACE;
+    case SDL_SCANCODE_RETURN:
+      return KeyCode::ENTER;
+    case SDL_SCANCODE_TAB:
+      return KeyCode::TAB;
+    case SDL_SCANCODE_LEFT:
+      return KeyCode::LEFT_ARROW;
+    case SDL_SCANCODE_RIGHT:
+      return KeyCode::RIGHT_ARROW;
+    case SDL_SCANCODE_UP:
+      return KeyCode::UP_ARROW;
+    case SDL_SCANCODE_DOWN:
+      return KeyCode::DOWN_ARROW;
+    case SDL_SCANCODE_PAGEUP:
+      return KeyCode::PAGE_UP;
+    case SDL_SCANCODE_PAGEDOWN:
+      return KeyCode::PAGE_DOWN;
+    default:
+      return KeyCode::NONE;
   }
 }
 

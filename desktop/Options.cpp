@@ -120,7 +120,8 @@ std::string usageText(const std::string& program) {
          "                    (default: warnings and errors only; GZ_LOG=all does the same)\n"
          "  --log FILE        write every log line to FILE as well (emptied at start)\n"
          "  --help            this text\n"
-         "Without a display, run with --headless, or under Xvfb: xvfb-run -a " + program + "\n";
+         "Without a display, run with --headless, or under Xvfb: xvfb-run -a " +
+         program + "\n";
 }
 
 bool storedWindowSize(int width, int height, int* outWidth, int* outHeight, std::string* note) {

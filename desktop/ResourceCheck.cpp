@@ -12,9 +12,7 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string withSlash(const std::string& path) {
-  return path.empty() || path.back() == '/' ? path : path + "/";
-}
+std::string withSlash(const std::string& path) { return path.empty() || path.back() == '/' ? path : path + "/"; }
 
 }  // namespace
 

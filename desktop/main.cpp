@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
-#include "app/AppEntry.h"
 #include "DataFolderLock.h"
 #include "DecoderNoise.h"
 #include "DesktopHostBridge.h"
@@ -23,6 +21,8 @@
 #include "QuitSignals.h"
 #include "ResourceCheck.h"
 #include "ResourceLocation.h"
+#include "app/AppDelegate.h"
+#include "app/AppEntry.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -69,8 +69,8 @@ void setUpLog(const desktop::Options& options, const std::string& program) {
   }
   std::string error;
   if (!options.logFile.empty() && !engine::setLogFile(options.logFile, &error)) {
-    std::fprintf(stderr, "%s: cannot write the log file \"%s\" (%s); logging to the terminal only\n",
-                 program.c_str(), options.logFile.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: cannot write the log file \"%s\" (%s); logging to the terminal only\n", program.c_str(),
+                 options.logFile.c_str(), error.c_str());
   }
 }
 
@@ -177,10 +177,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> missing = desktop::missingResources(
       options.resources, AppDelegate::resourceSearchPaths(), AppDelegate::essentialResources());
   if (!missing.empty()) {
-    std::fputs(desktop::brokenResourcesMessage(program, options.resources, missing,
-                                               AppDelegate::essentialResources().size())
-                   .c_str(),
-               stderr);
+    std::fputs(
+        desktop::brokenResourcesMessage(program, options.resources, missing, AppDelegate::essentialResources().size())
+            .c_str(),
+        stderr);
     return 1;
   }
   for (const std::string& name : desktop::missingResources(options.resources, AppDelegate::resourceSearchPaths(),
@@ -193,8 +193,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!files->setWritablePath(options.data)) {
-    std::fprintf(stderr, "%s: cannot use \"%s\" as the data directory (not creatable or not writable); "
-                 "give another with --data DIR\n", program.c_str(), options.data.c_str());
+    std::fprintf(stderr,
+                 "%s: cannot use \"%s\" as the data directory (not creatable or not writable); "
+                 "give another with --data DIR\n",
+                 program.c_str(), options.data.c_str());
     return 1;
   }
   // Before anything in the folder is read or written. A second program is refused rather than run
@@ -209,7 +211,8 @@ int main(int argc, char** argv) {
       std::fputs(desktop::DataFolderLock::heldMessage(program, options.data, holderPid).c_str(), stderr);
       return 1;
     case desktop::DataFolderLock::Result::Failed:
-      std::fprintf(stderr, "%s: cannot take the data folder \"%s\" for this program: %s; give another with --data DIR\n",
+      std::fprintf(stderr,
+                   "%s: cannot take the data folder \"%s\" for this program: %s; give another with --data DIR\n",
                    program.c_str(), options.data.c_str(), error.c_str());
       return 1;
   }

@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.rfind("-runs=", 0) == 0) runs = std::strtol(arg.c_str() + 6, nullptr, 10);
-    else collect(arg, &files);
+    if (arg.rfind("-runs=", 0) == 0)
+      runs = std::strtol(arg.c_str() + 6, nullptr, 10);
+    else
+      collect(arg, &files);
   }
   std::vector<Bytes> pool;
   for (const std::string& file : files) {

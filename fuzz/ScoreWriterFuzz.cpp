@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "recording/MusicScoreManager.h"
 #include "engine/Log.h"
 #include "engine/testing/TempDir.h"
+#include "recording/MusicScoreManager.h"
 
 namespace {
 xmlDtdPtr gDtd = nullptr;

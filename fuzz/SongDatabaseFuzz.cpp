@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/AppShared.h"
-#include "songs/MySong.h"
 #include "app/RefArray.h"
-#include "songs/SongScene_iPhone.h"
 #include "engine/FileUtils.h"
 #include "engine/testing/Harness.h"
+#include "songs/MySong.h"
+#include "songs/SongScene_iPhone.h"
 
 namespace {
 engine::testing::Harness* gHarness = nullptr;  // lives for the process

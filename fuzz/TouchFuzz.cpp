@@ -8,14 +8,14 @@
 #include <set>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "app/AppDelegate.h"
 #include "app/AppShared.h"
-#include "FuzzInput.h"
-#include "zither/ZitherScene_iPhone.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"
+#include "zither/ZitherScene_iPhone.h"
 
 namespace {
 engine::testing::Harness* gHarness = nullptr;  // lives for the process

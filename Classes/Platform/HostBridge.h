@@ -14,8 +14,7 @@ class HostBridge {
 
   virtual bool showToast(const std::string& text) = 0;
   // `seconds`: duration of the recording in whole seconds.
-  virtual bool transToPFPublish(const std::string& audioPath, const std::string& scorePath,
-                                int64_t seconds) = 0;
+  virtual bool transToPFPublish(const std::string& audioPath, const std::string& scorePath, int64_t seconds) = 0;
   virtual bool transToVideo() = 0;
   virtual bool prepareRecord() = 0;
   // The host writes the recording to `basePath` + ".wav".
@@ -49,19 +48,19 @@ class NoHostBridge : public HostBridge {
 // What the host's callbacks do in the app. The platform layer (the exported JNI functions, the
 // desktop host) calls these on the thread that runs the scenes; strings are UTF-8, never null.
 namespace HostCallbacks {
-void onUserLogin();                              // log "登入", post "NOTI_CC_LOG_IN"
-void onUserLogout();                             // log "登出", post "NOTI_CC_LOG_OUT"
-void onUnreadMsg(int count);                     // post "NOTI_CC_MSG" with an IntegerRef
-void onResumeScene();                            // post "NOTI_CC_RESUME"
-void onUploadSuccess(const std::string& answer); // post "file_upload_success" with a StringRef
-void onUploadFailed();                           // post "file_upload_failed"
-void onRecordPause();                            // post "onRecordPaused"
-void onRecordFailed();                           // post "onRecordFailed"
-void onRecordHalted();                           // post "onRecordHalted": the host's file cannot grow
-void onPlayEnd();                                // the record delegate's playDidEnd, when there is one
+void onUserLogin();                               // log "登入", post "NOTI_CC_LOG_IN"
+void onUserLogout();                              // log "登出", post "NOTI_CC_LOG_OUT"
+void onUnreadMsg(int count);                      // post "NOTI_CC_MSG" with an IntegerRef
+void onResumeScene();                             // post "NOTI_CC_RESUME"
+void onUploadSuccess(const std::string& answer);  // post "file_upload_success" with a StringRef
+void onUploadFailed();                            // post "file_upload_failed"
+void onRecordPause();                             // post "onRecordPaused"
+void onRecordFailed();                            // post "onRecordFailed"
+void onRecordHalted();                            // post "onRecordHalted": the host's file cannot grow
+void onPlayEnd();                                 // the record delegate's playDidEnd, when there is one
 // The app starts no request, so answers to requests are ignored.
-void onRequestSuccess(int requestId, const std::string& body, const std::string& url,
-                      const std::string& handle, int extra);
+void onRequestSuccess(int requestId, const std::string& body, const std::string& url, const std::string& handle,
+                      int extra);
 void onRequestFailed(int requestId, const std::string& url, const std::string& handle, int extra);
-void onPhotoPicked(const std::string& path);     // log "pathChar = %s"; no picker is in use
+void onPhotoPicked(const std::string& path);  // log "pathChar = %s"; no picker is in use
 }  // namespace HostCallbacks

@@ -33,9 +33,7 @@ void onUnreadMsg(int count) { post("NOTI_CC_MSG", engine::IntegerRef::create(cou
 
 void onResumeScene() { post("NOTI_CC_RESUME"); }
 
-void onUploadSuccess(const std::string& answer) {
-  post("file_upload_success", engine::StringRef::create(answer));
-}
+void onUploadSuccess(const std::string& answer) { post("file_upload_success", engine::StringRef::create(answer)); }
 
 void onUploadFailed() { post("file_upload_failed"); }
 

@@ -3,8 +3,6 @@
 
 #include "Platform/HostBridge.h"
 
-void PFPageTransControlImplAndroid::transToVideo(std::string /*text*/) {
-  HostBridge::getCurrent()->transToVideo();
-}
+void PFPageTransControlImplAndroid::transToVideo(std::string /*text*/) { HostBridge::getCurrent()->transToVideo(); }
 
 PFPageTransControlImpl* __createPFPagreTransControlImpl() { return new PFPageTransControlImplAndroid(); }

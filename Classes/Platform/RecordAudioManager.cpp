@@ -32,6 +32,5 @@ void RecordAudioManager::clearRecordFile() { platform_->clearRecordFile(); }
 void RecordAudioManager::setDelegate(RecordAudioManagerDelegate* delegate) {
   delegate_ = delegate;
   platform_->setDelegate(delegate);
-  engine::log("RecordAudioManager", "%s",
-              delegate ? "record delegate is set not null" : "record delegate is set null");
+  engine::log("RecordAudioManager", "%s", delegate ? "record delegate is set not null" : "record delegate is set null");
 }

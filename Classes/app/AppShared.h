@@ -15,9 +15,9 @@ constexpr int kSkinRed = 1;
 constexpr int kTeachingDemonstration = 0;  // the lesson plays itself
 constexpr int kTeachingPractice = 1;       // the player plucks the marked strings
 
-extern int nowpage;       // help page 1..12 shown by the help scene
-extern int biandiao;      // key 1..7: "D", "G", "C", "F", "Bb", "A", "E"
-extern bool isBianD;      // key changed in the settings, not yet applied by the instrument
+extern int nowpage;   // help page 1..12 shown by the help scene
+extern int biandiao;  // key 1..7: "D", "G", "C", "F", "Bb", "A", "E"
+extern bool isBianD;  // key changed in the settings, not yet applied by the instrument
 // Per string, semitones above its sample: open (-1..1) and pressed (0..3), for the current key.
 extern int yin_int[kXianCount];
 extern int anyin_int[kXianCount];

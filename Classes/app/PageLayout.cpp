@@ -12,7 +12,7 @@
 namespace {
 
 const engine::Color4B kPlainBackground(236, 226, 204, 255);  // paper, under the pages' black texts
-const engine::Color4B kButtonColour(90, 40, 28, 230);         // the board's dark wood
+const engine::Color4B kButtonColour(90, 40, 28, 230);        // the board's dark wood
 const engine::Color4B kButtonPressedColour(140, 70, 50, 230);
 
 // A box of `colour` with `text` centred on it in white.
@@ -20,9 +20,8 @@ engine::Node* textBox(const char* text, const engine::Color4B& colour) {
   constexpr float kWidth = 120, kHeight = 48;
   engine::LayerColor* box = engine::LayerColor::create(colour, kWidth, kHeight);
   if (box == nullptr) return nullptr;
-  if (engine::Label* label = engine::Label::createWithSystemFont(text, "sans", 24, engine::Size(kWidth, kHeight),
-                                                                 engine::TextAlignH::Center,
-                                                                 engine::TextAlignV::Center)) {
+  if (engine::Label* label = engine::Label::createWithSystemFont(
+          text, "sans", 24, engine::Size(kWidth, kHeight), engine::TextAlignH::Center, engine::TextAlignV::Center)) {
     label->setPosition(kWidth / 2, kHeight / 2);
     box->addChild(label);
   }
@@ -46,7 +45,8 @@ void addCoverBackground(engine::Node* layer, const char* picture, int z) {
   }
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const engine::Size size = background->getContentSize();
-  if (size.width > 0 && size.height > 0) background->setScale(std::max(win.width / size.width, win.height / size.height));
+  if (size.width > 0 && size.height > 0)
+    background->setScale(std::max(win.width / size.width, win.height / size.height));
   background->setPosition(win.width / 2, win.height / 2);
   layer->addChild(background, z);
 }

@@ -18,9 +18,7 @@ void RefArray::pushBack(engine::Ref* object) {
   objects_.push_back(object);
 }
 
-engine::Ref* RefArray::at(size_t index) const {
-  return index < objects_.size() ? objects_[index] : nullptr;
-}
+engine::Ref* RefArray::at(size_t index) const { return index < objects_.size() ? objects_[index] : nullptr; }
 
 void RefArray::removeAt(size_t index) {
   if (index >= objects_.size()) return;

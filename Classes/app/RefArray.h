@@ -18,7 +18,9 @@ class RefArray : public engine::Ref {
   // Element at `index`, or null outside 0..size()-1. The array keeps its reference.
   engine::Ref* at(size_t index) const;
   template <typename T>
-  T* atAs(size_t index) const { return static_cast<T*>(at(index)); }
+  T* atAs(size_t index) const {
+    return static_cast<T*>(at(index));
+  }
   void removeAt(size_t index);
   // Releases every element.
   void clear();

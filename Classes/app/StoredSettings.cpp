@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/AppShared.h"
 #include "Platform/TipsController.h"
+#include "app/AppShared.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -37,7 +37,7 @@ int readEntry(const Entry& entry, bool* anyMissing) {
   }
   if (value < entry.low || value > entry.high) {
     engine::logWarning(kTag, "stored %s %d is outside %d..%d; using %d", entry.name, value, entry.low, entry.high,
-                entry.fallback);
+                       entry.fallback);
     return entry.fallback;
   }
   return value;

@@ -3,10 +3,10 @@
 #pragma once
 
 // Stored-settings keys; each holds an integer.
-constexpr const char* kStoredKeyName = "biandiao";        // 1..7
-constexpr const char* kStoredSkillName = "isSkill";       // 1 on, 0 off
-constexpr const char* kStoredTimbreName = "sound";        // 0 standard, 1 mellow
-constexpr const char* kStoredSkinName = "zitherTypes";    // 1 red, 0 modern
+constexpr const char* kStoredKeyName = "biandiao";      // 1..7
+constexpr const char* kStoredSkillName = "isSkill";     // 1 on, 0 off
+constexpr const char* kStoredTimbreName = "sound";      // 0 standard, 1 mellow
+constexpr const char* kStoredSkinName = "zitherTypes";  // 1 red, 0 modern
 
 // Sets biandiao, isSkill, sound and zitherTypes from the stored settings. An entry that is
 // missing, unreadable or out of range leaves that setting at its start value (key 1, techniques

@@ -2,11 +2,11 @@
 // hand-over to the instrument scene after 3.0 s.
 #include "help/CoolLoadingLayer_iPhone.h"
 
-#include "zither/ZitherScene_iPhone.h"
 #include "engine/Actions.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
+#include "zither/ZitherScene_iPhone.h"
 
 namespace {
 

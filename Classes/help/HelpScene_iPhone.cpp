@@ -21,7 +21,7 @@
 namespace {
 
 const char* const kTag = "help";
-const float kScrollLimits[HelpScene_iPhone::kPageCount] = {280, 680, 1095, 425, 1345, 475,
+const float kScrollLimits[HelpScene_iPhone::kPageCount] = {280, 680,  1095, 425, 1345, 475,
                                                            5,   1095, 1020, 630, 280,  1180};
 constexpr int kBackgroundZ = 1;
 constexpr int kBottomMenuZ = 100;
@@ -148,9 +148,9 @@ void HelpScene_iPhone::addAt(engine::Node* node, float x, float y, int z) {
 }
 
 std::vector<engine::Node*> HelpScene_iPhone::scrollNodes() const {
-  std::vector<engine::Node*> nodes = {headingPicture, secondPicture, introducePicture, titleLabel, descriptionLabel,
-                                      minorMenu,      skillMenu,     yinseMenu,        minorPicture,
-                                      redMini,        xiandaiMini,   selectedMark,     faqMenu};
+  std::vector<engine::Node*> nodes = {headingPicture, secondPicture, introducePicture, titleLabel,   descriptionLabel,
+                                      minorMenu,      skillMenu,     yinseMenu,        minorPicture, redMini,
+                                      xiandaiMini,    selectedMark,  faqMenu};
   nodes.insert(nodes.end(), std::begin(rowHeadings), std::end(rowHeadings));
   nodes.insert(nodes.end(), std::begin(skillLines), std::end(skillLines));
   nodes.insert(nodes.end(), std::begin(contactLabels), std::end(contactLabels));

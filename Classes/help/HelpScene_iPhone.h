@@ -73,28 +73,28 @@ class HelpScene_iPhone : public engine::Layer {
 
   // --- members. Nodes are children of this layer, owned by it; the pointers are not retained.
   engine::Menu* bottomMenu = nullptr;
-  engine::Sprite* headingPicture = nullptr;   // pages 2..12
-  engine::Sprite* secondPicture = nullptr;    // pages 2..12: how-to-play diagrams / the piece
-  engine::Menu* minorMenu = nullptr;          // key row: lower (tag -1), raise (tag +1)
-  engine::Menu* skillMenu = nullptr;          // techniques row: on (tag 1), off (tag -1)
-  engine::Menu* yinseMenu = nullptr;          // timbre row: standard (tag 1), mellow (tag -1)
-  engine::Sprite* minorPicture = nullptr;     // "minor_%d", tag = the key it shows
-  engine::Sprite* rowHeadings[4] = {};        // key, techniques, timbre, skin
-  engine::Sprite* redMini = nullptr;          // skin thumbnails and the selection mark
+  engine::Sprite* headingPicture = nullptr;  // pages 2..12
+  engine::Sprite* secondPicture = nullptr;   // pages 2..12: how-to-play diagrams / the piece
+  engine::Menu* minorMenu = nullptr;         // key row: lower (tag -1), raise (tag +1)
+  engine::Menu* skillMenu = nullptr;         // techniques row: on (tag 1), off (tag -1)
+  engine::Menu* yinseMenu = nullptr;         // timbre row: standard (tag 1), mellow (tag -1)
+  engine::Sprite* minorPicture = nullptr;    // "minor_%d", tag = the key it shows
+  engine::Sprite* rowHeadings[4] = {};       // key, techniques, timbre, skin
+  engine::Sprite* redMini = nullptr;         // skin thumbnails and the selection mark
   engine::Sprite* xiandaiMini = nullptr;
   engine::Sprite* selectedMark = nullptr;
   engine::Label* skillLines[3] = {};
   static constexpr int kContactLineCount = 3;
   engine::Label* contactLabels[kContactLineCount] = {};  // below the FAQ heading, page 1
-  engine::Menu* faqMenu = nullptr;            // the "常见问题" entry, page 1
-  engine::Sprite* popup = nullptr;            // "wenzi.png" while shown
-  engine::Sprite* introducePicture = nullptr; // page 2
-  engine::Label* titleLabel = nullptr;        // pages 3..12
+  engine::Menu* faqMenu = nullptr;                       // the "常见问题" entry, page 1
+  engine::Sprite* popup = nullptr;                       // "wenzi.png" while shown
+  engine::Sprite* introducePicture = nullptr;            // page 2
+  engine::Label* titleLabel = nullptr;                   // pages 3..12
   engine::Label* descriptionLabel = nullptr;
   engine::Vec2 lastTouchPoint;
   float scrollOffset = 0;  // points the content has been dragged up
   bool dragging = false;
-  bool leaving = false;    // a back / next / previous has already run
+  bool leaving = false;  // a back / next / previous has already run
 
  private:
   engine::EventListenerTouchOneByOne* touchListener_ = nullptr;  // owned by the dispatcher

@@ -1,9 +1,7 @@
 // The help scene's page builders: settings with the contact lines and the FAQ sheet (page 1), the
 // playing techniques (page 2) and the ten famous pieces with their looping music (pages 3..12).
-#include "app/AppShared.h"
-#include "help/HelpScene_iPhone.h"
-#include "help/ShidaPieces.h"
 #include "Platform/HostBridge.h"
+#include "app/AppShared.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -11,6 +9,8 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
+#include "help/HelpScene_iPhone.h"
+#include "help/ShidaPieces.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/AppShared.h"
-#include "help/HelpScene_iPhone.h"
 #include "app/StoredSettings.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
+#include "help/HelpScene_iPhone.h"
 
 namespace {
 

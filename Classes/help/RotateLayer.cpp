@@ -67,7 +67,8 @@ void RotateLayer::showWithWhichAlertView(int type) {
     const engine::Size size = choiceBackground->getContentSize();
     const float b = (size.height - 110) * 3 / 4;
     const float firstHeight = buttons[0] != nullptr ? buttons[0]->getContentSize().height : 0;
-    const engine::Vec2 at[3] = {{size.width / 2, b}, {size.width / 2, b - firstHeight}, {size.width / 2, (b - firstHeight) / 2}};
+    const engine::Vec2 at[3] = {
+        {size.width / 2, b}, {size.width / 2, b - firstHeight}, {size.width / 2, (b - firstHeight) / 2}};
     for (int i = 0; i < 3; ++i) {
       if (buttons[i] != nullptr) buttons[i]->setPosition(at[i]);
     }
@@ -95,8 +96,7 @@ void RotateLayer::showChoiceTitle(const std::string& title) {
                                                       engine::TextAlignV::Center);
   if (label == nullptr) return;  // the engine logs the missing font
   label->setColor(kTitleInk);
-  label->setPosition(size.width / 2,
-                     size.height - (phonePictures ? kTitleBelowTopPhone : kTitleBelowTopTablet));
+  label->setPosition(size.width / 2, size.height - (phonePictures ? kTitleBelowTopPhone : kTitleBelowTopTablet));
   choiceBackground->addChild(label, kChoiceMenuZ, kChoiceTitleTag);
 }
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "help/RotateLayerDelegate.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
+#include "help/RotateLayerDelegate.h"
 
 enum RotateAlertType {
   RotateAlertWaiting = 1,  // waiting picture
@@ -33,9 +33,9 @@ class RotateLayer : public engine::LayerColor {
   virtual RotateLayerDelegate* getRotateLayerDelegate() const { return delegate; }
   virtual void setRotateLayerDelegate(RotateLayerDelegate* newDelegate) { delegate = newDelegate; }
 
-  RotateLayerDelegate* delegate = nullptr;      // not owned; must outlive the layer or be cleared
-  bool phonePictures = false;                   // phone-sized pictures (Android, iPhone)
-  engine::Sprite* choiceBackground = nullptr;   // child of this layer while the choice shows
+  RotateLayerDelegate* delegate = nullptr;     // not owned; must outlive the layer or be cleared
+  bool phonePictures = false;                  // phone-sized pictures (Android, iPhone)
+  engine::Sprite* choiceBackground = nullptr;  // child of this layer while the choice shows
 
  protected:
   RotateLayer() = default;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "recording/NoteValues.h"
 #include "engine/Log.h"
+#include "recording/NoteValues.h"
 
 using tinyxml2::XMLElement;
 

@@ -16,10 +16,10 @@ enum TimeSig { TIME_2_4 = 0, TIME_3_4 = 1, TIME_4_4 = 2, TIME_6_8 = 3 };
 class MusicScoreManager {
  public:
   // saveScore results besides 0.
-  static constexpr int kNoScore = 19;        // no createScore yet
-  static constexpr int kNoDeclaration = 2;   // the XML declaration could not be made
-  static constexpr int kCannotOpen = 4;      // TinyXML-2's "file could not be opened"
-  static constexpr int kWriteFailed = 20;    // writing or closing failed; the file was removed
+  static constexpr int kNoScore = 19;       // no createScore yet
+  static constexpr int kNoDeclaration = 2;  // the XML declaration could not be made
+  static constexpr int kCannotOpen = 4;     // TinyXML-2's "file could not be opened"
+  static constexpr int kWriteFailed = 20;   // writing or closing failed; the file was removed
 
   static MusicScoreManager* getInstance();
 
@@ -78,15 +78,15 @@ class MusicScoreManager {
   std::unique_ptr<tinyxml2::XMLDocument> document;  // none before the first createScore
   int tempo = 0;                                    // quarter notes per minute
   TimeSig timeSig = TIME_2_4;
-  int measureLength = 0;                            // divisions per measure
-  int measureNumber = 0;                            // number of the open measure, from 1
-  int measurePosition = 0;                          // divisions filled in the open measure
-  tinyxml2::XMLElement* partElement = nullptr;      // owned by `document`; collects closed measures
-  tinyxml2::XMLElement* measureElement = nullptr;   // owned by `document`; the open measure
-  int cursorX = 0;                                  // default-x of the next note, in tenths
-  bool preferSharps = false;                        // black keys as sharps (else flats), per score
-  bool sharpShown[kStaffSteps] = {};                // per staff step: a sharp printed in this measure
-  bool flatShown[kStaffSteps] = {};                 // per staff step: a flat printed in this measure
-  bool tiePending = false;                          // the next written piece ends a tie
-  std::mt19937 random;                              // the spelling bit of each score
+  int measureLength = 0;                           // divisions per measure
+  int measureNumber = 0;                           // number of the open measure, from 1
+  int measurePosition = 0;                         // divisions filled in the open measure
+  tinyxml2::XMLElement* partElement = nullptr;     // owned by `document`; collects closed measures
+  tinyxml2::XMLElement* measureElement = nullptr;  // owned by `document`; the open measure
+  int cursorX = 0;                                 // default-x of the next note, in tenths
+  bool preferSharps = false;                       // black keys as sharps (else flats), per score
+  bool sharpShown[kStaffSteps] = {};               // per staff step: a sharp printed in this measure
+  bool flatShown[kStaffSteps] = {};                // per staff step: a flat printed in this measure
+  bool tiePending = false;                         // the next written piece ends a tie
+  std::mt19937 random;                             // the spelling bit of each score
 };

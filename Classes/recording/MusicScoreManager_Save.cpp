@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "recording/MusicScoreManager.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/WriteFaults.h"
+#include "recording/MusicScoreManager.h"
 
 using tinyxml2::XMLElement;
 
@@ -27,16 +27,16 @@ struct Appearance {
 };
 
 constexpr Appearance kAppearance[] = {
-    {"line-width", "stem", "0.9375"},       {"line-width", "beam", "5"},
-    {"line-width", "staff", "0.9375"},      {"line-width", "light barline", "1.5625"},
-    {"line-width", "heavy barline", "5"},   {"line-width", "leger", "1.5625"},
-    {"line-width", "ending", "1.5625"},     {"line-width", "wedge", "1.25"},
-    {"line-width", "enclosure", "0.9375"},  {"line-width", "tuplet bracket", "1.25"},
-    {"line-width", "bracket", "5"},         {"line-width", "dashes", "1.5625"},
-    {"line-width", "extend", "0.9375"},     {"line-width", "octave shift", "1.5625"},
-    {"line-width", "pedal", "1.5625"},      {"line-width", "slur middle", "1.5625"},
-    {"line-width", "slur tip", "0.625"},    {"line-width", "tie middle", "1.5625"},
-    {"line-width", "tie tip", "0.625"},     {"note-size", "cue", "75"},
+    {"line-width", "stem", "0.9375"},      {"line-width", "beam", "5"},
+    {"line-width", "staff", "0.9375"},     {"line-width", "light barline", "1.5625"},
+    {"line-width", "heavy barline", "5"},  {"line-width", "leger", "1.5625"},
+    {"line-width", "ending", "1.5625"},    {"line-width", "wedge", "1.25"},
+    {"line-width", "enclosure", "0.9375"}, {"line-width", "tuplet bracket", "1.25"},
+    {"line-width", "bracket", "5"},        {"line-width", "dashes", "1.5625"},
+    {"line-width", "extend", "0.9375"},    {"line-width", "octave shift", "1.5625"},
+    {"line-width", "pedal", "1.5625"},     {"line-width", "slur middle", "1.5625"},
+    {"line-width", "slur tip", "0.625"},   {"line-width", "tie middle", "1.5625"},
+    {"line-width", "tie tip", "0.625"},    {"note-size", "cue", "75"},
     {"note-size", "grace", "60"},
 };
 
@@ -104,9 +104,9 @@ int MusicScoreManager::saveScore(const std::string& path) {
         document->NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\" standalone = \"no\" ");
     if (declaration == nullptr) return kNoDeclaration;
     document->InsertEndChild(declaration);
-    document->InsertEndChild(document->NewUnknown(
-        "DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.0 Partwise//EN\" "
-        "\"http://www.musicxml.org/dtds/partwise.dtd\""));
+    document->InsertEndChild(
+        document->NewUnknown("DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.0 Partwise//EN\" "
+                             "\"http://www.musicxml.org/dtds/partwise.dtd\""));
     document->InsertEndChild(buildRoot());
   }
   return writeFile(path);
@@ -116,7 +116,8 @@ int MusicScoreManager::writeFile(const std::string& path) {
   const int refused = engine::writeFaultAtOpen(path);
   FILE* file = refused ? nullptr : std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    engine::logError(kTag, "score file %s cannot be opened: %s", path.c_str(), std::strerror(refused ? refused : errno));
+    engine::logError(kTag, "score file %s cannot be opened: %s", path.c_str(),
+                     std::strerror(refused ? refused : errno));
     return kCannotOpen;
   }
   struct stat info {};
@@ -132,7 +133,7 @@ int MusicScoreManager::writeFile(const std::string& path) {
   const bool closed = std::fclose(file) == 0;
   if (written && closed) return 0;
   engine::logError(kTag, "score file %s could not be written: %s", path.c_str(),
-              std::strerror(written ? errno : writeErrno));
+                   std::strerror(written ? errno : writeErrno));
   // Only a file of our own is removed; a device such as /dev/full stays.
   if (regular) std::remove(path.c_str());
   return kWriteFailed;
@@ -174,7 +175,8 @@ XMLElement* MusicScoreManager::buildRoot() {
   child(pageMargins, "bottom-margin", "72");
   child(writeSystemLayout(defaults), "system-distance", "92");
   XMLElement* appearance = child(defaults, "appearance");
-  for (const Appearance& entry : kAppearance) child(appearance, entry.element, entry.value)->SetAttribute("type", entry.type);
+  for (const Appearance& entry : kAppearance)
+    child(appearance, entry.element, entry.value)->SetAttribute("type", entry.type);
   XMLElement* musicFont = child(defaults, "music-font");
   musicFont->SetAttribute("font-family", "Opus Std");
   musicFont->SetAttribute("font-size", "19.8425");

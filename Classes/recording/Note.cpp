@@ -42,4 +42,3 @@ int semitonesOfFactor(float factor) {
 }
 
 int soundingMidiNote(int i, float factor) { return sampleMidiNote(i) + semitonesOfFactor(factor); }
-

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "recording/MusicScoreManager.h"
-#include "recording/RecordingFiles.h"
 #include "Platform/HostBridge.h"
 #include "Platform/RecordAudioManager.h"
 #include "Platform/TipsController.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "recording/MusicScoreManager.h"
+#include "recording/RecordingFiles.h"
 
 namespace {
 const char* const kTag = "RecordFinishedLayer";

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "engine/Layer.h"
 #include "recording/Note.h"
 #include "recording/PerformanceTake.h"
-#include "engine/Layer.h"
 
 class RecordFinishedLayer : public engine::LayerColor {
  public:
@@ -30,12 +30,12 @@ class RecordFinishedLayer : public engine::LayerColor {
   static constexpr int kChordWindowMax = 48;
   static constexpr int kGridDivisions = 36;
 
-  NoteList* noteList = nullptr;  // the recorder's list; not owned, used only inside create()
+  NoteList* noteList = nullptr;           // the recorder's list; not owned, used only inside create()
   const PerformanceTake* take = nullptr;  // the recorder's take; not owned, used only inside create()
-  float durationSeconds = 0;     // elapsed seconds of the recording
-  std::string scoreName;         // "MyNotation" + local date and time
-  std::string scorePath;         // writable directory + scoreName
-  std::string recordPath;        // the host's audio file
+  float durationSeconds = 0;              // elapsed seconds of the recording
+  std::string scoreName;                  // "MyNotation" + local date and time
+  std::string scorePath;                  // writable directory + scoreName
+  std::string recordPath;                 // the host's audio file
 
  public:
   // Public for construction in create(); use create().

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Log.h"
 #include "recording/MusicScoreManager.h"
 #include "recording/NoteValues.h"
 #include "recording/RecordFinishedLayer.h"
-#include "engine/Log.h"
 
 namespace {
 
@@ -31,9 +31,11 @@ void RecordFinishedLayer::sortNotes() {
     note->endTick = note->startTick + note->durationTicks;
   }
   // Equal starts keep the order in which they were appended.
-  std::stable_sort(notes.begin(), notes.end(), [](const Note* a, const Note* b) { return a->startTick < b->startTick; });
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const Note* a, const Note* b) { return a->startTick < b->startTick; });
   for (const Note* note : notes)
-    engine::log(kTag, "note1  =  %d  %d  %d  %d", note->durationTicks, note->startTick, note->endTick, note->stringIndex);
+    engine::log(kTag, "note1  =  %d  %d  %d  %d", note->durationTicks, note->startTick, note->endTick,
+                note->stringIndex);
 
   const size_t count = notes.size();
   size_t i = 0;

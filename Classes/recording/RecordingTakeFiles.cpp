@@ -1,12 +1,12 @@
 // Writing a recording's companion files from its take: the transcription (MusicXML) and the
 // performance as a Standard MIDI File, each beside the recorder's score.
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "recording/MidiFileWriter.h"
 #include "recording/PlayedNotes.h"
 #include "recording/RecordingFiles.h"
 #include "recording/ScoreTranscriber.h"
 #include "recording/TranscriptionWriter.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
 
 namespace {
 const char* const kTag = "RecordFinishedLayer";

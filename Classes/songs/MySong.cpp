@@ -30,7 +30,7 @@ std::string decodeTitle(const char* base64, int songId) {
   decoder.Decode(base64, length, whole.data(), &wholeLength);
   if (wholeLength <= decoded) return upToZero(title);
   const std::string cut = MySong::cutToWholeCharacters(std::string(whole.data(), static_cast<size_t>(wholeLength)),
-                                                        static_cast<size_t>(decoded));
+                                                       static_cast<size_t>(decoded));
   engine::logWarning(kTag, "song %d: title of %d bytes cut to %d", songId, wholeLength, static_cast<int>(cut.size()));
   return upToZero(cut);
 }
@@ -40,7 +40,7 @@ std::string boundedName(const char* name, int songId) {
   if (text.size() <= kMaxNameBytes) return text;
   const std::string cut = MySong::cutToWholeCharacters(text, kMaxNameBytes);
   engine::logWarning(kTag, "song %d: name_en of %d bytes cut to %d", songId, static_cast<int>(text.size()),
-              static_cast<int>(cut.size()));
+                     static_cast<int>(cut.size()));
   return cut;
 }
 

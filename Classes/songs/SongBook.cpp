@@ -37,10 +37,14 @@ bool SongBook::isOpenNote() const {
 
 int SongBook::Xian() const {
   int octave = 4;
-  if (note <= 12) octave = 0;
-  else if (note <= 24) octave = 1;
-  else if (note <= 36) octave = 2;
-  else if (note <= 48) octave = 3;
+  if (note <= 12)
+    octave = 0;
+  else if (note <= 24)
+    octave = 1;
+  else if (note <= 36)
+    octave = 2;
+  else if (note <= 48)
+    octave = 3;
   const int index = 5 * octave + kDegreeOfClass[pitchClassOf(note)] - 1;
   if (index < 0) return 0;
   return index > kXianCount - 1 ? kXianCount - 1 : index;
@@ -51,8 +55,16 @@ float SongBook::Pitch() const {
   if (note >= 61 && note <= 72) return 2 * semitoneRatio[note - 61];
   if (note >= 73 && note <= 84) return 4 * semitoneRatio[note - 73];
   switch (pitchClassOf(note)) {
-    case 2: case 4: case 6: case 9: case 11: return semitoneRatio[1];
-    case 7: case 0: return semitoneRatio[2];
-    default: return semitoneRatio[0];
+    case 2:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      return semitoneRatio[1];
+    case 7:
+    case 0:
+      return semitoneRatio[2];
+    default:
+      return semitoneRatio[0];
   }
 }

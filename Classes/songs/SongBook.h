@@ -26,14 +26,14 @@ class SongBook : public engine::Ref {
   bool isOpenNote() const;
   bool isTeachable() const { return note >= kLowestNote && note <= kHighestNote; }
 
-  int id = 0;           // row id; notes are taught in ascending id order
-  int song = 0;         // key of the song
-  int note = 0;         // chromatic note number; pitch class = note mod 12
-  float beat = 0;       // onset in eighths of a beat from the start of the song
-  int tempo = 0;        // beats per minute over the gap before this note (positive)
-  int noteSound = 0;    // kept; nothing reads it
-  float time = 0;       // onset, seconds from the start of the song
-  float nextTime = 0;   // onset of the following note; 0 for the last
+  int id = 0;          // row id; notes are taught in ascending id order
+  int song = 0;        // key of the song
+  int note = 0;        // chromatic note number; pitch class = note mod 12
+  float beat = 0;      // onset in eighths of a beat from the start of the song
+  int tempo = 0;       // beats per minute over the gap before this note (positive)
+  int noteSound = 0;   // kept; nothing reads it
+  float time = 0;      // onset, seconds from the start of the song
+  float nextTime = 0;  // onset of the following note; 0 for the last
 
  private:
   SongBook() = default;

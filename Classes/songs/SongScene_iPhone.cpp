@@ -122,15 +122,15 @@ void SongScene_iPhone::showLocalSong() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int rows = std::min(kMaxRows, static_cast<int>(localSongs.size()));
   for (int i = 0; i < rows; ++i) {
-    engine::MenuItemImage* row = engine::MenuItemImage::create(
-        "black_iphone-hd.png", "black_iphone-hd.png", "black_iphone-hd.png",
-        [this](engine::Ref* sender) { selsonglocal(sender); });
+    engine::MenuItemImage* row =
+        engine::MenuItemImage::create("black_iphone-hd.png", "black_iphone-hd.png", "black_iphone-hd.png",
+                                      [this](engine::Ref* sender) { selsonglocal(sender); });
     if (row == nullptr) continue;  // the engine logs the missing picture
     row->setPosition(win.width / 2, win.height - 180 - kRowSpacing * static_cast<float>(i));
     row->setScale(1.5f);
-    if (engine::Label* title = engine::Label::createWithTTF(localSongs[static_cast<size_t>(i)]->nameCn, "arial.ttf", 14,
-                                                            engine::Size(), engine::TextAlignH::Center,
-                                                            engine::TextAlignV::Top)) {
+    if (engine::Label* title =
+            engine::Label::createWithTTF(localSongs[static_cast<size_t>(i)]->nameCn, "arial.ttf", 14, engine::Size(),
+                                         engine::TextAlignH::Center, engine::TextAlignV::Top)) {
       title->setPosition(row->getContentSize().width / 2, row->getContentSize().height / 2);
       row->addChild(title);
     }
@@ -148,8 +148,8 @@ void SongScene_iPhone::showLibraryNotice(int row) {
       engine::Label::createWithTTF(text, "arial.ttf", 20, box, engine::TextAlignH::Center, engine::TextAlignV::Top);
   // Said even when the list's own font is missing too.
   if (notice == nullptr) {
-    notice = engine::Label::createWithSystemFont(text, "sans", 20, box, engine::TextAlignH::Center,
-                                                 engine::TextAlignV::Top);
+    notice =
+        engine::Label::createWithSystemFont(text, "sans", 20, box, engine::TextAlignH::Center, engine::TextAlignV::Top);
   }
   if (notice == nullptr) return;
   notice->setColor(engine::Color3B(140, 30, 20));  // dark red on the light page, where titles would be

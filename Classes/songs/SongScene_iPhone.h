@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "app/AppShared.h"
-#include "songs/MySong.h"
 #include "app/RefArray.h"
-#include "help/RotateLayer.h"
-#include "help/RotateLayerDelegate.h"
 #include "engine/Event.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "help/RotateLayer.h"
+#include "help/RotateLayerDelegate.h"
+#include "songs/MySong.h"
 
 namespace engine {
 class Menu;
@@ -31,15 +31,15 @@ class SongListDelegate {
 
 class SongScene_iPhone : public engine::Layer, public SongListDelegate, public RotateLayerDelegate {
  public:
-  static constexpr int kListMenuTag = 101;        // also its z-order
-  static constexpr int kTitleBarTag = 11;         // also its z-order
-  static constexpr int kDecorationTag = 21;       // also its z-order
-  static constexpr int kHiddenDecorationTag = 31; // also its z-order
-  static constexpr int kLibraryNoticeTag = 41;    // the line saying the library could not be read
+  static constexpr int kListMenuTag = 101;         // also its z-order
+  static constexpr int kTitleBarTag = 11;          // also its z-order
+  static constexpr int kDecorationTag = 21;        // also its z-order
+  static constexpr int kHiddenDecorationTag = 31;  // also its z-order
+  static constexpr int kLibraryNoticeTag = 41;     // the line saying the library could not be read
   static constexpr int kAlertZ = 1000;
   static constexpr int kMaxRows = 111;
   static constexpr float kRowSpacing = 60;
-  static constexpr float kDragDistance = 10;      // a touch moving farther than this is a drag, not a tap
+  static constexpr float kDragDistance = 10;  // a touch moving farther than this is a drag, not a tap
 
   // A new engine scene holding one new song list (autoreleased); the bare scene when the list fails.
   static engine::Scene* scene();
@@ -79,15 +79,15 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
 
   engine::Menu* listMenu() const;
 
-  std::vector<MySong*> localSongs;       // one reference each, released with the scene
-  std::string songLibraryError;          // why the song library could not be read; empty when it was
-  engine::Vec2 lastTouch;                // layer coordinates
-  float scrollOffset = 0;                // total distance the list has moved
+  std::vector<MySong*> localSongs;  // one reference each, released with the scene
+  std::string songLibraryError;     // why the song library could not be read; empty when it was
+  engine::Vec2 lastTouch;           // layer coordinates
+  float scrollOffset = 0;           // total distance the list has moved
   bool touchActive = false;
-  int lastRowY = 0;                      // y of the lowest row
+  int lastRowY = 0;  // y of the lowest row
   bool dialogOpen = false;
-  bool leaving = false;                  // a pop has been asked for
-  RotateLayer* alertLayer = nullptr;     // waiting layer, then the mode dialog (a child while set)
+  bool leaving = false;               // a pop has been asked for
+  RotateLayer* alertLayer = nullptr;  // waiting layer, then the mode dialog (a child while set)
 
  private:
   engine::MenuItem* rowAt(const engine::Vec2& location) const;
@@ -95,8 +95,8 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
   void showLibraryNotice(int row);
   void moveList(float dy);
 
-  engine::Vec2 touchStart;                  // where the current touch began
-  engine::MenuItem* pressedRow = nullptr;   // row under the finger at a touch's start (a child of the list)
-  engine::MenuItem* backButton = nullptr;   // owned by its menu
-  bool dragging = false;                    // the current touch moved farther than kDragDistance
+  engine::Vec2 touchStart;                 // where the current touch began
+  engine::MenuItem* pressedRow = nullptr;  // row under the finger at a touch's start (a child of the list)
+  engine::MenuItem* backButton = nullptr;  // owned by its menu
+  bool dragging = false;                   // the current touch moved farther than kDragDistance
 };

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "songs/SongBook.h"
-#include "songs/SongDatabaseCopy.h"
-#include "songs/SongScene_iPhone.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "songs/SongBook.h"
+#include "songs/SongDatabaseCopy.h"
+#include "songs/SongScene_iPhone.h"
 
 namespace {
 
 const char* const kTag = "songs";
 const char* const kDatabaseName = "zither.sqlite";
 const char* const kCopiedKey = "isDatabaseCopied";
-constexpr int kFirstTempo = 60;  // stands in for a missing tempo before any valid one
+constexpr int kFirstTempo = 60;               // stands in for a missing tempo before any valid one
 constexpr float kLongestSong = 24 * 60 * 60;  // seconds; a note later than this is damaged data
 
 // Writes `data` to `path` through a new temporary file beside it and a rename (FileUtils::replaceFile),
@@ -30,11 +30,15 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& data) {
   if (engine::FileUtils::getInstance()->replaceFile(path, data.data(), data.size(), &error, &created)) return true;
   if (!created) {
     engine::logWarning(kTag, "*****fp is NULL*******");
-    engine::logWarning(kTag, "working copy %s not replaced: no temporary file can be created beside it (%s); "
-                       "the previous copy is read", path.c_str(), error.c_str());
+    engine::logWarning(kTag,
+                       "working copy %s not replaced: no temporary file can be created beside it (%s); "
+                       "the previous copy is read",
+                       path.c_str(), error.c_str());
   } else {
-    engine::logWarning(kTag, "working copy %s not replaced: its temporary file could not be written or renamed "
-                       "over it (%s); the previous copy is read", path.c_str(), error.c_str());
+    engine::logWarning(kTag,
+                       "working copy %s not replaced: its temporary file could not be written or renamed "
+                       "over it (%s); the previous copy is read",
+                       path.c_str(), error.c_str());
   }
   return false;
 }
@@ -44,8 +48,8 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& data) {
 struct OpenedDatabase {
   sqlite3* db = nullptr;
   std::string path;
-  std::string shipped;  // the resource's full path; empty when it is not among the resources
-  std::string openError;  // SQLite's words when db is null
+  std::string shipped;          // the resource's full path; empty when it is not among the resources
+  std::string openError;        // SQLite's words when db is null
   bool shippedMissing = false;  // no "zither.sqlite" among the resources: an empty copy was opened
 };
 
@@ -127,9 +131,9 @@ void logStepEnd(sqlite3* db, int result, const char* what) {
 // Logs that the song library could not be read, naming the file and SQLite's words, and hands the
 // words to `failure` when given.
 void failed(const OpenedDatabase& opened, const std::string& sqliteMessage, std::string* failure) {
-  const std::string message =
-      opened.shippedMissing ? std::string(kDatabaseName) + " is not among the resources (" + sqliteMessage + ")"
-                            : sqliteMessage;
+  const std::string message = opened.shippedMissing
+                                  ? std::string(kDatabaseName) + " is not among the resources (" + sqliteMessage + ")"
+                                  : sqliteMessage;
   const std::string copyOf = opened.shipped.empty() || opened.shipped == opened.path
                                  ? std::string()
                                  : " (the working copy of " + opened.shipped + ")";
@@ -164,8 +168,7 @@ std::vector<MySong*> SongScene_iPhone::readSongTable(std::string* failure) {
   int result;
   while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
     songs.push_back(MySong::initWithId(sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
-                                       textColumn(statement, 2), textColumn(statement, 3),
-                                       textColumn(statement, 4)));
+                                       textColumn(statement, 2), textColumn(statement, 3), textColumn(statement, 4)));
   }
   logStepEnd(db, result, "the song table");
   if (result != SQLITE_DONE) failed(opened, sqlite3_errmsg(db), failure);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/AppShared.h"
-#include "zither/XianTable.h"
 #include "engine/Types.h"
+#include "zither/XianTable.h"
 
 static_assert(sizeof(xianGeometry) / sizeof(xianGeometry[0]) == kXianCount, "one span per string");
 static_assert(sizeof(xianY) / sizeof(xianY[0]) == kXianCount, "one height per string");

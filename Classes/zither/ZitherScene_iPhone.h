@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "app/AppShared.h"
-#include "recording/Note.h"
-#include "recording/PerformanceTake.h"
 #include "app/RefArray.h"
-#include "zither/XianGeometry.h"
-#include "zither/ZitherTuning.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "recording/Note.h"
+#include "recording/PerformanceTake.h"
+#include "zither/XianGeometry.h"
+#include "zither/ZitherTuning.h"
 
 #include "engine/Event.h"
 
@@ -34,9 +34,9 @@ class ZitherScene_iPhone : public engine::Layer {
  public:
   // Node tags and z-orders of the scene tree.
   static constexpr int kBoardTag = 0;
-  static constexpr int kLeftPartTagBase = 101;   // + string
-  static constexpr int kRightPartTagBase = 131;  // + string
-  static constexpr int kSparkTagBase = 201;      // + string
+  static constexpr int kLeftPartTagBase = 101;       // + string
+  static constexpr int kRightPartTagBase = 131;      // + string
+  static constexpr int kSparkTagBase = 201;          // + string
   static constexpr int kTremoloLabelTagBase = 2001;  // + string
   static constexpr int kScrollStripTag = 9999;
   static constexpr int kScrollThumbTag = 10000;
@@ -96,8 +96,8 @@ class ZitherScene_iPhone : public engine::Layer {
   void texiaoAction(const engine::Vec2& p);
 
   // --- left-hand techniques, with isSkill (ZitherScene_iPhone_LeftHand.cpp)
-  static constexpr float kBendSeconds = 0.08f;      // glide of a bend up or back down
-  static constexpr float kVibratoSeconds = 0.04f;   // smoothing of the vibrato's pitch
+  static constexpr float kBendSeconds = 0.08f;     // glide of a bend up or back down
+  static constexpr float kVibratoSeconds = 0.04f;  // smoothing of the vibrato's pitch
 
   // --- computer keyboard (ZitherScene_iPhone_Keys.cpp)
   // A pluck from the computer keyboard, through the same gates as a touch; `pressed` sounds the
@@ -105,10 +105,10 @@ class ZitherScene_iPhone : public engine::Layer {
   void pluckFromKey(int i, bool pressed);
 
   // --- menus and navigation
-  static constexpr int kRecordToggleTag = 21;         // in the side menu
-  static constexpr int kMoreButtonTag = 11;           // in the side menu
-  static constexpr int kRecordClockTag = 911;         // board child, also its z-order
-  static constexpr int kMoreMenuBackgroundTag = 1101; // board child, also its z-order
+  static constexpr int kRecordToggleTag = 21;          // in the side menu
+  static constexpr int kMoreButtonTag = 11;            // in the side menu
+  static constexpr int kRecordClockTag = 911;          // board child, also its z-order
+  static constexpr int kMoreMenuBackgroundTag = 1101;  // board child, also its z-order
   void showMoreMenu(engine::Ref* sender);
   bool isMoreMenuShow() const;
   void platformTouched(engine::Ref* sender);
@@ -120,11 +120,11 @@ class ZitherScene_iPhone : public engine::Layer {
   void recordToggleTouched(engine::Ref* sender);
   void interruptRecord();
   int currentTick() const;
-  NoteList recordedNotes;                    // notes of the current recording, in append order
+  NoteList recordedNotes;  // notes of the current recording, in append order
 
   // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
-  static constexpr int kBiaojiZ = 1500;          // teaching marks on the board; tag = string
-  bool lessonRunning = false;          // from startTeaching to endTeaching
+  static constexpr int kBiaojiZ = 1500;  // teaching marks on the board; tag = string
+  bool lessonRunning = false;            // from startTeaching to endTeaching
 
   // --- members (main thread only)
   float recordSeconds = 0;                   // seconds since the recording began
@@ -141,10 +141,10 @@ class ZitherScene_iPhone : public engine::Layer {
   int lunzhiAudioID[kXianCount] = {};        // id of the tremolo loop, 0 when none
   int moreMenuTouch = 0;                     // a touch began while the more-menu was open
   bool isRecording = false;
-  float ticksPerSecond = 0;                  // recording clock rate
-  int tremoloStartTick[kXianCount] = {};     // tick at which a recorded tremolo began
-  int lastBackKeyTime = 0;                   // seconds of the last back-key press, 0 for none
-  engine::Node* newBadge = nullptr;          // badge on the platform button (owned by its parent)
+  float ticksPerSecond = 0;               // recording clock rate
+  int tremoloStartTick[kXianCount] = {};  // tick at which a recorded tremolo began
+  int lastBackKeyTime = 0;                // seconds of the last back-key press, 0 for none
+  engine::Node* newBadge = nullptr;       // badge on the platform button (owned by its parent)
 
  private:
   // Node tags, z-orders and timings used only inside the scene.
@@ -208,8 +208,8 @@ class ZitherScene_iPhone : public engine::Layer {
   virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
 
   // --- left-hand techniques, with isSkill (ZitherScene_iPhone_LeftHand.cpp)
-  static constexpr float kVibratoCents = 50.0f;     // largest vibrato offset, a quarter tone
-  static constexpr float kVibratoUnits = 16.0f;     // finger offset along the string for kVibratoCents
+  static constexpr float kVibratoCents = 50.0f;  // largest vibrato offset, a quarter tone
+  static constexpr float kVibratoUnits = 16.0f;  // finger offset along the string for kVibratoCents
   // Factor string i sounds at when pressed (a practice lesson's marked note, or the key's press).
   float pressedFactorOf(int i) const;
   // A press of string i began (or ended): a ringing sound glides up to the pressed pitch (or back
@@ -219,8 +219,8 @@ class ZitherScene_iPhone : public engine::Layer {
   void vibratoXian(int i, float offset);
   // True while the last pluck or the tremolo of string i sounds.
   bool isXianRinging(int i) const;
-  int pluckAudioID[kXianCount] = {};      // id of the last pluck of each string, 0 for none
-  float ringingPitch[kXianCount] = {};    // factor the last pluck sounds at (bends included)
+  int pluckAudioID[kXianCount] = {};    // id of the last pluck of each string, 0 for none
+  float ringingPitch[kXianCount] = {};  // factor the last pluck sounds at (bends included)
 
   // --- computer keyboard (ZitherScene_iPhone_Keys.cpp)
   // Key presses from the engine's keyboard dispatch: a layout key plucks its string (pressed while
@@ -237,11 +237,11 @@ class ZitherScene_iPhone : public engine::Layer {
   int bendPressedXian = -1;  // string the held Space presses, -1 for none
 
   // --- menus and navigation
-  static constexpr int kPlatformButtonTag = 1;        // in the side menu
-  static constexpr int kRecordBackgroundTag = 901;    // board child, also its z-order
-  static constexpr int kMoreMenuTag = 1011;           // child of the pop-up background
-  static constexpr int kSongListButtonTag = 101;      // in the pop-up menu
-  static constexpr int kHelpButtonTag = 201;          // in the pop-up menu
+  static constexpr int kPlatformButtonTag = 1;      // in the side menu
+  static constexpr int kRecordBackgroundTag = 901;  // board child, also its z-order
+  static constexpr int kMoreMenuTag = 1011;         // child of the pop-up background
+  static constexpr int kSongListButtonTag = 101;    // in the pop-up menu
+  static constexpr int kHelpButtonTag = 201;        // in the pop-up menu
   void initMenu();
   void hideMoreMenu(engine::Ref* sender);
   // The side menu, the recording clock and the pop-up stay children of the board but are placed
@@ -259,7 +259,7 @@ class ZitherScene_iPhone : public engine::Layer {
   void recordPluck(int i, float factor);
   void recordLunzhiStart(int i, float factor);
   void recordLunzhiEnd(int i);
-  int lunzhiMidiNote[kXianCount] = {};       // MIDI note each string's tremolo started at
+  int lunzhiMidiNote[kXianCount] = {};  // MIDI note each string's tremolo started at
   // The take beside the notes: every sound as it happened, for the transcription and MIDI file
   // (ZitherScene_iPhone_RecordingTake.cpp). Each hook does nothing unless recording.
   PerformanceTake recordedTake;
@@ -267,8 +267,8 @@ class ZitherScene_iPhone : public engine::Layer {
   void recordTakeEvent(TakeEvent::Kind kind, int i, int midiNote = 0, float pitch = 0);
 
   // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
-  static constexpr int kMaxGroupNotes = 11;      // notes of equal time taught as one group
-  static constexpr double kLessonLeadIn = 1.0;   // seconds from the lesson's start to its first group
+  static constexpr int kMaxGroupNotes = 11;     // notes of equal time taught as one group
+  static constexpr double kLessonLeadIn = 1.0;  // seconds from the lesson's start to its first group
   void startTeaching();
   void onTimer(float dt);
   // `group`: SongBook notes of one group (borrowed for the call).
@@ -299,11 +299,11 @@ class ZitherScene_iPhone : public engine::Layer {
   int playerBiandiao = 1;  // the key the player chose, while a lesson plays in key 1
 
   // --- members (main thread only)
-  RefArray* biaojiArray = nullptr;           // teaching marks of the current group (retained)
-  float xOffset = 0;                         // added to table x values before scaling
-  float uiScale = 0;                         // table units to design units
-  float zitherHeight = 0;                    // board height in table units
-  bool recordHandingOver = false;            // a start or stop runs; toggles meanwhile are ignored
+  RefArray* biaojiArray = nullptr;  // teaching marks of the current group (retained)
+  float xOffset = 0;                // added to table x values before scaling
+  float uiScale = 0;                // table units to design units
+  float zitherHeight = 0;           // board height in table units
+  bool recordHandingOver = false;   // a start or stop runs; toggles meanwhile are ignored
 
   // --- helpers of the scene's own files
   void registerInput();
@@ -326,7 +326,7 @@ class ZitherScene_iPhone : public engine::Layer {
   void releaseXian(int k);
   void highlightXian(const ZitherFrame& frame, int k, float x, bool grey);
   // Resting fingers by touch id: each touch's rest is its own, so a lift clears only the rest it made.
-  std::map<int, int> restOfTouch;  // touch id -> string it rests on
+  std::map<int, int> restOfTouch;              // touch id -> string it rests on
   void setRestOfTouch(int touchId, int xian);  // -1: the touch rests nowhere
   // Presses by touch id: the string and the x where the press began (for the vibrato).
   struct PressOfTouch {

@@ -47,9 +47,9 @@ engine::Sequence* swingAbout(const engine::Vec2& p) {
 void ZitherScene_iPhone::bendAction(engine::Node* node) {
   if (node == nullptr) return;
   node->stopAllActions();
-  engine::Action* vibration = engine::Sequence::create(
-      engine::Repeat::create(swingAbout(node->getPosition()), kPluckSwings),
-      engine::CallFuncN::create([this](engine::Node* target) { finishedActiong(target); }));
+  engine::Action* vibration =
+      engine::Sequence::create(engine::Repeat::create(swingAbout(node->getPosition()), kPluckSwings),
+                               engine::CallFuncN::create([this](engine::Node* target) { finishedActiong(target); }));
   vibration->setTag(kVibrationActionTag);
   node->runAction(vibration);
 }

@@ -375,7 +375,7 @@ void ZitherScene_iPhone::addCrossingMark(const engine::Vec2& at) {
   mark->setScale(kCrossingMarkScale);
   mark->setPosition(at);
   addChild(mark, kCrossingMarkZ);
-  mark->runAction(engine::Sequence::create(
-      engine::DelayTime::create(0.4f), engine::FadeOut::create(0.7f),
-      engine::CallFuncN::create([this](engine::Node* node) { removeSprite(node); })));
+  mark->runAction(
+      engine::Sequence::create(engine::DelayTime::create(0.4f), engine::FadeOut::create(0.7f),
+                               engine::CallFuncN::create([this](engine::Node* node) { removeSprite(node); })));
 }

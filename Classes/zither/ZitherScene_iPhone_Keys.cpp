@@ -15,10 +15,10 @@ bool isShiftKey(KeyCode code) { return code == KeyCode::LEFT_SHIFT || code == Ke
 int xianForKey(engine::KeyCode code) {
   using engine::letterKey;
   const KeyCode layout[kXianCount] = {
-      letterKey('Z'), letterKey('X'), letterKey('C'), letterKey('V'), letterKey('B'), letterKey('N'),
+      letterKey('Z'), letterKey('X'), letterKey('C'),  letterKey('V'),     letterKey('B'),      letterKey('N'),
       letterKey('M'), KeyCode::COMMA, KeyCode::PERIOD, KeyCode::SLASH,  // bottom row: strings 0..9
-      letterKey('A'), letterKey('S'), letterKey('D'), letterKey('F'), letterKey('G'), letterKey('H'),
-      letterKey('J'), letterKey('K'), letterKey('L'), KeyCode::SEMICOLON, KeyCode::APOSTROPHE,  // strings 10..20
+      letterKey('A'), letterKey('S'), letterKey('D'),  letterKey('F'),     letterKey('G'),      letterKey('H'),
+      letterKey('J'), letterKey('K'), letterKey('L'),  KeyCode::SEMICOLON, KeyCode::APOSTROPHE,  // strings 10..20
   };
   for (int i = 0; i < kXianCount; ++i)
     if (layout[i] == code) return i;

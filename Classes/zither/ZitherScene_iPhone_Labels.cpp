@@ -44,10 +44,10 @@ void ZitherScene_iPhone::yinjieAction(int k) {
   engine::Sprite* label = board != nullptr ? createLabel(currentFrame(), name, k) : nullptr;
   if (label == nullptr) return;
   board->addChild(label, kLabelZ);
-  label->runAction(engine::Sequence::create(
-      engine::FadeTo::create(0.2f, kLabelFullOpacity), engine::DelayTime::create(0.2f),
-      engine::FadeTo::create(0.1f, kLabelEndOpacity),
-      engine::CallFuncN::create([this](engine::Node* node) { removeSprite(node); })));
+  label->runAction(
+      engine::Sequence::create(engine::FadeTo::create(0.2f, kLabelFullOpacity), engine::DelayTime::create(0.2f),
+                               engine::FadeTo::create(0.1f, kLabelEndOpacity),
+                               engine::CallFuncN::create([this](engine::Node* node) { removeSprite(node); })));
 }
 
 void ZitherScene_iPhone::yinjieLunAction(int k) {
@@ -68,6 +68,7 @@ void ZitherScene_iPhone::stopYinjieLun(int i) {
   // A fading label no longer stands for the string's tremolo: a tremolo restarted during the fade
   // gets its own label, which the next stop must find.
   label->setTag(engine::Node::INVALID_TAG);
-  label->runAction(engine::Sequence::create(engine::FadeTo::create(0.1f, kLabelEndOpacity),
-                                            engine::CallFuncN::create([this](engine::Node* node) { removeSprite(node); })));
+  label->runAction(
+      engine::Sequence::create(engine::FadeTo::create(0.1f, kLabelEndOpacity),
+                               engine::CallFuncN::create([this](engine::Node* node) { removeSprite(node); })));
 }

@@ -4,10 +4,8 @@
 
 #include <cstdint>
 
-#include "help/HelpScene_iPhone.h"
 #include "Platform/PFPageTransControl.h"
 #include "Platform/TipsController.h"
-#include "songs/SongScene_iPhone.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -17,6 +15,8 @@
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "help/HelpScene_iPhone.h"
+#include "songs/SongScene_iPhone.h"
 
 namespace {
 
@@ -77,10 +77,10 @@ void ZitherScene_iPhone::initMenu() {
   if (board == nullptr) return;
 
   removeChildByTag(kStopTeachingTag, true);
-  engine::MenuItemImage* stop = engine::MenuItemImage::create("btn_jieshu_1_ipad.png", "btn_jieshu_1_ipad.png",
-                                                              [this](engine::Ref*) {
-                                                                if (teaching) interruptEndTeach();
-                                                              });
+  engine::MenuItemImage* stop =
+      engine::MenuItemImage::create("btn_jieshu_1_ipad.png", "btn_jieshu_1_ipad.png", [this](engine::Ref*) {
+        if (teaching) interruptEndTeach();
+      });
   if (stop != nullptr) {
     // Against the left edge, in the border left of every string's peg and below the board's top
     // rim: it hides no string or bridge at any scroll, and the side column stays below it.
@@ -112,7 +112,7 @@ void ZitherScene_iPhone::initMenu() {
   engine::MenuItemToggle* toggle = nullptr;
   if (notRecording != nullptr && recording != nullptr) {
     toggle = engine::MenuItemToggle::createWithCallback([this](engine::Ref* sender) { recordToggleTouched(sender); },
-                                                         notRecording, recording, nullptr);
+                                                        notRecording, recording, nullptr);
     toggle->setPosition(x, kRecordToggleY);
     toggle->setTag(kRecordToggleTag);
   }
@@ -188,8 +188,8 @@ void ZitherScene_iPhone::showMoreMenu(engine::Ref* sender) {
   const engine::Rect box = background->getBoundingBox();
   const float m = (box.getMinY() + box.size.height / 2) / 2;
   keepSideMenuInView();
-  engine::MenuItemImage* songList = greyedButton("btn_song_iphone@2x.png", "btn_song_iphone@2x.png",
-                                                 [this](engine::Ref* s) { songListTouched(s); });
+  engine::MenuItemImage* songList =
+      greyedButton("btn_song_iphone@2x.png", "btn_song_iphone@2x.png", [this](engine::Ref* s) { songListTouched(s); });
   if (songList != nullptr) {
     songList->setPosition(kSongListButtonX, m);
     songList->setTag(kSongListButtonTag);
@@ -221,15 +221,15 @@ void ZitherScene_iPhone::hideMoreMenu(engine::Ref*) {
   engine::Node* background = board != nullptr ? board->getChildByTag(kMoreMenuBackgroundTag) : nullptr;
   if (background == nullptr) return;
   engine::FadeOut* fadeOut = engine::FadeOut::create(kMoreMenuFadeSeconds);
-  background->runAction(engine::Sequence::create(
-      engine::Spawn::create(fadeOut, engine::CallFuncN::create([fadeOut](engine::Node* node) {
-                              if (engine::Node* items = node->getChildByTag(kMoreMenuTag))
-                                items->runAction(fadeOut->clone());
-                            })),
-      engine::CallFuncN::create([](engine::Node* node) {
-        node->removeAllChildrenWithCleanup(true);
-        node->removeFromParentAndCleanup(true);
-      })));
+  background->runAction(
+      engine::Sequence::create(engine::Spawn::create(fadeOut, engine::CallFuncN::create([fadeOut](engine::Node* node) {
+                                                       if (engine::Node* items = node->getChildByTag(kMoreMenuTag))
+                                                         items->runAction(fadeOut->clone());
+                                                     })),
+                               engine::CallFuncN::create([](engine::Node* node) {
+                                 node->removeAllChildrenWithCleanup(true);
+                                 node->removeFromParentAndCleanup(true);
+                               })));
 }
 
 void ZitherScene_iPhone::leaveForScene(engine::Ref* sender, engine::Scene* target, const char* what) {

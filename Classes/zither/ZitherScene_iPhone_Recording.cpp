@@ -2,15 +2,15 @@
 // every sounded string, stopping with the hand-over (also when the program ends), and interrupting.
 #include <cstdio>
 
-#include "app/AppDelegate.h"
-#include "recording/MusicScoreManager.h"
 #include "Platform/RecordAudioManager.h"
-#include "recording/RecordFinishedLayer.h"
-#include "zither/ZitherScene_iPhone.h"
+#include "app/AppDelegate.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/MenuItem.h"
 #include "engine/NotificationCenter.h"
+#include "recording/MusicScoreManager.h"
+#include "recording/RecordFinishedLayer.h"
+#include "zither/ZitherScene_iPhone.h"
 
 namespace {
 

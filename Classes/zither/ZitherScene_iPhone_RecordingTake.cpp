@@ -2,8 +2,8 @@
 // glides, damps) with its tick, beside the note list, for the transcription and the MIDI file.
 #include <cstdio>
 
-#include "zither/ZitherScene_iPhone.h"
 #include "engine/Clock.h"
+#include "zither/ZitherScene_iPhone.h"
 
 void ZitherScene_iPhone::beginTake(const std::string& songTitle) {
   recordedTake.clear();

@@ -19,11 +19,20 @@ bool ZitherScene_iPhone::scrollFromKey(engine::KeyCode code) {
   const float page = engine::Director::getInstance()->getWinSize().height - xianSpacing();
   float upward = 0;
   switch (code) {
-    case engine::KeyCode::UP_ARROW: upward = xianSpacing(); break;
-    case engine::KeyCode::DOWN_ARROW: upward = -xianSpacing(); break;
-    case engine::KeyCode::PAGE_UP: upward = page; break;
-    case engine::KeyCode::PAGE_DOWN: upward = -page; break;
-    default: return false;
+    case engine::KeyCode::UP_ARROW:
+      upward = xianSpacing();
+      break;
+    case engine::KeyCode::DOWN_ARROW:
+      upward = -xianSpacing();
+      break;
+    case engine::KeyCode::PAGE_UP:
+      upward = page;
+      break;
+    case engine::KeyCode::PAGE_DOWN:
+      upward = -page;
+      break;
+    default:
+      return false;
   }
   if (!isDemonstrating()) scrollBoardBy(upward);
   return true;

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "Platform/TipsController.h"
-#include "songs/SongBook.h"
-#include "zither/ZitherScene_iPhone.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "songs/SongBook.h"
+#include "zither/ZitherScene_iPhone.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void ZitherScene_iPhone::collectGroup(RefArray* group) {
     ++teachIndex;
     if (!note->isTeachable()) {
       engine::logWarning(kTag, "teaching skips note %d (id %d): outside %d..%d", note->note, note->id,
-                  SongBook::kLowestNote, SongBook::kHighestNote);
+                         SongBook::kLowestNote, SongBook::kHighestNote);
       continue;
     }
     group->pushBack(note);

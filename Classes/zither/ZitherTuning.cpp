@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-const float semitoneRatio[12] = {1.0f,    1.05946f, 1.12246f, 1.1892f,  1.25992f, 1.33483f,
+const float semitoneRatio[12] = {1.0f,     1.05946f, 1.12246f, 1.1892f,  1.25992f, 1.33483f,
                                  1.41421f, 1.4983f,  1.5874f,  1.68179f, 1.78179f, 1.88774f};
 
 float semitoneFactor(int semitones) {

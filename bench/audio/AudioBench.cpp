@@ -82,8 +82,7 @@ void BM_Mix64PitchedVoices(benchmark::State& state) {
   }
   const double bufferSeconds = 256.0 / kRate;
   const double n = static_cast<double>(state.iterations());
-  state.counters["buffer_us"] =
-      benchmark::Counter(n * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["buffer_us"] = benchmark::Counter(n * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["realtime_x"] = benchmark::Counter(n * bufferSeconds, benchmark::Counter::kIsRate);
   state.counters["core_pct"] =
       benchmark::Counter(n * bufferSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -255,9 +254,7 @@ void BM_SoxrResamplerOneVoice(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 256);
   state.counters["snr_db"] = snr;
 }
-BENCHMARK(BM_SoxrResamplerOneVoice)
-    ->ArgsProduct({{SOXR_HQ, SOXR_VHQ}, {1000, 10000}})
-    ->ArgNames({"recipe", "hz"});
+BENCHMARK(BM_SoxrResamplerOneVoice)->ArgsProduct({{SOXR_HQ, SOXR_VHQ}, {1000, 10000}})->ArgNames({"recipe", "hz"});
 #endif
 
 }  // namespace

@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
   renderMeasuredBuffers(audio, buffer.data(), count);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("rendered %d buffers of %d frames, 64 voices, %.1f us per buffer; peak of the last %.4f\n", count,
-              kBufferFrames, seconds * 1e6 / count,
-              [&] {
+              kBufferFrames, seconds * 1e6 / count, [&] {
                 float p = 0.0f;
                 for (float v : buffer) p = std::fmax(p, std::fabs(v));
                 return p;

@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppDelegate.h"
 #include "FrameLoop.h"
-#include "zither/ZitherScene_iPhone.h"
+#include "app/AppDelegate.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/testing/AttackTime.h"
 #include "engine/testing/Harness.h"
+#include "zither/ZitherScene_iPhone.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ constexpr int kCaptureBuffers = 48;  // 256 ms after the click: past the pluck's
 
 // Written by the audio thread's render observer, read by the benchmark thread.
 struct Probe {
-  std::atomic<bool> armed{false};        // capturing from the next buffer on
-  std::atomic<int> captured{0};          // buffers captured since arming (kCaptureBuffers: done)
-  std::atomic<int> silentBuffers{0};     // consecutive all-zero buffers
-  std::atomic<bool> silenceAsked{false};  // the loop thread stops every effect at its next frame
+  std::atomic<bool> armed{false};            // capturing from the next buffer on
+  std::atomic<int> captured{0};              // buffers captured since arming (kCaptureBuffers: done)
+  std::atomic<int> silentBuffers{0};         // consecutive all-zero buffers
+  std::atomic<bool> silenceAsked{false};     // the loop thread stops every effect at its next frame
   long long bufferAt[kCaptureBuffers] = {};  // steady-clock ticks at the start of each captured buffer
   std::vector<float> mono = std::vector<float>(kCaptureBuffers * kBuffer);  // left + right
 };

@@ -57,8 +57,9 @@ Scene* buildInstrumentLikeScene(const std::string& dir) {
       line->setPosition(part == 0 ? 300 : 800, y);
       board->addChild(line, 1, (part == 0 ? 101 : 131) + i);
       if (moves < 40) {  // vibrating strings
-        line->runAction(RepeatForever::create(Sequence::create(MoveTo::create(0.048f, Vec2(line->getPositionX(), y + 0.5f)),
-                                                               MoveTo::create(0.048f, Vec2(line->getPositionX(), y - 0.5f)))));
+        line->runAction(
+            RepeatForever::create(Sequence::create(MoveTo::create(0.048f, Vec2(line->getPositionX(), y + 0.5f)),
+                                                   MoveTo::create(0.048f, Vec2(line->getPositionX(), y - 0.5f)))));
         ++moves;
       }
     }
@@ -79,9 +80,9 @@ Scene* buildInstrumentLikeScene(const std::string& dir) {
   Sprite* strip = Sprite::create("button.png");
   layer->addChild(strip, 6);
   strip->addChild(Sprite::create("spark.png"), 1, 10000);
-  Menu* menu = Menu::create(MenuItemImage::create("button.png", "button.png"),
-                            MenuItemImage::create("button.png", "button.png"),
-                            MenuItemImage::create("button.png", "button.png"), nullptr);
+  Menu* menu =
+      Menu::create(MenuItemImage::create("button.png", "button.png"), MenuItemImage::create("button.png", "button.png"),
+                   MenuItemImage::create("button.png", "button.png"), nullptr);
   layer->addChild(menu, 7, 1000);
   // Five timers: the recording clock, a teaching step, three more per-frame updates.
   for (int i = 0; i < 5; ++i) {

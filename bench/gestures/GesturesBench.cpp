@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "zither/ZitherScene_iPhone.h"
 #include "engine/AudioEngine.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"
+#include "zither/ZitherScene_iPhone.h"
 
 namespace {
 

@@ -4,18 +4,20 @@
 
 #include <cstdint>
 
-#include "recording/MusicScoreManager.h"
-#include "recording/Note.h"
-#include "recording/RecordFinishedLayer.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/testing/Harness.h"
+#include "recording/MusicScoreManager.h"
+#include "recording/Note.h"
+#include "recording/RecordFinishedLayer.h"
 
 namespace {
 
 // A headless engine for the layer and the writable directory; log lines are formatted and dropped.
 struct Engine {
-  Engine() { engine::setLogSink([](const std::string&, const std::string&) {}, false); }
+  Engine() {
+    engine::setLogSink([](const std::string&, const std::string&) {}, false);
+  }
   ~Engine() { engine::setLogSink(nullptr); }
   engine::testing::Harness harness;
 };
@@ -96,9 +98,17 @@ void BM_HandOver(benchmark::State& state) {
 BENCHMARK(BM_SortNotes)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_TEMPLATE(BM_HandOver, playedNotes)
     ->Name("BM_HandOver/played")
-    ->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK_TEMPLATE(BM_HandOver, underOneTremolo)
     ->Name("BM_HandOver/underOneTremolo")
-    ->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 BENCHMARK_MAIN();

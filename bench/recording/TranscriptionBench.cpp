@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "engine/testing/TempDir.h"
 #include "recording/MidiFileWriter.h"
 #include "recording/Note.h"
 #include "recording/PlayedNotes.h"
 #include "recording/ScoreTranscriber.h"
 #include "recording/TranscriptionWriter.h"
-#include "engine/testing/TempDir.h"
 
 namespace {
 

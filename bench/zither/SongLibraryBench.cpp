@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "songs/MySong.h"
-#include "songs/SongScene_iPhone.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/TempDir.h"
+#include "songs/MySong.h"
+#include "songs/SongScene_iPhone.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ struct LargeLibrary {
                  "tempo, sound); CREATE TABLE padding (bytes); BEGIN;",
                  nullptr, nullptr, nullptr);
     for (int i = 1; i <= 20; ++i) {
-      const std::string row = "INSERT INTO song VALUES (" + std::to_string(i) + "," + std::to_string(i) +
-                              ", '5bCP6LCD', 'Little', '')";
+      const std::string row =
+          "INSERT INTO song VALUES (" + std::to_string(i) + "," + std::to_string(i) + ", '5bCP6LCD', 'Little', '')";
       sqlite3_exec(db, row.c_str(), nullptr, nullptr, nullptr);
     }
     for (int i = 0; i < kLibraryMiB; ++i) {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "zither/ZitherScene_iPhone.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/testing/Harness.h"
+#include "zither/ZitherScene_iPhone.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Installs the desktop host as the app's host bridge, with its record source, its toasts on the
 // overlay, the current key and timbre in its manifests, and the microphone queue drained often.
-#include "app/AppShared.h"
 #include "DesktopHostBridge.h"
 #include "ToastOverlay.h"
+#include "app/AppShared.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 
@@ -10,7 +10,7 @@ namespace desktop {
 
 PublishInfo sharedStatePublishInfo() {
   static const char* const kKeyNames[] = {"D", "G", "C", "F", "Bb", "A", "E"};  // biandiao 1..7
-  static const char* const kTimbreNames[] = {"zheng_forte", "zitherA"};          // sound 0..1
+  static const char* const kTimbreNames[] = {"zheng_forte", "zitherA"};         // sound 0..1
   PublishInfo info;
   if (biandiao >= 1 && biandiao <= 7) info.key = kKeyNames[biandiao - 1];
   if (sound >= 0 && sound <= 1) info.timbre = kTimbreNames[sound];

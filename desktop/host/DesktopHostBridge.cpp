@@ -42,8 +42,7 @@ bool DesktopHostBridge::showToast(const std::string& text) {
   return true;
 }
 
-bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std::string& scorePath,
-                                         int64_t seconds) {
+bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std::string& scorePath, int64_t seconds) {
   const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
   const PublishResult result = publishRecording(engine::FileUtils::getInstance()->getWritablePath(), audioPath,
                                                 scorePath, seconds, info, std::time(nullptr));
@@ -109,7 +108,8 @@ bool DesktopHostBridge::prepareRecord() {
 bool DesktopHostBridge::startRecord(const std::string& basePath) {
   const std::string base = pathInsideRoot(engine::FileUtils::getInstance()->getWritablePath(), basePath);
   if (base.empty()) {
-    engine::logWarning(kTag, "record base \"%s\" is not inside the writable directory; not recording", basePath.c_str());
+    engine::logWarning(kTag, "record base \"%s\" is not inside the writable directory; not recording",
+                       basePath.c_str());
     recorder_.discard();
     mix_.discard();
     lastWavPath_.clear();

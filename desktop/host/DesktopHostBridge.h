@@ -8,8 +8,8 @@
 #include "LocalPublisher.h"
 #include "MicrophoneRecorder.h"
 #include "MixRecorder.h"
-#include "RecordSource.h"
 #include "Platform/HostBridge.h"
+#include "RecordSource.h"
 
 namespace desktop {
 
@@ -34,8 +34,8 @@ class DesktopHostBridge : public HostBridge {
   // Writes the WAV; a toast and onRecordFailed when it cannot be written. A recording cut short by a
   // failed write (a full disk) keeps what was written, and its toasts say so, naming the folder.
   bool stopRecord() override;
-  bool stopPlayRecord() override;  // the desktop host never plays recordings back: nothing to stop
-  bool clearRecordFile() override;  // ends any recording and deletes the last recording's file
+  bool stopPlayRecord() override;                 // the desktop host never plays recordings back: nothing to stop
+  bool clearRecordFile() override;                // ends any recording and deletes the last recording's file
   std::string recordingsFolder() const override;  // "recordings/" of the writable directory
 
   // A recording file left by a program that ended before it could stop (killed, power lost): its
@@ -55,9 +55,9 @@ class DesktopHostBridge : public HostBridge {
   RecordSource recordSource() const { return source_; }
 
   static const char* const kVideoNotice;
-  static const char* const kNoMicrophoneNotice;  // toasted when recording starts without a microphone
-  static const char* const kNotSavedNotice;      // toasted when the WAV cannot be written
-  static const char* const kNoSoundNotice;       // toasted when the mix is recorded without an audio device
+  static const char* const kNoMicrophoneNotice;    // toasted when recording starts without a microphone
+  static const char* const kNotSavedNotice;        // toasted when the WAV cannot be written
+  static const char* const kNoSoundNotice;         // toasted when the mix is recorded without an audio device
   static const char* const kUnfinishedKeptNotice;  // followed by the folder the unfinished recording went to
 
  private:
@@ -66,7 +66,7 @@ class DesktopHostBridge : public HostBridge {
   RecordSource source_;
   MicrophoneRecorder recorder_;
   MixRecorder mix_{engine::AudioEngine::getInstance()};
-  std::string lastWavPath_;  // the file the last startRecord named; "" before any
+  std::string lastWavPath_;     // the file the last startRecord named; "" before any
   std::string cutShortNotice_;  // why the last recording stopped early, for its publish notice
   bool haltPosted_ = false;     // the app was asked to stop the running recording
 };

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "recording/RecordingFiles.h"
 #include "WritablePath.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/WriteFaults.h"
+#include "recording/RecordingFiles.h"
 
 namespace desktop {
 namespace fs = std::filesystem;
@@ -164,7 +164,7 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   if (!haveScore && !scorePath.empty()) result.missing.push_back(scorePath);
   if (!haveAudio && !haveScore) {
     engine::logWarning(kTag, "publish: neither \"%s\" nor \"%s\" exists; nothing published", audioPath.c_str(),
-                scorePath.c_str());
+                       scorePath.c_str());
     return result;
   }
 
@@ -184,22 +184,27 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
     audioName = moveInto(audio, folder, "", &why);
     if (audioName.empty())
       result.kept.push_back(keepInPlace(audio, "", stamp));
-    else result.moved.push_back(audioName);
+    else
+      result.moved.push_back(audioName);
   }
   if (haveScore) {
     // Notation programs open a score by double-click only with its extension.
     scoreName = moveInto(score, folder, kScoreExtension, &why);
     if (scoreName.empty())
       result.kept.push_back(keepInPlace(score, kScoreExtension, stamp));
-    else result.moved.push_back(scoreName);
+    else
+      result.moved.push_back(scoreName);
     // Companions that exist go along; one that cannot be moved counts as missing.
-    for (const auto& [companion, name] : {std::pair<std::string, std::string*>{transcriptionPathFor(score), &result.transcription},
-                                          {performanceMidiPathFor(score), &result.midi}}) {
+    for (const auto& [companion, name] :
+         {std::pair<std::string, std::string*>{transcriptionPathFor(score), &result.transcription},
+          {performanceMidiPathFor(score), &result.midi}}) {
       if (!fs::is_regular_file(companion, error)) continue;
       std::string companionWhy;
       *name = moveInto(companion, folder, "", &companionWhy);
-      if (name->empty()) result.missing.push_back(companion);
-      else result.moved.push_back(*name);
+      if (name->empty())
+        result.missing.push_back(companion);
+      else
+        result.moved.push_back(*name);
     }
   }
   result.why = why;
@@ -216,12 +221,12 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   // Not in the folder: files that did not exist, and files kept in the data folder.
   std::vector<std::string> notHere = result.missing;
   notHere.insert(notHere.end(), result.kept.begin(), result.kept.end());
-  const std::string manifest = "{\n  \"audio\": " + jsonOrNull(audioName) + ",\n  \"score\": " +
-                               jsonOrNull(scoreName) + ",\n  \"transcription\": " + jsonOrNull(result.transcription) +
-                               ",\n  \"midi\": " + jsonOrNull(result.midi) + ",\n  \"duration\": " +
-                               std::to_string(seconds) + ",\n  \"key\": " + jsonOrNull(info.key) +
-                               ",\n  \"timbre\": " + jsonOrNull(info.timbre) + ",\n  \"files\": " +
-                               jsonList(result.moved) + ",\n  \"missing\": " + jsonList(notHere) + "\n}\n";
+  const std::string manifest =
+      "{\n  \"audio\": " + jsonOrNull(audioName) + ",\n  \"score\": " + jsonOrNull(scoreName) +
+      ",\n  \"transcription\": " + jsonOrNull(result.transcription) + ",\n  \"midi\": " + jsonOrNull(result.midi) +
+      ",\n  \"duration\": " + std::to_string(seconds) + ",\n  \"key\": " + jsonOrNull(info.key) +
+      ",\n  \"timbre\": " + jsonOrNull(info.timbre) + ",\n  \"files\": " + jsonList(result.moved) +
+      ",\n  \"missing\": " + jsonList(notHere) + "\n}\n";
   const fs::path manifestPath = folder / "manifest.json";
   // Whole or not at all: a full disk leaves no empty manifest.
   std::string manifestError;

@@ -25,7 +25,7 @@ struct PublishResult {
   // Files that could not be moved, still in their folder under names no later recording takes
   // (the score with its extension): their full paths.
   std::vector<std::string> kept;
-  std::string why;           // what stopped a file or the folder, when one was kept
+  std::string why;            // what stopped a file or the folder, when one was kept
   std::string transcription;  // names in the folder of the score's transcription and MIDI file,
   std::string midi;           // empty when the recording left none
 };
@@ -42,8 +42,7 @@ std::string recordingsFolderOf(const std::string& writableRoot);
 // file the hand-over leaves beside the score (RecordingFiles.h) go along under their own names. When
 // neither the audio nor the score exists no folder is made.
 PublishResult publishRecording(const std::string& writableRoot, const std::string& audioPath,
-                               const std::string& scorePath, int64_t seconds, const PublishInfo& info,
-                               std::time_t now);
+                               const std::string& scorePath, int64_t seconds, const PublishInfo& info, std::time_t now);
 
 // The toast that tells the user where the recording went, or what was missing.
 std::string describePublish(const PublishResult& result);

@@ -141,7 +141,8 @@ bool writeWav16Mono(const std::string& path, const std::vector<int16_t>& samples
   const bool allWritten = full == 0 && sf_write_short(file, samples.data(), count) == count;
   const bool closed = sf_close(file) == 0;
   if (!allWritten || !closed) {
-    engine::logError(kTag, "cannot write the recording %s: %s", path.c_str(), full ? std::strerror(full) : "write failed");
+    engine::logError(kTag, "cannot write the recording %s: %s", path.c_str(),
+                     full ? std::strerror(full) : "write failed");
     std::remove(path.c_str());
     return false;
   }

@@ -44,7 +44,7 @@ RecordingEnd MixRecorder::stop() {
   }
   if (lastDropped_ > 0) {
     engine::logWarning(kTag, "mix recording: %llu frames were lost (the writer fell behind)",
-                static_cast<unsigned long long>(lastDropped_));
+                       static_cast<unsigned long long>(lastDropped_));
   }
   tap_.reset();  // a fresh ring, with fresh counts, for the next recording
   return finished;

@@ -37,8 +37,7 @@ void resetEngineState() {
 
 Harness::Harness(const std::string& resourceRoot, const std::vector<std::string>& searchPaths) {
   const bool echo = std::getenv("GZ_HARNESS_LOG") != nullptr;  // also print captured lines
-  setLogSink([this](const std::string& tag, const std::string& text) { lines_.push_back(LogLine{tag, text}); },
-             echo);
+  setLogSink([this](const std::string& tag, const std::string& text) { lines_.push_back(LogLine{tag, text}); }, echo);
   resetEngineState();
   AudioEngine::getInstance()->setCallRecording(true);
 
@@ -129,7 +128,8 @@ bool Harness::logContains(const std::string& text) const { return logCount(text)
 size_t Harness::logCount(const std::string& text) const {
   size_t count = 0;
   for (const LogLine& line : lines_) {
-    if (line.text.find(text) != std::string::npos || ("[" + line.tag + "] " + line.text).find(text) != std::string::npos) {
+    if (line.text.find(text) != std::string::npos ||
+        ("[" + line.tag + "] " + line.text).find(text) != std::string::npos) {
       ++count;
     }
   }

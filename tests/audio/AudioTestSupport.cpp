@@ -104,8 +104,8 @@ void AudioTest::TearDown() {
 }
 
 void AudioTest::tone(const std::string& name, double hz, double seconds, double amplitude, int rate) {
-  ASSERT_TRUE(writeTone(path(name), SF_FORMAT_WAV | SF_FORMAT_FLOAT, rate, hz,
-                        static_cast<long long>(seconds * rate), amplitude));
+  ASSERT_TRUE(writeTone(path(name), SF_FORMAT_WAV | SF_FORMAT_FLOAT, rate, hz, static_cast<long long>(seconds * rate),
+                        amplitude));
 }
 
 Signal AudioTest::renderFrames(long long frames) {

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "AudioTestSupport.h"
 #include "engine/AudioTap.h"
@@ -91,7 +91,8 @@ TEST_F(AudioTest, DeviceBackendPlaysThroughSdlDiskDriver) {
   ASSERT_TRUE(audio().openDeviceBackend(256));
   EXPECT_EQ(audio().getSampleRate(), 48000);
   ASSERT_GT(audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f), 0);
-  for (int i = 0; i < 100 && audio().getPlayingEffectCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && audio().getPlayingEffectCount() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(audio().getPlayingEffectCount(), 0);  // the device thread played it to its end
   audio().shutdown();
   std::ifstream in(out, std::ios::binary);
@@ -132,7 +133,8 @@ TEST_F(AudioTest, ARemovedDeviceGoesOnSilentlyAndIsOpenedAgain) {
   EXPECT_EQ(loggedCount("audio device lost"), 1);
   EXPECT_TRUE(endedWhileLost) << "the sound stayed stuck while the device was gone";
   const int again = audio().playEffect("t.wav", false, 1.0f, 0.0f, 1.0f);
-  for (int i = 0; i < 100 && audio().isEffectPlaying(again); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && audio().isEffectPlaying(again); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(audio().isEffectPlaying(again)) << "the reopened device does not play";
   audio().shutdown();
   unsetenv("SDL_AUDIODRIVER");

@@ -102,7 +102,9 @@ struct ClampCase {
   const char* kind;
   float pitch, pan, gain;
 };
-void PrintTo(const ClampCase& c, std::ostream* os) { *os << "pitch " << c.pitch << " pan " << c.pan << " gain " << c.gain; }
+void PrintTo(const ClampCase& c, std::ostream* os) {
+  *os << "pitch " << c.pitch << " pan " << c.pan << " gain " << c.gain;
+}
 
 class ClampTest : public AudioTest, public ::testing::WithParamInterface<ClampCase> {};
 

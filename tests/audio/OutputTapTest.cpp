@@ -86,8 +86,8 @@ TEST(AudioTap, KeepsWhatFitsCountsTheRestAndWrapsAroundInOrder) {
   popAndCheck(100, 24);
 
   expectedNext = next;  // frames 1024 .. 1323 were dropped: what follows comes next
-  push(700);  // lands across the ring's end
-  push(400);  // 324 fit, 76 dropped
+  push(700);            // lands across the ring's end
+  push(400);            // 324 fit, 76 dropped
   EXPECT_EQ(tap.droppedFrames(), 376u);
   EXPECT_EQ(tap.availableFrames(), 1024u);
   popAndCheck(2048, 1024);

@@ -5,7 +5,6 @@
 namespace audiotest {
 namespace {
 
-
 struct PitchCase {
   int fileRate;
   double hz;
@@ -80,8 +79,7 @@ TEST_P(AliasingTest, ContentShiftedAboveNyquistIsRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, AliasingTest,
-                         ::testing::Values(AliasCase{15000.0, 2.0f}, AliasCase{8000.0, 4.0f},
-                                           AliasCase{20000.0, 1.5f}),
+                         ::testing::Values(AliasCase{15000.0, 2.0f}, AliasCase{8000.0, 4.0f}, AliasCase{20000.0, 1.5f}),
                          PrintedName());
 
 struct LevelCase {
@@ -213,7 +211,8 @@ TEST_F(AudioTest, PreloadedSampleOutlivesItsUnloadWhileAVoicePlaysIt) {
 
 TEST_F(AudioTest, TwentyOneStringsAtOnceStayBelowFullScaleWithoutFlatTops) {
   for (int i = 0; i < 21; ++i) tone("s" + std::to_string(i) + ".wav", 146.83 * std::pow(2.0, i / 7.0), 0.5, 0.9);
-  for (int i = 0; i < 21; ++i) ASSERT_GT(audio().playEffect("s" + std::to_string(i) + ".wav", false, 1.0f, 0.0f, 1.0f), 0);
+  for (int i = 0; i < 21; ++i)
+    ASSERT_GT(audio().playEffect("s" + std::to_string(i) + ".wav", false, 1.0f, 0.0f, 1.0f), 0);
   const Signal s = render(0.5);
   EXPECT_LT(peak(s.left, 0, s.left.size()), 1.0);
   int flat = 0;  // consecutive equal samples at the top betray hard clipping

@@ -63,7 +63,8 @@ class InputTranslatorTest : public ::testing::Test {
       const size_t before = out.size();
       translator.translate(e, &out);
       for (size_t i = before; i < out.size(); ++i)
-        if (out[i].kind == Kind::Resized) view->setFrameSize(static_cast<float>(out[i].width), static_cast<float>(out[i].height));
+        if (out[i].kind == Kind::Resized)
+          view->setFrameSize(static_cast<float>(out[i].width), static_cast<float>(out[i].height));
     }
     return out;
   }
@@ -123,7 +124,7 @@ TEST_F(InputTranslatorTest, KeysAndWindowEvents) {
   const auto out = feed({key(SDL_KEYUP, SDLK_ESCAPE), key(SDL_KEYUP, SDLK_BACKSPACE), key(SDL_KEYUP, SDLK_AC_BACK),
                          key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYUP, SDLK_a), key(SDL_KEYDOWN, SDLK_F11),
                          key(SDL_KEYDOWN, SDLK_F11, 1), resize, mouseButton(SDL_MOUSEBUTTONDOWN, 284, 320), quit});
-  const std::vector<Kind> kinds = {Kind::BackKey, Kind::BackKey,   Kind::BackKey,    Kind::ToggleFullscreen,
+  const std::vector<Kind> kinds = {Kind::BackKey, Kind::BackKey,    Kind::BackKey, Kind::ToggleFullscreen,
                                    Kind::Resized, Kind::TouchBegan, Kind::Quit};
   ASSERT_EQ(out.size(), kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(out[i].kind, kinds[i]) << i;

@@ -26,10 +26,10 @@ TEST(DesktopOptions, AcceptedForms) {
   EXPECT_EQ(o.frames, 0);
   EXPECT_EQ(o.recordSource, desktop::RecordSource::Mix);
 
-  ASSERT_EQ(desktop::parseOptions({"--window", "800x600", "--resources=/r", "--data", "/d", "--headless",
-                                   "--frames", "30"},
-                                  defaults(), &o, &error),
-            ParseResult::Run);
+  ASSERT_EQ(
+      desktop::parseOptions({"--window", "800x600", "--resources=/r", "--data", "/d", "--headless", "--frames", "30"},
+                            defaults(), &o, &error),
+      ParseResult::Run);
   EXPECT_EQ(o.windowWidth, 800);
   EXPECT_EQ(o.windowHeight, 600);
   EXPECT_EQ(o.resources, "/r");
@@ -71,14 +71,22 @@ TEST(DesktopOptions, RejectedInputNamesTheArgument) {
     const char* named;  // what the error message must mention
   };
   const Bad cases[] = {
-      {{"--bogus"}, "--bogus"},           {{"-x"}, "-x"},
-      {{"game.scene"}, "game.scene"},     {{"--window", "800"}, "800"},
-      {{"--window", "0x600"}, "0x600"},   {{"--window", "800x-1"}, "800x-1"},
-      {{"--window", "axb"}, "axb"},       {{"--window"}, "--window"},
-      {{"--frames", "0"}, "0"},           {{"--frames", "12abc"}, "12abc"},
-      {{"--frames", "99999999999"}, "99999999999"}, {{"--resources="}, "--resources"},
-      {{"--headless=yes"}, "--headless"}, {{"--record-source", "speaker"}, "speaker"},
-      {{"--record-source="}, "\"\""},    {{"--record-source"}, "--record-source"},
+      {{"--bogus"}, "--bogus"},
+      {{"-x"}, "-x"},
+      {{"game.scene"}, "game.scene"},
+      {{"--window", "800"}, "800"},
+      {{"--window", "0x600"}, "0x600"},
+      {{"--window", "800x-1"}, "800x-1"},
+      {{"--window", "axb"}, "axb"},
+      {{"--window"}, "--window"},
+      {{"--frames", "0"}, "0"},
+      {{"--frames", "12abc"}, "12abc"},
+      {{"--frames", "99999999999"}, "99999999999"},
+      {{"--resources="}, "--resources"},
+      {{"--headless=yes"}, "--headless"},
+      {{"--record-source", "speaker"}, "speaker"},
+      {{"--record-source="}, "\"\""},
+      {{"--record-source"}, "--record-source"},
   };
   for (const Bad& c : cases) {
     Options o;
@@ -120,8 +128,10 @@ TEST(DesktopOptions, ARememberedWindowSizeIsRaisedToTheMinimumOrRefused) {
     EXPECT_EQ(desktop::storedWindowSize(c.width, c.height, &width, &height, &note), c.taken);
     EXPECT_EQ(width, c.expectedWidth);
     EXPECT_EQ(height, c.expectedHeight);
-    if (c.note[0] == '\0') EXPECT_TRUE(note.empty()) << note;
-    else EXPECT_NE(note.find(c.note), std::string::npos) << note;
+    if (c.note[0] == '\0')
+      EXPECT_TRUE(note.empty()) << note;
+    else
+      EXPECT_NE(note.find(c.note), std::string::npos) << note;
   }
 }
 

@@ -26,10 +26,16 @@ TEST(DesktopResourceLocation, FoundBesideTheProgramInstalledOrBuilt) {
   const LayoutCase cases[] = {
       {"installed", {"usr/bin", "usr/share/guzheng"}, nullptr, "usr/bin/guzheng", "usr/share/guzheng"},
       {"build tree", {"build/desktop", "build/Resources"}, nullptr, "build/desktop/guzheng", "build/Resources"},
-      {"both: the installed one wins", {"p/bin", "p/share/guzheng", "p/Resources"}, nullptr, "p/bin/guzheng",
+      {"both: the installed one wins",
+       {"p/bin", "p/share/guzheng", "p/Resources"},
+       nullptr,
+       "p/bin/guzheng",
        "p/share/guzheng"},
       {"neither: the installed one is named", {"opt/bin"}, nullptr, "opt/bin/guzheng", "opt/share/guzheng"},
-      {"a file of that name is no folder", {"q/bin", "q/share", "q/Resources"}, "q/share/guzheng", "q/bin/guzheng",
+      {"a file of that name is no folder",
+       {"q/bin", "q/share", "q/Resources"},
+       "q/share/guzheng",
+       "q/bin/guzheng",
        "q/Resources"},
   };
   for (const LayoutCase& c : cases) {

@@ -89,9 +89,9 @@ TEST_F(ActionsTest, RepeatForeverRunsUntilStoppedByTag) {
 TEST_F(ActionsTest, SpawnRunsItsPartsTogetherAndLastsAsLongAsTheLongest) {
   node->setOpacity(0);
   bool done = false;
-  node->runAction(Sequence::create(Spawn::create(MoveTo::create(0.5f, Vec2(0, 0)), FadeTo::create(1.0f, 200),
-                                                 ScaleTo::create(0.25f, 2.0f, 3.0f)),
-                                   CallFunc::create([&] { done = true; })));
+  node->runAction(Sequence::create(
+      Spawn::create(MoveTo::create(0.5f, Vec2(0, 0)), FadeTo::create(1.0f, 200), ScaleTo::create(0.25f, 2.0f, 3.0f)),
+      CallFunc::create([&] { done = true; })));
   harness.step(kFrame, 15);  // 0.25 s
   EXPECT_EQ(node->getScaleX(), 2.0f);
   EXPECT_EQ(node->getScaleY(), 3.0f);

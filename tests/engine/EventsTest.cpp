@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPictures.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
@@ -14,7 +15,6 @@
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "engine/testing/Harness.h"
-#include "TestPictures.h"
 
 using namespace engine;
 

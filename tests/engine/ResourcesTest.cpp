@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestPictures.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
@@ -16,7 +17,6 @@
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "engine/testing/Harness.h"
-#include "TestPictures.h"
 
 using namespace engine;
 
@@ -83,8 +83,8 @@ TEST_F(ResourcesTest, LabelSizesAreEstimatedDeterministicallyOrTakenFromTheBox) 
   EXPECT_EQ(latin->getContentSize(), Size(60, 24));  // 5 x 20 x 0.6, 20 x 1.2
   Label* chinese = Label::createWithSystemFont("曲库", "Arial", 30);
   EXPECT_EQ(chinese->getContentSize(), Size(60, 36));
-  Label* boxed = Label::createWithSystemFont("text", "Arial", 20, Size(300, 80), TextAlignH::Center,
-                                             TextAlignV::Center);
+  Label* boxed =
+      Label::createWithSystemFont("text", "Arial", 20, Size(300, 80), TextAlignH::Center, TextAlignV::Center);
   EXPECT_EQ(boxed->getContentSize(), Size(300, 80));
   latin->setString("0:00:00\nx");
   EXPECT_EQ(latin->getContentSize(), Size(84, 48));

@@ -157,7 +157,7 @@ TEST_F(SceneGraphTest, ANodeRemovingItselfOrItsParentMidActionIsSafe) {
                                     CallFunc::create([&] { after = true; })));
   child->runAction(Sequence::create(DelayTime::create(0.05f), CallFuncN::create([](Node* n) {
                                       n->getParent()->removeFromParentAndCleanup(true);  // frees the parent
-                                      n->setPosition(1, 1);                             // node itself still alive
+                                      n->setPosition(1, 1);                              // node itself still alive
                                     })));
   harness.step(kFrame, 10);
   EXPECT_EQ(parent->getChildrenCount(), 0u);

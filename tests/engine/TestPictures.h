@@ -14,8 +14,8 @@ inline void put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void writePng(const std::string& path, uint32_t width, uint32_t height) {
@@ -32,9 +32,25 @@ inline void writePng(const std::string& path, uint32_t width, uint32_t height) {
 // An APP0 segment first, so the frame header has to be found by walking the markers.
 inline void writeJpeg(const std::string& path, uint16_t width, uint16_t height) {
   std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
-  const std::vector<uint8_t> sof = {0xFF, 0xC2, 0x00, 0x11, 0x08, static_cast<uint8_t>(height >> 8),
-                                    static_cast<uint8_t>(height), static_cast<uint8_t>(width >> 8),
-                                    static_cast<uint8_t>(width), 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
+  const std::vector<uint8_t> sof = {0xFF,
+                                    0xC2,
+                                    0x00,
+                                    0x11,
+                                    0x08,
+                                    static_cast<uint8_t>(height >> 8),
+                                    static_cast<uint8_t>(height),
+                                    static_cast<uint8_t>(width >> 8),
+                                    static_cast<uint8_t>(width),
+                                    3,
+                                    1,
+                                    0x22,
+                                    0,
+                                    2,
+                                    0x11,
+                                    1,
+                                    3,
+                                    0x11,
+                                    1};
   b.insert(b.end(), sof.begin(), sof.end());
   b.insert(b.end(), {0xFF, 0xD9});
   writeBytes(path, b);

@@ -49,7 +49,8 @@ class DesktopInputTest : public GestureTest {
 
 TEST_F(DesktopInputTest, ABurstOfTwentyOneUnitMotionsInOneFrameIsOneMove) {
   std::vector<InputCommand> burst = {touch(InputCommand::Kind::TouchBegan, onRight(15))};
-  for (int n = 1; n <= 20; ++n) burst.push_back(touch(InputCommand::Kind::TouchMoved, onRight(15, static_cast<float>(n))));
+  for (int n = 1; n <= 20; ++n)
+    burst.push_back(touch(InputCommand::Kind::TouchMoved, onRight(15, static_cast<float>(n))));
   ASSERT_TRUE(pump->apply(burst));
   EXPECT_EQ(moveEvents, 0) << "moves wait for the frame";
   pump->flushMoves();
@@ -61,10 +62,9 @@ TEST_F(DesktopInputTest, ABurstOfTwentyOneUnitMotionsInOneFrameIsOneMove) {
 
 TEST_F(DesktopInputTest, HeldMovesGoOutBeforeALaterLift) {
   scrollToTop();
-  ASSERT_TRUE(pump->apply({touch(InputCommand::Kind::TouchBegan, onRight(3)),
-                          touch(InputCommand::Kind::TouchMoved, onRight(5)),
-                          touch(InputCommand::Kind::TouchMoved, onRight(7)),
-                          touch(InputCommand::Kind::TouchEnded, onRight(7))}));
+  ASSERT_TRUE(pump->apply(
+      {touch(InputCommand::Kind::TouchBegan, onRight(3)), touch(InputCommand::Kind::TouchMoved, onRight(5)),
+       touch(InputCommand::Kind::TouchMoved, onRight(7)), touch(InputCommand::Kind::TouchEnded, onRight(7))}));
   EXPECT_EQ(moveEvents, 1);
   EXPECT_EQ(pluckedStrings(), std::vector<int>({3, 4, 5, 6, 7})) << "the glissando, then the lift";
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "zither/ZitherScene_iPhone.h"
-#include "zither/ZitherTuning.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"
+#include "zither/ZitherScene_iPhone.h"
+#include "zither/ZitherTuning.h"
 
 class GestureTest : public ::testing::Test {
  protected:
@@ -68,7 +68,9 @@ class GestureTest : public ::testing::Test {
   void scrollToTop() { board()->setPositionY(-(1486.0f - 640.0f)); }
   float viewYOf(int i) const { return 640.0f - ((743.0f - xianY[i]) * 2.0f + board()->getPositionY()); }
   engine::Vec2 onRight(int i, float dx = 0) const { return {kRightX + dx, viewYOf(i)}; }
-  engine::Vec2 onLeft(int i) const { return {((xianGeometry[i].left + xianGeometry[i].bridge) / 2 + 44) * 2, viewYOf(i)}; }
+  engine::Vec2 onLeft(int i) const {
+    return {((xianGeometry[i].left + xianGeometry[i].bridge) / 2 + 44) * 2, viewYOf(i)};
+  }
 
   void began(std::vector<engine::TouchPoint> points) { harness->touchesBegan(points); }
   void moved(std::vector<engine::TouchPoint> points) { harness->touchesMoved(points); }

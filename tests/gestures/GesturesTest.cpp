@@ -15,7 +15,10 @@ TEST_F(GestureTest, LiftOnTheRightPartPlucksOnceAtTheLift) {
 }
 
 TEST_F(GestureTest, GlissandoPlucksTheStringsLeftInCrossingOrderAndTheLastAtTheLift) {
-  struct Case { int from, to; std::vector<int> onMove; };
+  struct Case {
+    int from, to;
+    std::vector<int> onMove;
+  };
   const Case cases[] = {
       {3, 7, {3, 4, 5, 6}},
       {7, 3, {4, 5, 6, 7}},
@@ -72,7 +75,10 @@ TEST_F(GestureTest, PressOnTheLeftPartRaisesTheNextPluckUntilLifted) {
 }
 
 TEST_F(GestureTest, RubbingMoreThanFiveUnitsInOneMoveStartsTheTremolo) {
-  struct Case { float dx; bool rolls; };
+  struct Case {
+    float dx;
+    bool rolls;
+  };
   for (const Case& c : {Case{5.0f, false}, Case{5.1f, true}, Case{-5.1f, true}}) {
     startZither();
     began({{0, onRight(15)}});
@@ -161,11 +167,13 @@ TEST_F(GestureTest, ScrollThumbDragsTheBoardAndClampsAtBothEnds) {
   const engine::Vec2 onThumb(1136 - 20, 640 - 52);
   began({{0, onThumb}});
   EXPECT_TRUE(harness->logContains("***scroll button"));
-  struct Step { float viewY, thumbY, boardY; };
+  struct Step {
+    float viewY, thumbY, boardY;
+  };
   const Step steps[] = {
       {300, 340, -(340.0f - 52) / 536 * 846},
-      {630, 52, 0},       // 640 - 630 = 10 is below the lower limit
-      {0, 588, -846},     // 640 is above the upper limit
+      {630, 52, 0},    // 640 - 630 = 10 is below the lower limit
+      {0, 588, -846},  // 640 is above the upper limit
       {-200, 588, -846},
   };
   for (const Step& s : steps) {

@@ -41,9 +41,9 @@ TEST_F(GestureTest, KeyPressesPluckTheRunningInstrument) {
   up.type = SDL_KEYUP;
   desktop::InputTranslator translator(engine::Director::getInstance()->getOpenGLView());
   std::vector<desktop::InputCommand> commands;
-  for (const SDL_Event& e : {keyDown(SDL_SCANCODE_G),                       // string 14
-                             keyDown(SDL_SCANCODE_B, KMOD_LSHIFT),          // string 4, pressed
-                             keyDown(SDL_SCANCODE_B, KMOD_NONE, 1),         // a held key does not repeat
+  for (const SDL_Event& e : {keyDown(SDL_SCANCODE_G),                // string 14
+                             keyDown(SDL_SCANCODE_B, KMOD_LSHIFT),   // string 4, pressed
+                             keyDown(SDL_SCANCODE_B, KMOD_NONE, 1),  // a held key does not repeat
                              keyDown(SDL_SCANCODE_ESCAPE), up})
     translator.translate(e, &commands);
   ASSERT_TRUE(pump.apply(commands));

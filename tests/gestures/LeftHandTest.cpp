@@ -34,7 +34,9 @@ class LeftHandTest : public GestureTest {
 };
 
 TEST_F(LeftHandTest, PressOfARingingStringBendsItUpAndItsLiftBendsItBack) {
-  struct Case { bool skill, pressFirst; };
+  struct Case {
+    bool skill, pressFirst;
+  };
   for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
     startZither();
     isSkill = c.skill;
@@ -64,7 +66,9 @@ TEST_F(LeftHandTest, PressOfARingingStringBendsItUpAndItsLiftBendsItBack) {
 TEST_F(LeftHandTest, PressingFingerMovedAlongTheStringSwaysThePitchUpToAQuarterTone) {
   tapRight(14);
   began({{1, onLeft(14)}});
-  struct Step { float offset, cents; };
+  struct Step {
+    float offset, cents;
+  };
   for (const Step s : {Step{8, 25}, Step{-8, -25}, Step{40, 50}, Step{-40, -50}, Step{0, 0}}) {
     audio()->clearCallRecord();
     moved({{1, {onLeft(14).x + s.offset, onLeft(14).y}}});
@@ -120,8 +124,8 @@ TEST_F(LeftHandTest, RenderedBendGlidesToThePressedPitchWithoutAJump) {
   const std::vector<float> x = monoOf(stereo);
 
   constexpr size_t kWindow = 2048, kHop = 240;  // 43 ms windows every 5 ms
-  const std::vector<double> before = pitchTrack(std::vector<float>(x.begin(), x.begin() + kRate / 2), kRate,
-                                                kRate / 5, kWindow, kHop, 200, 1500);
+  const std::vector<double> before =
+      pitchTrack(std::vector<float>(x.begin(), x.begin() + kRate / 2), kRate, kRate / 5, kWindow, kHop, 200, 1500);
   ASSERT_FALSE(before.empty());
   std::vector<double> sorted = before;
   std::sort(sorted.begin(), sorted.end());
@@ -150,7 +154,7 @@ TEST_F(LeftHandTest, RenderedVibratoFollowsAFingerMovedAtFiveHertz) {
   tapRight(14);
   began({{1, onLeft(14)}});
   std::vector<float> stereo;
-  render(stereo, 0.25);  // the bend settles
+  render(stereo, 0.25);        // the bend settles
   constexpr int kFrames = 60;  // one second of frames at 60 per second
   constexpr float kSway = 12;  // units either side: 37.5 cents
   std::vector<double> finger;

@@ -55,7 +55,10 @@ class MenuTest : public GestureTest {
 
 TEST_F(MenuTest, SideMenuRecordingWidgetsAndHiddenStopButtonAreBuilt) {
   ASSERT_NE(sideMenu(), nullptr);
-  struct Case { int tag; float y; };
+  struct Case {
+    int tag;
+    float y;
+  };
   for (const Case& c : {Case{21, 300}, Case{11, 170}, Case{1, 60}}) {
     engine::MenuItem* item = sideItem(c.tag);
     ASSERT_NE(item, nullptr) << c.tag;
@@ -181,7 +184,10 @@ TEST_F(MenuTest, SongListAndHelpCloseThePopUpAndKeepTheInstrumentUsable) {
 
 TEST_F(MenuTest, BackTwiceWithinTheWindowQuitsLaterShowsTheNoticeAgain) {
   engine::Director* director = engine::Director::getInstance();
-  struct Press { int64_t at; bool quits; };
+  struct Press {
+    int64_t at;
+    bool quits;
+  };
   const Press presses[] = {{1000, false}, {1003, false}, {1005, true}};
   for (const Press& p : presses) {
     engine::setFakeWallClock(p.at);

@@ -40,7 +40,7 @@ TEST_F(ScrollingTest, WheelAndKeysMoveTheBoardAsTheMatchingThumbDrag) {
       {"touchpad fraction", [] { dispatcher()->dispatchMouseScroll(0.25f); }, kSpacing / 4},
       {"arrow up", [] { dispatcher()->dispatchKeyPressed(engine::KeyCode::UP_ARROW); }, kSpacing},
       {"arrow down", [] { dispatcher()->dispatchKeyPressed(engine::KeyCode::DOWN_ARROW); }, -kSpacing},
-      {"page up", [] { dispatcher()->dispatchKeyPressed(engine::KeyCode::PAGE_UP); }, page},  // stops at the top
+      {"page up", [] { dispatcher()->dispatchKeyPressed(engine::KeyCode::PAGE_UP); }, page},       // stops at the top
       {"page down", [] { dispatcher()->dispatchKeyPressed(engine::KeyCode::PAGE_DOWN); }, -page},  // and at the bottom
   };
   for (const Case& c : cases) {
@@ -151,12 +151,19 @@ TEST_F(ScrollingTest, TheSideMenuStaysInTheWindowAtEitherEndAndItsRecordToggleAn
   constexpr float kByTheString = 1;
   const End ends[] = {
       {"a key pluck of the lowest string", [&] { zither->pluckFromKey(0, false); }, kByTheString},
-      {"page up to the top", [] { for (int i = 0; i < 3; ++i) dispatcher()->dispatchKeyPressed(engine::KeyCode::PAGE_UP); },
+      {"page up to the top",
+       [] {
+         for (int i = 0; i < 3; ++i) dispatcher()->dispatchKeyPressed(engine::KeyCode::PAGE_UP);
+       },
        kTopBoardY},
       {"a key pluck of the highest string", [&] { zither->pluckFromKey(20, false); }, kByTheString},
       {"the thumb dragged to the bottom", [&] { dragThumbTo(640); }, 0},
       {"the thumb dragged to the top", [&] { dragThumbTo(0); }, kTopBoardY},
-      {"the wheel to the bottom", [] { for (int i = 0; i < 30; ++i) dispatcher()->dispatchMouseScroll(-1); }, 0},
+      {"the wheel to the bottom",
+       [] {
+         for (int i = 0; i < 30; ++i) dispatcher()->dispatchMouseScroll(-1);
+       },
+       0},
   };
   bool recording = false;
   for (const End& e : ends) {

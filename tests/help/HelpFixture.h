@@ -2,12 +2,12 @@
 // help scene pushed over it on a chosen page, and taps given in column coordinates.
 #pragma once
 
-#include "help/HelpScene_iPhone.h"
 #include "ZitherFixture.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
+#include "help/HelpScene_iPhone.h"
 
 // The file name of a sprite's picture, "" for none.
 inline std::string textureFileOf(engine::Node* node) {

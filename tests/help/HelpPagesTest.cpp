@@ -3,9 +3,9 @@
 #include <string>
 
 #include "HelpFixture.h"
-#include "help/ShidaPieces.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "help/ShidaPieces.h"
 
 namespace {
 
@@ -18,12 +18,19 @@ size_t codePoints(const std::string& utf8) {
 }  // namespace
 
 TEST_F(HelpTest, NextAndPreviousWrapAroundTwelvePages) {
-  struct Case { int from; bool next; int to; };
+  struct Case {
+    int from;
+    bool next;
+    int to;
+  };
   const Case cases[] = {{12, true, 1}, {1, false, 12}, {5, true, 6}, {5, false, 4}};
   for (const Case& c : cases) {
     openHelp(c.from);
     harness->clearLog();
-    if (c.next) help->next(nullptr); else help->previous(nullptr);
+    if (c.next)
+      help->next(nullptr);
+    else
+      help->previous(nullptr);
     harness->step();
     EXPECT_TRUE(harness->logContains(c.next ? "****next" : "****previous"));
     EXPECT_EQ(nowpage, c.to) << c.from;
@@ -74,7 +81,10 @@ TEST_F(HelpTest, BackKeyAndBackButtonLeaveAlike) {
 }
 
 TEST_F(HelpTest, EachPagePlaysItsMusicAndLeavingStopsIt) {
-  struct Case { int page; const char* music; };
+  struct Case {
+    int page;
+    const char* music;
+  };
   const Case cases[] = {{1, "canghai.mp3"}, {2, "canghai.mp3"}, {3, "zither01.mp3"}, {12, "zither10.mp3"}};
   for (const Case& c : cases) {
     audio()->clearCallRecord();
@@ -125,8 +135,8 @@ TEST_F(HelpTest, TheLongestPieceScrollsToItsEnd) {
 }
 
 TEST_F(HelpTest, PiecePagesShowTheirTableEntry) {
-  const char* const pictures[kShidaCount] = {"yuzhou.png", "chushui.png", "gaoshan.png", "linchong.png",
-                                             "tongzu.png", "hangong.png", "hanya.png",   "donghai.png",
+  const char* const pictures[kShidaCount] = {"yuzhou.png",    "chushui.png", "gaoshan.png", "linchong.png",
+                                             "tongzu.png",    "hangong.png", "hanya.png",   "donghai.png",
                                              "xiangshan.png", "zhantai.png"};
   for (int page = 3; page <= 12; ++page) {
     const ShidaPiece* piece = shidaPieceForPage(page);

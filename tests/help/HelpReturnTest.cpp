@@ -5,8 +5,8 @@
 
 #include "HelpFixture.h"
 #include "TestNotes.h"
-#include "zither/ZitherTuning.h"
 #include "engine/UserDefault.h"
+#include "zither/ZitherTuning.h"
 
 TEST_F(HelpTest, KeyAndTimbreChosenInHelpApplyOnReturnAndSurviveARestart) {
   zither->helpTouched(nullptr);

@@ -90,7 +90,13 @@ TEST_F(HelpTest, TechniquesAndTimbreShowTheChoiceByTheDisabledButton) {
 }
 
 TEST_F(HelpTest, TouchEndsOnAThumbnailChooseTheSkin) {
-  struct Case { const char* what; float x, y; bool page1; int skin; bool push; };
+  struct Case {
+    const char* what;
+    float x, y;
+    bool page1;
+    int skin;
+    bool push;
+  };
   const Case cases[] = {
       {"modern thumbnail", 500, 580, true, 0, true},
       {"red thumbnail, unchanged", 360, 580, true, 1, true},
@@ -168,7 +174,8 @@ TEST_F(HelpTest, TheFaqHeadingStandsAboveLinesAPlayerCanFollow) {
       EXPECT_NEAR(box.getMinX(), heading->getBoundingBox().getMinX(), 0.5f) << "one left edge";
       EXPECT_LE(box.getMaxY(), previousBottom) << line->getString() << " lies below what comes before it";
       for (engine::Node* button : help->bottomMenu->getChildren())
-        EXPECT_TRUE(box.getMaxX() <= button->getBoundingBox().getMinX() || box.getMinX() >= button->getBoundingBox().getMaxX())
+        EXPECT_TRUE(box.getMaxX() <= button->getBoundingBox().getMinX() ||
+                    box.getMinX() >= button->getBoundingBox().getMaxX())
             << "clear of the page buttons below when scrolled";
       previousBottom = box.getMinY();
     }

@@ -18,13 +18,15 @@ namespace fs = std::filesystem;
 void linkResourcesWithout(const std::string& from, const std::string& to, const std::set<std::string>& left) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
     const fs::path target = fs::path(to) / fs::relative(entry.path(), from);
-    if (entry.is_directory()) fs::create_directories(target);
-    else if (left.count(entry.path().filename().string()) == 0) fs::create_symlink(entry.path(), target);
+    if (entry.is_directory())
+      fs::create_directories(target);
+    else if (left.count(entry.path().filename().string()) == 0)
+      fs::create_symlink(entry.path(), target);
   }
 }
 
-const std::set<std::string> kMissing = {"help_land_iphone-hd.png", "help_back_iphone-hd.png",
-                                        "help_next_iphone-hd.png", "help_previous_iphone-hd.png"};
+const std::set<std::string> kMissing = {"help_land_iphone-hd.png", "help_back_iphone-hd.png", "help_next_iphone-hd.png",
+                                        "help_previous_iphone-hd.png"};
 
 class MissingPicturesTest : public HelpTest {
  protected:

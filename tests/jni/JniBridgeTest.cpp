@@ -70,12 +70,15 @@ TEST_F(JniBridgeTest, EveryHostMethodArrivesWithItsArgumentsInOrder) {
   };
   const Calls calls = takeHostCalls();
   ASSERT_EQ(calls.size(), expected.size());
-  for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], expected[i]) << "call " << i << ": " << toUtf8(calls[i]);
+  for (size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(calls[i], expected[i]) << "call " << i << ": " << toUtf8(calls[i]);
 }
 
 TEST_F(JniBridgeTest, TextBeyondTheBmpArrivesIntactAndBadBytesBecomeReplacementCharacters) {
-  EXPECT_TRUE(bridge.showToast("琴\xF0\x9F\x8E\xB5"));   // U+1F3B5, two UTF-16 units
-  EXPECT_TRUE(bridge.showToast("a\xFF" "b\xE7\x90"));  // a stray byte, a cut-off sequence
+  EXPECT_TRUE(bridge.showToast("琴\xF0\x9F\x8E\xB5"));  // U+1F3B5, two UTF-16 units
+  EXPECT_TRUE(
+      bridge.showToast("a\xFF"
+                       "b\xE7\x90"));  // a stray byte, a cut-off sequence
   EXPECT_TRUE(bridge.showToast(std::string("x\0y", 3)));
   EXPECT_EQ(takeHostCalls(), (Calls{u"showToast(琴\U0001F3B5)", u"showToast(a\uFFFDb\uFFFD\uFFFD)",
                                     std::u16string(u"showToast(x\0y)", 14)}));
@@ -185,17 +188,26 @@ TEST_F(JavaCallbackTest, EachCallbackFromJavaPostsItsNotificationOrLogs) {
       {"onUserLogout", "()V", {}, {"NOTI_CC_LOG_OUT"}, {"登出"}},
       {"onUnreadMsg", "(I)V", {number(-3)}, {"NOTI_CC_MSG:-3"}, {}},
       {"onResumeScene", "()V", {}, {"NOTI_CC_RESUME"}, {}},
-      {"onUploadSuccess", "(Ljava/lang/String;)V", {text(u"{\"url\":\"曲\U0001F3B5\"}")},
-       {"file_upload_success:{\"url\":\"曲\xF0\x9F\x8E\xB5\"}"}, {}},
+      {"onUploadSuccess",
+       "(Ljava/lang/String;)V",
+       {text(u"{\"url\":\"曲\U0001F3B5\"}")},
+       {"file_upload_success:{\"url\":\"曲\xF0\x9F\x8E\xB5\"}"},
+       {}},
       {"onUploadSuccess", "(Ljava/lang/String;)V", {jvalue{}}, {"file_upload_success:"}, {}},
       {"onUploadFailed", "()V", {}, {"file_upload_failed"}, {}},
       {"onRecordPause", "()V", {}, {"onRecordPaused"}, {}},
       {"onRecordFailed", "()V", {}, {"onRecordFailed"}, {}},
       {"onPlayEnd", "()V", {}, {}, {"record delegate is null"}},
-      {"onRequestSuccess", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
-       {number(4), text(u"body"), text(u"http://h/x"), jvalue{}, number(200)}, {}, {}},
-      {"onRequestFailed", "(ILjava/lang/String;Ljava/lang/String;I)V",
-       {number(4), text(u"http://h/x"), text(u"h"), number(500)}, {}, {}},
+      {"onRequestSuccess",
+       "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
+       {number(4), text(u"body"), text(u"http://h/x"), jvalue{}, number(200)},
+       {},
+       {}},
+      {"onRequestFailed",
+       "(ILjava/lang/String;Ljava/lang/String;I)V",
+       {number(4), text(u"http://h/x"), text(u"h"), number(500)},
+       {},
+       {}},
       {"onPhotoPicked", "(Ljava/lang/String;)V", {text(u"/sdcard/照片.jpg")}, {}, {"pathChar = /sdcard/照片.jpg"}},
   };
   for (const Case& c : cases) {

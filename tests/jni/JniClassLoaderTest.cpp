@@ -14,8 +14,8 @@ namespace {
 jobject classLoaderFor(JNIEnv* env, const char* dir) {
   if (env->PushLocalFrame(16) != JNI_OK) return nullptr;
   jclass fileClass = env->FindClass("java/io/File");
-  jobject file = env->NewObject(fileClass, env->GetMethodID(fileClass, "<init>", "(Ljava/lang/String;)V"),
-                                env->NewStringUTF(dir));
+  jobject file =
+      env->NewObject(fileClass, env->GetMethodID(fileClass, "<init>", "(Ljava/lang/String;)V"), env->NewStringUTF(dir));
   jobject uri = env->CallObjectMethod(file, env->GetMethodID(fileClass, "toURI", "()Ljava/net/URI;"));
   if (env->ExceptionCheck()) return env->PopLocalFrame(nullptr);
   jclass uriClass = env->FindClass("java/net/URI");

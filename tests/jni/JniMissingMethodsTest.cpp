@@ -70,7 +70,7 @@ TEST(JniMissingMethods, FacadesCarryOnWithoutEffect) {
   RecordAudioManager::getInstance()->setDelegate(nullptr);
   EXPECT_EQ(listener.saved, 0);
   EXPECT_EQ(lines, (std::vector<std::string>{"host method showToast(Ljava/lang/String;)V not found", "此函数不存在",
-                                                 "曲谱录制失败", "函数结束", "host method stopRecord()V not found"}));
+                                             "曲谱录制失败", "函数结束", "host method stopRecord()V not found"}));
   EXPECT_TRUE(takeHostCalls().empty());
 }
 

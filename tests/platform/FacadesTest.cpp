@@ -124,8 +124,8 @@ TEST_F(FacadeTest, SettingAndClearingTheListenerLogsEachTime) {
   RecordAudioManager::getInstance()->setDelegate(&delegate);
   RecordAudioManager::getInstance()->setDelegate(nullptr);
   RecordAudioManager::getInstance()->setDelegate(nullptr);
-  EXPECT_EQ(log.lines, (Lines{"record delegate is set not null", "record delegate is set null",
-                              "record delegate is set null"}));
+  EXPECT_EQ(log.lines,
+            (Lines{"record delegate is set not null", "record delegate is set null", "record delegate is set null"}));
   EXPECT_EQ(RecordAudioManager::getInstance()->getDelegate(), nullptr);
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(delegate.saved + delegate.ended, 0);

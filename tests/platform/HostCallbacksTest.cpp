@@ -13,7 +13,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const char* const kNames[] = {"NOTI_CC_LOG_IN", "NOTI_CC_LOG_OUT", "NOTI_CC_MSG", "NOTI_CC_RESUME",
+const char* const kNames[] = {"NOTI_CC_LOG_IN",      "NOTI_CC_LOG_OUT",    "NOTI_CC_MSG",    "NOTI_CC_RESUME",
                               "file_upload_success", "file_upload_failed", "onRecordPaused", "onRecordFailed"};
 
 // Records "name" or "name:value" for every notification above while alive.

@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "recording/MusicScoreManager.h"
-#include "recording/Note.h"
 #include "Platform/RecordAudioManager.h"
-#include "recording/RecordFinishedLayer.h"
 #include "RecordingHost.h"
 #include "ScoreReader.h"
 #include "engine/Clock.h"
 #include "engine/WriteFaults.h"
 #include "engine/testing/Harness.h"
+#include "recording/MusicScoreManager.h"
+#include "recording/Note.h"
+#include "recording/RecordFinishedLayer.h"
 
 namespace fs = std::filesystem;
 
@@ -248,7 +248,8 @@ TEST_F(HandOverTest, LayerIsOwnedOnceByThePool) {
   EXPECT_EQ(layer->getParent(), nullptr);
   EXPECT_EQ(layer->noteList, nullptr) << "the list stays the recorder's";
   const std::vector<std::string> steps = {"RecordFinishedLayer 1", "RecordFinishedLayer 2", "RecordFinishedLayer 3",
-                                          "saveRecord 1", "saveRecord 4", "saveRecord 6", "RecordFinishedLayer 4"};
+                                          "saveRecord 1",          "saveRecord 4",          "saveRecord 6",
+                                          "RecordFinishedLayer 4"};
   for (const std::string& step : steps) EXPECT_TRUE(harness.logContains(step)) << step;
   harness.step();  // the pool lets it go; ASan reports a double release or a leak
 }

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "engine/testing/Harness.h"
 #include "recording/Note.h"
 #include "recording/RecordFinishedLayer.h"
-#include "engine/testing/Harness.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ std::vector<Out> sorted(const std::vector<In>& appended) {
   layer.noteList = &list;
   layer.sortNotes();
   std::vector<Out> out;
-  for (Note* note : list.items()) out.push_back({note->startTick, note->durationTicks, note->stringIndex, note->midiNote});
+  for (Note* note : list.items())
+    out.push_back({note->startTick, note->durationTicks, note->stringIndex, note->midiNote});
   return out;
 }
 
@@ -93,14 +94,13 @@ TEST(NotePitch, SoundingMidiNoteOfAStringAtItsFactor) {
     int midi;
   };
   const Case cases[] = {
-      {0, 1.0f, 38},        // D2, the lowest sample
-      {20, 1.0f, 86},       // D6
-      {2, 1.05946f, 43},    // F#2 raised a semitone: G2 (key G's open string)
-      {6, 1.12246f, 54},    // E3 pressed two semitones: F#3
-      {5, 0.943874f, 49},   // D3 one below: C#3 (key A)
-      {9, 2.0f, 71},        // B3 an octave up (a lesson's own factor)
-      {9, 0.0f, 59},        // no factor: the sample's pitch
+      {0, 1.0f, 38},       // D2, the lowest sample
+      {20, 1.0f, 86},      // D6
+      {2, 1.05946f, 43},   // F#2 raised a semitone: G2 (key G's open string)
+      {6, 1.12246f, 54},   // E3 pressed two semitones: F#3
+      {5, 0.943874f, 49},  // D3 one below: C#3 (key A)
+      {9, 2.0f, 71},       // B3 an octave up (a lesson's own factor)
+      {9, 0.0f, 59},       // no factor: the sample's pitch
   };
   for (const Case& c : cases) EXPECT_EQ(soundingMidiNote(c.string, c.factor), c.midi) << c.string << " x" << c.factor;
 }
-

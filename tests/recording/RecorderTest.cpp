@@ -5,16 +5,16 @@
 #include <fstream>
 #include <functional>
 
-#include "app/AppDelegate.h"
 #include "GestureFixture.h"
 #include "RecordingHost.h"
-#include "recording/RecordingFiles.h"
 #include "ScoreReader.h"
 #include "TranscriptionReader.h"
+#include "app/AppDelegate.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/NotificationCenter.h"
+#include "recording/RecordingFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -79,7 +79,8 @@ TEST_F(RecorderTest, ClockShowsMinutesAndSecondsWrappingAtTheHourAndResetsAtStop
     float dt;
     const char* shown;
   };
-  for (const Case& c : {Case{0.5f, "00:00"}, Case{0.6f, "00:01"}, Case{60.0f, "01:01"}, Case{3725.0f - 61.1f, "02:05"}}) {
+  for (const Case& c :
+       {Case{0.5f, "00:00"}, Case{0.6f, "00:01"}, Case{60.0f, "01:01"}, Case{3725.0f - 61.1f, "02:05"}}) {
     harness->step(c.dt);
     EXPECT_EQ(clock(), c.shown) << zither->recordSeconds;
   }

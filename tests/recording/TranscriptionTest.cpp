@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "ScoreReader.h"
-#include "recording/ScoreTranscriber.h"
 #include "TranscriptionReader.h"
-#include "recording/TranscriptionWriter.h"
 #include "engine/testing/TempDir.h"
+#include "recording/ScoreTranscriber.h"
+#include "recording/TranscriptionWriter.h"
 
 namespace {
 

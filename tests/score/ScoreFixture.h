@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "recording/MusicScoreManager.h"
 #include "ScoreReader.h"
 #include "engine/Log.h"
 #include "engine/testing/TempDir.h"
+#include "recording/MusicScoreManager.h"
 
 class ScoreTest : public ::testing::Test {
  protected:

@@ -78,9 +78,9 @@ TEST_F(ScoreTest, InjectedWriteFaultsGiveTheirErrorsAndNoFile) {
     engine::WriteFault fault;
     int result;
     const char* message;
-  } cases[] = {{engine::WriteFault::Unwritable, MusicScoreManager::kCannotOpen, "cannot be opened: Permission denied"},
-               {engine::WriteFault::DiskFull, MusicScoreManager::kWriteFailed,
-                "could not be written: No space left on device"}};
+  } cases[] = {
+      {engine::WriteFault::Unwritable, MusicScoreManager::kCannotOpen, "cannot be opened: Permission denied"},
+      {engine::WriteFault::DiskFull, MusicScoreManager::kWriteFailed, "could not be written: No space left on device"}};
   for (const auto& c : cases) {
     engine::injectWriteFault("faulty", c.fault);
     EXPECT_EQ(score().saveScore(pathOf("faulty")), c.result);

@@ -59,8 +59,8 @@ TEST_F(ScoreTest, HeaderIsTheScoresOwnAndValid) {
                     0),
             0u)
       << t.substr(0, 300);
-  for (const char* part : {"<work-title>我的曲谱</work-title>", "<per-minute>120</per-minute>", "font-weight=\"normal\"",
-                           "<top-margin>72</top-margin>", "<bottom-margin>72</bottom-margin>",
+  for (const char* part : {"<work-title>我的曲谱</work-title>", "<per-minute>120</per-minute>",
+                           "font-weight=\"normal\"", "<top-margin>72</top-margin>", "<bottom-margin>72</bottom-margin>",
                            "<instrument-name>Guzheng</instrument-name>", "<fifths>0</fifths>",
                            "<encoder>Notewright</encoder>", "<line-width type=\"tie tip\">0.625</line-width>"}) {
     EXPECT_NE(t.find(part), std::string::npos) << part;
@@ -111,8 +111,18 @@ TEST_F(ScoreTest, LongNotesAreTiedPiecesOverBarlines) {
     std::vector<Piece> pieces;
   } cases[] = {
       {"512 at 64", TIME_2_4, 64, 512, 2, {{0, 384, false, true}, {0, 64, true, true}, {1, 64, true, false}}},
-      {"1536 from a barline", TIME_2_4, 0, 1536, 3, {{0, 512, false, true}, {1, 512, true, true}, {2, 512, true, false}}},
-      {"600-tick tremolo at 72", TIME_2_4, 72, 512, 2, {{0, 384, false, true}, {0, 64, true, true}, {1, 64, true, false}}},
+      {"1536 from a barline",
+       TIME_2_4,
+       0,
+       1536,
+       3,
+       {{0, 512, false, true}, {1, 512, true, true}, {2, 512, true, false}}},
+      {"600-tick tremolo at 72",
+       TIME_2_4,
+       72,
+       512,
+       2,
+       {{0, 384, false, true}, {0, 64, true, true}, {1, 64, true, false}}},
       {"10 s in 4/4", TIME_4_4, 0, 2560, 3, {{0, 1024, false, true}, {1, 1024, true, true}, {2, 512, true, false}}},
       {"whole note", TIME_4_4, 0, 1024, 1, {{0, 1024, false, false}}},
       {"dotted half in 3/4", TIME_3_4, 0, 768, 1, {{0, 768, false, false}}},
@@ -196,8 +206,11 @@ TEST_F(ScoreTest, ChordsShareOnePlaceAndTakeTheirStemFromTheLastPitch) {
     const char* y;
     const char* stem;
     int midi;
-  } expected[] = {{false, "76", "55", "down", 60}, {true, "76", "", "", 64}, {true, "76", "", "", 72},
-                  {false, "111", "20", "up", 72},  {true, "111", "", "", 60}};
+  } expected[] = {{false, "76", "55", "down", 60},
+                  {true, "76", "", "", 64},
+                  {true, "76", "", "", 72},
+                  {false, "111", "20", "up", 72},
+                  {true, "111", "", "", 60}};
   for (size_t k = 0; k < m1.size(); ++k) {
     EXPECT_EQ(m1[k].chord, expected[k].chord) << k;
     EXPECT_EQ(m1[k].defaultX, expected[k].x) << k;

@@ -9,7 +9,6 @@
 #include <random>
 
 #include "GestureFixture.h"
-#include "songs/SongScene_iPhone.h"
 #include "app/AppShared.h"
 #include "app/RefArray.h"
 #include "engine/Menu.h"
@@ -17,6 +16,7 @@
 #include "engine/NullRenderBackend.h"
 #include "engine/Ref.h"
 #include "engine/TextureCache.h"
+#include "songs/SongScene_iPhone.h"
 
 namespace {
 
@@ -129,13 +129,34 @@ class SoakTest : public GestureTest {
 
   void activity() {
     switch (pick(0, 14)) {
-      case 0: case 1: case 2: case 3: case 4: pluck(); break;
-      case 5: case 6: glissando(); break;
-      case 7: case 8: tremolo(); break;
-      case 9: case 10: press(); break;
-      case 11: menus(); break;
-      case 12: lesson(); break;
-      default: recording(); break;
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+        pluck();
+        break;
+      case 5:
+      case 6:
+        glissando();
+        break;
+      case 7:
+      case 8:
+        tremolo();
+        break;
+      case 9:
+      case 10:
+        press();
+        break;
+      case 11:
+        menus();
+        break;
+      case 12:
+        lesson();
+        break;
+      default:
+        recording();
+        break;
     }
   }
 
@@ -188,10 +209,11 @@ TEST_F(SoakTest, PlayForALongTimeLeavesNothingBehind) {
   audio()->clearCallRecord();
   harness->clearLog();
   const Counts finish = settle();
-  std::printf("soak: %lld s simulated (after the warm-up), %lld activities; objects %zu -> %zu, textures %zu -> %zu, "
-              "cached %zu -> %zu, heap in use %zu -> %zu bytes\n",
-              seconds, activities, start.objects, finish.objects, start.textures, finish.textures, start.cached,
-              finish.cached, start.heap, finish.heap);
+  std::printf(
+      "soak: %lld s simulated (after the warm-up), %lld activities; objects %zu -> %zu, textures %zu -> %zu, "
+      "cached %zu -> %zu, heap in use %zu -> %zu bytes\n",
+      seconds, activities, start.objects, finish.objects, start.textures, finish.textures, start.cached, finish.cached,
+      start.heap, finish.heap);
   EXPECT_EQ(audio()->getPlayingEffectCount(), 0) << "a voice is still playing";
   EXPECT_EQ(finish.objects, start.objects) << "engine objects leaked";
   EXPECT_EQ(finish.textures, start.textures) << "textures leaked";

@@ -40,7 +40,8 @@ TEST(Base64, DecodesAsTheRulesSay) {
       {"spaces and line breaks skipped", "T W\r\nF\tu", 100, "Man"},
       {"pad at a group's start ends it", "TWFu=TWFu", 100, "Man"},
       // "T" is 19: the one byte it gives is 19 << 2.
-      {"a lone value before the pad: its six bits shifted by two", "TWFuT=", 100, "Man" + std::string(1, char(19 << 2))},
+      {"a lone value before the pad: its six bits shifted by two", "TWFuT=", 100,
+       "Man" + std::string(1, char(19 << 2))},
       {"capacity 6 keeps one group", "TWFuTWFu", 6, "Man"},
       {"capacity 7 keeps both", "TWFuTWFu", 7, "ManMan"},
       {"capacity applies to the padded group", "TWFuTWE=", 6, "Man"},

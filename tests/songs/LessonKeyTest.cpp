@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "SongFixture.h"
-#include "songs/SongScene_iPhone.h"
 #include "app/StoredSettings.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/UserDefault.h"
+#include "songs/SongScene_iPhone.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ class LessonKeyTest : public SongHarnessTest {
     biandiao = kKeyG;
     isBianD = true;
     storeSettings();
-    ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}},
-                                     {{1, 1, 13, 0, 60}, {2, 1, 25, 40, 60}}));
+    ASSERT_TRUE(
+        writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {{1, 1, 13, 0, 60}, {2, 1, 25, 40, 60}}));
     SongScene_iPhone::LoadDataFromDatabase(1);
     teachingMode = mode;
     teaching = true;

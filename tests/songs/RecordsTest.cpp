@@ -5,10 +5,10 @@
 #include <string>
 
 #include "Base64.h"
+#include "engine/testing/Harness.h"
 #include "songs/MySong.h"
 #include "songs/SongBook.h"
 #include "zither/ZitherTuning.h"
-#include "engine/testing/Harness.h"
 
 namespace {
 
@@ -20,12 +20,8 @@ struct SplitCase {
 
 TEST(MySongRecord, BothNamesSplitAtTheFirstAndLastSeparator) {
   const SplitCase cases[] = {
-      {"一/n二", "一", "二"},
-      {"一/n二/n三", "一", "三"},
-      {"一", "一", ""},
-      {"/nEnglish", "", "English"},
-      {"a/n", "a", ""},
-      {"a\nb", "a\nb", ""},  // a line-feed byte is not the separator
+      {"一/n二", "一", "二"}, {"一/n二/n三", "一", "三"}, {"一", "一", ""}, {"/nEnglish", "", "English"},
+      {"a/n", "a", ""},       {"a\nb", "a\nb", ""},  // a line-feed byte is not the separator
       {"", "", ""},
   };
   for (const SplitCase& c : cases) {
@@ -94,11 +90,21 @@ TEST(SongBookRecord, XianAndPitchTables) {
     float pitch;
     bool open;
   } cases[] = {
-      {1, 0, 1.0f, true},           {2, 0, semitoneRatio[1], false}, {7, 2, semitoneRatio[2], false},
-      {10, 4, 1.0f, true},          {11, 4, 1.05946f, false},        {12, 4, 1.12246f, false},
-      {13, 5, 1.0f, true},          {24, 9, 1.12246f, false},        {48, 19, 1.12246f, false},
-      {49, 20, 1.0f, true},         {50, 20, 1.05946f, false},       {51, 20, semitoneRatio[2], true},
-      {60, 20, semitoneRatio[11], false}, {61, 20, 2.0f, true},      {73, 20, 4.0f, true},
+      {1, 0, 1.0f, true},
+      {2, 0, semitoneRatio[1], false},
+      {7, 2, semitoneRatio[2], false},
+      {10, 4, 1.0f, true},
+      {11, 4, 1.05946f, false},
+      {12, 4, 1.12246f, false},
+      {13, 5, 1.0f, true},
+      {24, 9, 1.12246f, false},
+      {48, 19, 1.12246f, false},
+      {49, 20, 1.0f, true},
+      {50, 20, 1.05946f, false},
+      {51, 20, semitoneRatio[2], true},
+      {60, 20, semitoneRatio[11], false},
+      {61, 20, 2.0f, true},
+      {73, 20, 4.0f, true},
       {84, 20, 4 * semitoneRatio[11], false},
   };
   for (const auto& c : cases) {

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "Base64.h"
-#include "songs/SongBook.h"
 #include "SongFixture.h"
-#include "songs/SongScene_iPhone.h"
 #include "engine/UserDefault.h"
 #include "engine/WriteFaults.h"
 #include "engine/testing/TempDir.h"
+#include "songs/SongBook.h"
+#include "songs/SongScene_iPhone.h"
 
 namespace {
 
@@ -182,7 +182,8 @@ TEST_F(SongDatabaseReadTest, AFailedOpenAfterASongWasLoadedLeavesNoNotesToTeach)
   EXPECT_NE(out.find("Can't open databse: "), std::string::npos) << out;
   EXPECT_TRUE(harness->logContains("Can't open database"));
   EXPECT_TRUE(harness->logContains("not replaced"));
-  EXPECT_TRUE(harness->logContains("song library " + workingCopy() + " could not be read: zither.sqlite is not among "
+  EXPECT_TRUE(harness->logContains("song library " + workingCopy() +
+                                   " could not be read: zither.sqlite is not among "
                                    "the resources"));
   rmdir(workingCopy().c_str());
 }
@@ -236,8 +237,8 @@ TEST_F(SongDatabaseReadTest, AWorkingCopyThatCannotBeReplacedIsKeptAndTheShipped
     SongScene_iPhone::LoadDataFromDatabase(1);
     EXPECT_EQ(songNotes->size(), 1u);
     engine::clearWriteFaults();
-    EXPECT_TRUE(harness->logContains(fault == engine::WriteFault::DiskFull ? "No space left on device"
-                                                                            : "Permission denied"));
+    EXPECT_TRUE(
+        harness->logContains(fault == engine::WriteFault::DiskFull ? "No space left on device" : "Permission denied"));
     EXPECT_TRUE(harness->logContains("working copy " + workingCopy() + " not replaced"));
     EXPECT_EQ(fileText(workingCopy()), previous) << "the previous copy was damaged";
     EXPECT_TRUE(engine::testing::temporariesBeside(workingCopy()).empty()) << "no temporary file is left behind";

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
 #include "ZitherFixture.h"
+#include "app/AppDelegate.h"
 #include "engine/testing/TempDir.h"
 
 struct FixtureSong {
@@ -42,10 +42,13 @@ inline bool writeFixtureDatabase(const std::string& path, const std::vector<Fixt
   sqlite3_stmt* song = nullptr;
   sqlite3_stmt* note = nullptr;
   ok = ok && sqlite3_prepare_v2(db, "INSERT INTO song VALUES (?1, ?2, ?3, ?4, ?5)", -1, &song, nullptr) == SQLITE_OK;
-  ok = ok && sqlite3_prepare_v2(db, "INSERT INTO note VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, &note, nullptr) == SQLITE_OK;
+  ok =
+      ok && sqlite3_prepare_v2(db, "INSERT INTO note VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, &note, nullptr) == SQLITE_OK;
   auto text = [](sqlite3_stmt* s, int column, const char* value) {
-    if (value == nullptr) sqlite3_bind_null(s, column);
-    else sqlite3_bind_text(s, column, value, -1, SQLITE_TRANSIENT);
+    if (value == nullptr)
+      sqlite3_bind_null(s, column);
+    else
+      sqlite3_bind_text(s, column, value, -1, SQLITE_TRANSIENT);
   };
   for (size_t i = 0; ok && i < songs.size(); ++i) {
     sqlite3_bind_int(song, 1, songs[i].id);
@@ -75,8 +78,8 @@ inline bool writeFixtureDatabase(const std::string& path, const std::vector<Fixt
 }
 
 // Notes of song `song` at the given beats (eighths of a beat) and one tempo; ids from `firstId`.
-inline std::vector<FixtureNote> notesAt(int song, const std::vector<std::pair<int, double>>& noteAndBeat,
-                                        int tempo, int firstId = 1) {
+inline std::vector<FixtureNote> notesAt(int song, const std::vector<std::pair<int, double>>& noteAndBeat, int tempo,
+                                        int firstId = 1) {
   std::vector<FixtureNote> notes;
   for (const auto& nb : noteAndBeat) notes.push_back({firstId++, song, nb.first, nb.second, tempo, 8});
   return notes;

@@ -12,12 +12,12 @@
 #include <sstream>
 
 #include "Base64.h"
-#include "songs/SongBook.h"
 #include "SongFixture.h"
-#include "songs/SongScene_iPhone.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "songs/SongBook.h"
+#include "songs/SongScene_iPhone.h"
 
 namespace {
 
@@ -136,8 +136,8 @@ TEST_F(SongListTest, TheDialogBlocksDragAndBackThenCancelLetsAnotherRowBePicked)
   ASSERT_NE(list->alertLayer, nullptr);
   EXPECT_EQ(list->alertLayer->getTag(), 1);
   // The dialog names the song of the row it covers, under its heading and above its buttons.
-  auto* title = dynamic_cast<engine::Label*>(
-      list->alertLayer->choiceBackground->getChildByTag(RotateLayer::kChoiceTitleTag));
+  auto* title =
+      dynamic_cast<engine::Label*>(list->alertLayer->choiceBackground->getChildByTag(RotateLayer::kChoiceTitleTag));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->getString(), "《曲2》");
   const engine::Node* choiceMenu = list->alertLayer->choiceBackground->getChildren().back();
@@ -163,9 +163,10 @@ TEST_F(SongListTest, TheDialogBlocksDragAndBackThenCancelLetsAnotherRowBePicked)
   tapNode(row(3));
   ASSERT_TRUE(list->dialogOpen);
   EXPECT_EQ(list->alertLayer->getTag(), 3);
-  EXPECT_EQ(dynamic_cast<engine::Label*>(list->alertLayer->choiceBackground->getChildByTag(RotateLayer::kChoiceTitleTag))
-                ->getString(),
-            "《曲4》");
+  EXPECT_EQ(
+      dynamic_cast<engine::Label*>(list->alertLayer->choiceBackground->getChildByTag(RotateLayer::kChoiceTitleTag))
+          ->getString(),
+      "《曲4》");
 }
 
 TEST_F(SongListTest, ChoosingAModeLoadsTheRowsNotesSetsTheFlagsAndPopsOnce) {

@@ -7,19 +7,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "songs/MySong.h"
-#include "songs/SongBook.h"
 #include "SongFixture.h"
-#include "songs/SongScene_iPhone.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
+#include "songs/MySong.h"
+#include "songs/SongBook.h"
+#include "songs/SongScene_iPhone.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
 bool overlaps(const engine::Rect& a, const engine::Rect& b) {
-  return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() && b.getMinY() < a.getMaxY();
+  return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+         b.getMinY() < a.getMaxY();
 }
 
 class TeachingTest : public SongHarnessTest {
@@ -107,8 +108,8 @@ class TeachingTest : public SongHarnessTest {
       const engine::Rect ring(c.x - radius, c.y - radius, 2 * radius, 2 * radius);
       if (ring.getMinX() < 0 || ring.getMaxX() > stripLeft || ring.getMinY() < 0 || ring.getMaxY() > 640 ||
           overlaps(ring, stopTab()))
-        return ::testing::AssertionFailure() << "string " << mark->getTag() << "'s ring at (" << c.x << ", " << c.y
-                                             << ") is not wholly on screen";
+        return ::testing::AssertionFailure()
+               << "string " << mark->getTag() << "'s ring at (" << c.x << ", " << c.y << ") is not wholly on screen";
     }
     return ::testing::AssertionSuccess();
   }
@@ -407,7 +408,10 @@ TEST_F(TeachingTest, TheStopButtonHidesNoStringPegOrBridgeAtAnyScroll) {
 // A damaged beat (far beyond a day, or infinite) would hold a demonstration for ever: such notes are
 // left out with a log line and the lesson ends after the last note that can be played.
 TEST_F(TeachingTest, NotesBeyondADayAreSkippedAndTheLessonEndsAfterTheLastRealNote) {
-  startLesson(0, {{1, 1, 1, 0, 60}, {2, 1, 3, 1e30, 60}, {3, 1, 5, 8, 60}, {4, 1, 6, HUGE_VAL, 60},
+  startLesson(0, {{1, 1, 1, 0, 60},
+                  {2, 1, 3, 1e30, 60},
+                  {3, 1, 5, 8, 60},
+                  {4, 1, 6, HUGE_VAL, 60},
                   {5, 1, 8, 8 * 60 * 60 * 25, 60}});
   ASSERT_EQ(songNotes->size(), 2u);
   for (int id : {2, 4, 5}) {

@@ -47,7 +47,7 @@ TEST_F(ZitherTest, AnHourOfPlucksLeavesTheHeapFlat) {
   audio()->waitForResampling();
   const size_t afterAnHour = heapInUse();
   EXPECT_TRUE(audio()->getCallRecord().empty());
-  EXPECT_LT(afterAnHour, afterAMinute + 64 * 1024) << "heap after a minute " << afterAMinute << " bytes, after an hour "
-                                                     << afterAnHour;
+  EXPECT_LT(afterAnHour, afterAMinute + 64 * 1024)
+      << "heap after a minute " << afterAMinute << " bytes, after an hour " << afterAnHour;
   audio()->useNullBackend();
 }

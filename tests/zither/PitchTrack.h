@@ -42,15 +42,14 @@ inline double fundamentalHz(const std::vector<float>& x, int rate, double minHz,
   return rate / (best + shift);
 }
 
-
 // Fundamental every `hop` samples over windows of `window` samples starting at `from`.
 inline std::vector<double> pitchTrack(const std::vector<float>& x, int rate, size_t from, size_t window, size_t hop,
                                       double minHz, double maxHz) {
   std::vector<double> out;
   for (size_t at = from; at + window <= x.size(); at += hop) {
-    out.push_back(fundamentalHz(std::vector<float>(x.begin() + static_cast<long>(at),
-                                                   x.begin() + static_cast<long>(at + window)),
-                                rate, minHz, maxHz));
+    out.push_back(
+        fundamentalHz(std::vector<float>(x.begin() + static_cast<long>(at), x.begin() + static_cast<long>(at + window)),
+                      rate, minHz, maxHz));
   }
   return out;
 }

@@ -6,10 +6,12 @@
 #include "TestNotes.h"
 #include "ZitherFixture.h"
 
-
 TEST_F(ZitherTest, RenderedPlucksSoundTheirLabelledNotes) {
   if (!resourceExists("zheng_forte_1_1.mp3")) GTEST_SKIP() << "samples not generated";
-  struct Case { int key, string; bool pressed; };
+  struct Case {
+    int key, string;
+    bool pressed;
+  };
   const Case cases[] = {
       {6, 0, false}, {6, 0, true}, {7, 3, false}, {7, 5, true}, {1, 4, true}, {5, 12, true}, {2, 20, false},
   };
@@ -29,8 +31,8 @@ TEST_F(ZitherTest, RenderedPlucksSoundTheirLabelledNotes) {
     const double hz = fundamentalHz(mono, kRate, 55, 1500);
     const int expected = labelMidi(c.key, zither->yinjieArray[c.string + (c.pressed ? 21 : 0)]);
     ASSERT_GT(hz, 0) << "key " << c.key << " string " << c.string;
-    EXPECT_NEAR(midiOfHz(hz), expected, 0.15) << "key " << c.key << " string " << c.string
-                                               << (c.pressed ? " pressed" : " open") << ": " << hz << " Hz";
+    EXPECT_NEAR(midiOfHz(hz), expected, 0.15)
+        << "key " << c.key << " string " << c.string << (c.pressed ? " pressed" : " open") << ": " << hz << " Hz";
     zither->xianPressed[c.string] = false;
   }
   audio()->useNullBackend();

@@ -1,14 +1,14 @@
 // Start-up through the native entry point and the application delegate, the opening scene's
 // hand-over after 3.0 s, background and foreground, and the alert layer's choice buttons.
-#include "app/AppEntry.h"
-#include "help/CoolLoadingLayer_iPhone.h"
-#include "help/RotateLayer.h"
 #include "ZitherFixture.h"
+#include "app/AppEntry.h"
 #include "engine/Actions.h"
 #include "engine/Application.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/View.h"
+#include "help/CoolLoadingLayer_iPhone.h"
+#include "help/RotateLayer.h"
 
 namespace {
 

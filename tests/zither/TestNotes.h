@@ -16,9 +16,9 @@ inline int sampleMidi(int i) {
 // and up per '+'. Keys 1..7: D G C F Bb A E.
 inline int labelMidi(int key, const std::string& name) {
   static const int kTonic[8] = {0, 62, 67, 60, 65, 70, 69, 64};
-  static const std::map<std::string, int> kDegree = {
-      {"one", 0}, {"one#", 1}, {"two", 2},   {"two#", 3}, {"three", 4},
-      {"four", 5}, {"five", 7}, {"five#", 8}, {"six", 9},  {"seven", 11}};
+  static const std::map<std::string, int> kDegree = {{"one", 0},   {"one#", 1},  {"two", 2},  {"two#", 3},
+                                                     {"three", 4}, {"four", 5},  {"five", 7}, {"five#", 8},
+                                                     {"six", 9},   {"seven", 11}};
   const std::string stem = name.substr(0, name.size() - std::string("_ipad.png").size());
   const size_t marks = stem.find_first_of("-+");
   const std::string word = stem.substr(0, marks);

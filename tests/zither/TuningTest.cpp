@@ -27,9 +27,13 @@ TEST(Tuning, EveryKeyStringAndPressSoundsItsLabel) {
 }
 
 TEST(Tuning, FactorsOfTheTellingCases) {
-  struct Case { int key, string; bool pressed; float factor; };
+  struct Case {
+    int key, string;
+    bool pressed;
+    float factor;
+  };
   const Case cases[] = {
-      {5, 2, true, 1.1892f},  {1, 4, false, 1.0f},       {1, 4, true, 1.12246f},
+      {5, 2, true, 1.1892f},   {1, 4, false, 1.0f},      {1, 4, true, 1.12246f},
       {3, 2, false, 1.05946f}, {6, 0, false, 0.943874f}, {7, 3, false, 0.943874f},
       {0, 4, true, 1.12246f},  {8, 2, false, 1.0f},  // outside 1..7 reads key 1
   };
@@ -51,16 +55,43 @@ TEST(Tuning, SampleNamesFollowOctaveAndDegree) {
 }
 
 TEST(Labels, TellingRowsOfEveryKey) {
-  struct Row { int string; const char* stems[7][2]; };
+  struct Row {
+    int string;
+    const char* stems[7][2];
+  };
   const Row rows[] = {
-      {0, {{"one--", "one#--"}, {"five---", "five#---"}, {"two--", "two#--"}, {"six---", "seven---"},
-           {"three---", "four---"}, {"three---", "four---"}, {"six---", "seven---"}}},
-      {4, {{"six--", "seven--"}, {"three--", "four--"}, {"one-", "one#-"}, {"five--", "five#--"},
-           {"two--", "two#--"}, {"two--", "two#--"}, {"five--", "five#--"}}},
-      {10, {{"one", "one#"}, {"five-", "five#-"}, {"two", "two#"}, {"six-", "seven-"},
-            {"three-", "four-"}, {"three-", "four-"}, {"six-", "seven-"}}},
-      {20, {{"one++", "one#++"}, {"five+", "five#+"}, {"two++", "two#++"}, {"six+", "seven+"},
-            {"three+", "four+"}, {"three+", "four+"}, {"six+", "seven+"}}},
+      {0,
+       {{"one--", "one#--"},
+        {"five---", "five#---"},
+        {"two--", "two#--"},
+        {"six---", "seven---"},
+        {"three---", "four---"},
+        {"three---", "four---"},
+        {"six---", "seven---"}}},
+      {4,
+       {{"six--", "seven--"},
+        {"three--", "four--"},
+        {"one-", "one#-"},
+        {"five--", "five#--"},
+        {"two--", "two#--"},
+        {"two--", "two#--"},
+        {"five--", "five#--"}}},
+      {10,
+       {{"one", "one#"},
+        {"five-", "five#-"},
+        {"two", "two#"},
+        {"six-", "seven-"},
+        {"three-", "four-"},
+        {"three-", "four-"},
+        {"six-", "seven-"}}},
+      {20,
+       {{"one++", "one#++"},
+        {"five+", "five#+"},
+        {"two++", "two#++"},
+        {"six+", "seven+"},
+        {"three+", "four+"},
+        {"three+", "four+"},
+        {"six+", "seven+"}}},
   };
   for (const Row& row : rows) {
     for (int key = 1; key <= kKeyCount; ++key) {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "zither/ZitherScene_iPhone.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"
+#include "zither/ZitherScene_iPhone.h"
 
 inline std::string resourcesDir() { return GZ_RESOURCES_DIR; }
 

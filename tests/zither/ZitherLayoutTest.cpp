@@ -182,8 +182,8 @@ TEST_F(HarnessTest, MissingPicturesAndSamplesAreLoggedAndTheRestStillPlays) {
   // A resource tree without the first string's pictures and sample, and without the skin.
   const std::string root = harness->writablePath() + "partial/";
   engine::FileUtils::getInstance()->createDirectory(root);
-  const std::string skipped[] = {"line_red_21L_iphone-hd.png", "line_red_21R_iphone-hd.png",
-                                 "zheng_forte_1_1.mp3", "red_bg_iphone-hd.jpg"};
+  const std::string skipped[] = {"line_red_21L_iphone-hd.png", "line_red_21R_iphone-hd.png", "zheng_forte_1_1.mp3",
+                                 "red_bg_iphone-hd.jpg"};
   const std::string link = "cp -rs '" + resourcesDir() + "/.' '" + root + "'";
   ASSERT_EQ(std::system(link.c_str()), 0);
   for (const std::string& file : skipped) {

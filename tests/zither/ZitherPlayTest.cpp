@@ -8,7 +8,13 @@
 using Kind = engine::AudioCall::Kind;
 
 TEST_F(ZitherTest, PluckSoundsAtTheFactorOfKeyAndPress) {
-  struct Case { int key, string; bool pressed; const char* file; float pitch; const char* label; };
+  struct Case {
+    int key, string;
+    bool pressed;
+    const char* file;
+    float pitch;
+    const char* label;
+  };
   const Case cases[] = {
       {1, 4, false, "zheng_forte_1_6.mp3", 1.0f, "six--_ipad.png"},
       {1, 4, true, "zheng_forte_1_6.mp3", 1.12246f, "seven--_ipad.png"},
@@ -246,7 +252,10 @@ TEST_F(ZitherTest, OperationsOutsideTheStringsChangeNothing) {
     }
     return s;
   };
-  struct Op { const char* name; std::function<void(int)> run; };
+  struct Op {
+    const char* name;
+    std::function<void(int)> run;
+  };
   const Op ops[] = {
       {"startXianActionWithIndex", [this](int i) { zither->startXianActionWithIndex(i); }},
       {"playSoundOfXian", [this](int i) { zither->playSoundOfXian(i); }},

@@ -23,8 +23,18 @@ struct Skin {
 };
 
 Skin redSkin(const Palette& p) {
-  return {"red",         p["red.lacquer"], p["red.lacquer.dark"], p["red.lacquer.light"], p["red.rest"], p["red.gold"],
-          p["red.rest"], p["red.peg"],     p["red.lacquer.dark"], p["red.gold"],          0.10,          0.30,
+  return {"red",
+          p["red.lacquer"],
+          p["red.lacquer.dark"],
+          p["red.lacquer.light"],
+          p["red.rest"],
+          p["red.gold"],
+          p["red.rest"],
+          p["red.peg"],
+          p["red.lacquer.dark"],
+          p["red.gold"],
+          0.10,
+          0.30,
           p["red.lacquer"].darker(0.1)};
 }
 

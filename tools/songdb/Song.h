@@ -13,11 +13,11 @@ constexpr int kHighestNote = 50;     // the top string pressed one semitone
 constexpr int kMidiOfNoteZero = 37;  // MIDI = note + 37
 
 struct SongNote {
-  int note = 0;     // chromatic note number, 1..50
-  int onset = 0;    // beat units from the start of the song
-  int length = 0;   // sounding length in beat units, ties included
-  int tempo = 0;    // quarter notes per minute of the gap from the previous note to this one
-  int line = 0;     // source line, for messages
+  int note = 0;    // chromatic note number, 1..50
+  int onset = 0;   // beat units from the start of the song
+  int length = 0;  // sounding length in beat units, ties included
+  int tempo = 0;   // quarter notes per minute of the gap from the previous note to this one
+  int line = 0;    // source line, for messages
 };
 
 struct Song {

@@ -33,15 +33,14 @@ class Writer {
   }
 
   bool open(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
       return fail("cannot create " + path);
     return exec(kSchema) && exec("BEGIN") &&
-           prepare("INSERT INTO song (_id, song, name_cn, name_en, type) VALUES (?1, ?2, ?3, ?4, ?5)",
-                   &insertSong_) &&
-           prepare("INSERT INTO note (id, song, note, beat, tempo, sound)"
-                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                   &insertNote_);
+           prepare("INSERT INTO song (_id, song, name_cn, name_en, type) VALUES (?1, ?2, ?3, ?4, ?5)", &insertSong_) &&
+           prepare(
+               "INSERT INTO note (id, song, note, beat, tempo, sound)"
+               " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+               &insertNote_);
   }
 
   bool addSong(const Song& song, int& noteId) {
@@ -72,9 +71,7 @@ class Writer {
     error_ = what + (db_ ? std::string(": ") + sqlite3_errmsg(db_) : std::string());
     return false;
   }
-  bool exec(const char* sql) {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail(sql);
-  }
+  bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail(sql); }
   bool prepare(const char* sql, sqlite3_stmt** stmt) {
     return sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr) == SQLITE_OK || fail(sql);
   }

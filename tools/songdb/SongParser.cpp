@@ -12,7 +12,7 @@ namespace songdb {
 namespace {
 
 constexpr int kMajorScale[7] = {0, 2, 4, 5, 7, 9, 11};  // semitones of degrees 1..7 above the tonic
-constexpr int kMaxTitleBytes = 1990;  // the song list decodes titles into a 2000-byte buffer
+constexpr int kMaxTitleBytes = 1990;                    // the song list decodes titles into a 2000-byte buffer
 
 struct Fail {
   int line;
@@ -49,9 +49,12 @@ bool numberFromPath(const std::string& path, int& number) {
 std::string symbolAt(const std::string& s, size_t i) {
   size_t n = 1;
   const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c >= 0xF0) n = 4;
-  else if (c >= 0xE0) n = 3;
-  else if (c >= 0xC0) n = 2;
+  if (c >= 0xF0)
+    n = 4;
+  else if (c >= 0xE0)
+    n = 3;
+  else if (c >= 0xC0)
+    n = 2;
   return s.substr(i, n);
 }
 
@@ -70,8 +73,10 @@ class Parser {
       const std::string line = trim(comment == std::string::npos ? raw : raw.substr(0, comment));
       lastLine_ = lineNo;
       if (line.empty()) continue;
-      if (!inMelody_) headerLine(line, lineNo);
-      else bodyLine(line, lineNo);
+      if (!inMelody_)
+        headerLine(line, lineNo);
+      else
+        bodyLine(line, lineNo);
     }
     finish();
   }
@@ -79,8 +84,7 @@ class Parser {
  private:
   void headerLine(const std::string& line, int lineNo) {
     const size_t colon = line.find(':');
-    if (colon == std::string::npos)
-      throw Fail{lineNo, "expected 'field: value' before the melody, got '" + line + "'"};
+    if (colon == std::string::npos) throw Fail{lineNo, "expected 'field: value' before the melody, got '" + line + "'"};
     const std::string field = trim(line.substr(0, colon));
     const std::string value = trim(line.substr(colon + 1));
     if (field == "melody") {
@@ -103,12 +107,10 @@ class Parser {
     }
   }
 
-  void titleLine(std::vector<std::string>& lines, const std::string& field,
-                 const std::string& value, int lineNo) {
+  void titleLine(std::vector<std::string>& lines, const std::string& field, const std::string& value, int lineNo) {
     if (value.empty()) throw Fail{lineNo, "empty " + field};
     if (value.find("/n") != std::string::npos)
-      throw Fail{lineNo, "'/n' in " + field + ": write the second line as another " + field +
-                             ": line"};
+      throw Fail{lineNo, "'/n' in " + field + ": write the second line as another " + field + ": line"};
     if (lines.size() == 2) throw Fail{lineNo, field + " has more than two lines"};
     lines.push_back(value);
     if (joinTitleLines(lines).size() > static_cast<size_t>(kMaxTitleBytes))
@@ -139,8 +141,7 @@ class Parser {
     const size_t slash = value.find('/');
     int beats = 0, unit = 0;
     if (slash == std::string::npos || !parseWhole(trim(value.substr(0, slash)), 1, 16, beats) ||
-        !parseWhole(trim(value.substr(slash + 1)), 2, 16, unit) ||
-        (unit != 2 && unit != 4 && unit != 8 && unit != 16))
+        !parseWhole(trim(value.substr(slash + 1)), 2, 16, unit) || (unit != 2 && unit != 4 && unit != 8 && unit != 16))
       throw Fail{lineNo, "bad meter '" + value + "': write 2/4, 3/4, 4/4 or 6/8"};
     meterText_ = value;
     barUnits_ = beats * kUnitsPerQuarter * 4 / unit;
@@ -200,8 +201,7 @@ class Parser {
       accidental = s[i] == '#' ? 1 : -1;
       ++i;
       if (i >= s.size() || s[i] < '1' || s[i] > '7')
-        throw Fail{lineNo, std::string("'") + (accidental > 0 ? '#' : 'b') +
-                               "' must be followed by a degree 1..7"};
+        throw Fail{lineNo, std::string("'") + (accidental > 0 ? '#' : 'b') + "' must be followed by a degree 1..7"};
     }
     const size_t start = i;
     const char digit = s[i++];
@@ -216,9 +216,9 @@ class Parser {
     const int midi = tonicMidi_ + kMajorScale[digit - '1'] + accidental + 12 * octave;
     const int note = midi - kMidiOfNoteZero;
     if (note < kLowestNote || note > kHighestNote)
-      throw Fail{lineNo, "note '" + s.substr(start - (accidental != 0), i - start + (accidental != 0)) +
-                             "' is note " + std::to_string(note) + ", outside " +
-                             std::to_string(kLowestNote) + ".." + std::to_string(kHighestNote)};
+      throw Fail{lineNo, "note '" + s.substr(start - (accidental != 0), i - start + (accidental != 0)) + "' is note " +
+                             std::to_string(note) + ", outside " + std::to_string(kLowestNote) + ".." +
+                             std::to_string(kHighestNote)};
     return note;
   }
 
@@ -312,8 +312,8 @@ class Parser {
     if (length == 0) return;  // a leading or doubled bar line
     if (length != barUnits_) {
       std::ostringstream what;
-      what << "bar " << song_.bars + 1 << " lasts " << beats(length) << " beats; meter "
-           << meterText_ << " needs " << beats(barUnits_);
+      what << "bar " << song_.bars + 1 << " lasts " << beats(length) << " beats; meter " << meterText_ << " needs "
+           << beats(barUnits_);
       throw Fail{lineNo, what.str()};
     }
     ++song_.bars;
@@ -344,7 +344,7 @@ class Parser {
   int barUnits_ = 0;
   std::string meterText_;
   int tempo_ = 0;
-  int position_ = 0;  // beat units from the start
+  int position_ = 0;    // beat units from the start
   double seconds_ = 0;  // time of position_ at the tempos in force so far
   int lastOnset_ = 0;   // position of the last sounding note or chord
   double lastOnsetSeconds_ = 0;
@@ -357,8 +357,7 @@ class Parser {
 
 }  // namespace
 
-bool parseSongText(const std::string& path, const std::string& text, Song& song,
-                   std::string& error) {
+bool parseSongText(const std::string& path, const std::string& text, Song& song, std::string& error) {
   Song parsed;
   parsed.path = path;
   if (!numberFromPath(path, parsed.number)) {

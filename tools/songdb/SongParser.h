@@ -12,7 +12,6 @@ namespace songdb {
 bool parseSongFile(const std::string& path, Song& song, std::string& error);
 
 // Same, for text already read; `path` names the file in messages and gives the song number.
-bool parseSongText(const std::string& path, const std::string& text, Song& song,
-                   std::string& error);
+bool parseSongText(const std::string& path, const std::string& text, Song& song, std::string& error);
 
 }  // namespace songdb

@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-o" && i + 1 < argc) output = argv[++i];
-    else inputs.push_back(arg);
+    if (arg == "-o" && i + 1 < argc)
+      output = argv[++i];
+    else
+      inputs.push_back(arg);
   }
   if (output.empty() || inputs.empty()) {
     std::fprintf(stderr, "usage: songdb -o <zither.sqlite> <song file>...\n");
@@ -31,8 +33,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", error.c_str());
       ok = false;
     } else if (!numbers.insert(song.number).second) {
-      std::fprintf(stderr, "%s:1: song number %d is used by another file\n", path.c_str(),
-                   song.number);
+      std::fprintf(stderr, "%s:1: song number %d is used by another file\n", path.c_str(), song.number);
       ok = false;
     } else {
       songs.push_back(std::move(song));

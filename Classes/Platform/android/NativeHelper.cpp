@@ -51,19 +51,17 @@ JNIEXPORT void JNICALL Java_com_brightlark_jni_NativeHelper_onRecordFailed(JNIEn
   HostCallbacks::onRecordFailed();
 }
 
-JNIEXPORT void JNICALL Java_com_brightlark_jni_NativeHelper_onPlayEnd(JNIEnv*, jclass) {
-  HostCallbacks::onPlayEnd();
-}
+JNIEXPORT void JNICALL Java_com_brightlark_jni_NativeHelper_onPlayEnd(JNIEnv*, jclass) { HostCallbacks::onPlayEnd(); }
 
 JNIEXPORT void JNICALL Java_com_brightlark_jni_NativeHelper_onRequestSuccess(JNIEnv* env, jclass, jint requestId,
-                                                                            jstring body, jstring url,
-                                                                            jstring handle, jint extra) {
+                                                                             jstring body, jstring url, jstring handle,
+                                                                             jint extra) {
   HostCallbacks::onRequestSuccess(requestId, hostStringToUtf8(env, body), hostStringToUtf8(env, url),
                                   hostStringToUtf8(env, handle), extra);
 }
 
 JNIEXPORT void JNICALL Java_com_brightlark_jni_NativeHelper_onRequestFailed(JNIEnv* env, jclass, jint requestId,
-                                                                           jstring url, jstring handle, jint extra) {
+                                                                            jstring url, jstring handle, jint extra) {
   HostCallbacks::onRequestFailed(requestId, hostStringToUtf8(env, url), hostStringToUtf8(env, handle), extra);
 }
 

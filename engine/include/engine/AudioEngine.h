@@ -14,12 +14,12 @@ class AudioTap;
 struct AudioCall {
   enum class Kind { PlayEffect, StopEffect, StopAllEffects, PreloadEffect, PlayMusic, StopMusic, SetEffectPitch };
   Kind kind = Kind::PlayEffect;
-  std::string file;  // PlayEffect, PreloadEffect, PlayMusic
+  std::string file;   // PlayEffect, PreloadEffect, PlayMusic
   bool loop = false;  // PlayEffect, PlayMusic
   float pitch = 1.0f;
   float pan = 0.0f;
   float gain = 1.0f;
-  int id = 0;  // PlayEffect: the id returned (0 = nothing played); StopEffect, SetEffectPitch: the id asked for
+  int id = 0;         // PlayEffect: the id returned (0 = nothing played); StopEffect, SetEffectPitch: the id asked for
   float ramp = 0.0f;  // SetEffectPitch: seconds of the glide
 };
 
@@ -36,8 +36,7 @@ class AudioEngine {
   // Out-of-range values are clamped (logged once per kind). Returns a positive id, or 0 when nothing
   // could be played (missing or undecodable file, no back end). A file not preloaded is decoded here.
   // When all voices are busy the oldest one-shot is taken over; looping effects are never taken.
-  int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
-                 float gain = 1.0f);
+  int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
   // Stops one effect: a short fade to avoid a click, or with `fadeSeconds` > 0 a fade of that length
   // (at most 10 s) as it keeps playing, so a loop can ring out. Unknown or finished ids are ignored.
   void stopEffect(int id, float fadeSeconds = 0.0f);

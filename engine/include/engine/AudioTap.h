@@ -24,13 +24,13 @@ class AudioTap {
   size_t pop(float* interleavedStereo, size_t maxFrames);
 
   size_t capacityFrames() const { return mask_ + 1; }
-  size_t availableFrames() const;  // pushed and not yet popped
-  uint64_t pushedFrames() const { return tail_.load(std::memory_order_acquire); }  // kept since made
+  size_t availableFrames() const;                                                      // pushed and not yet popped
+  uint64_t pushedFrames() const { return tail_.load(std::memory_order_acquire); }      // kept since made
   uint64_t droppedFrames() const { return dropped_.load(std::memory_order_relaxed); }  // found it full
 
  private:
-  std::unique_ptr<float[]> ring_;  // 2 x capacity samples
-  size_t mask_ = 0;                // capacity - 1
+  std::unique_ptr<float[]> ring_;              // 2 x capacity samples
+  size_t mask_ = 0;                            // capacity - 1
   alignas(64) std::atomic<uint64_t> head_{0};  // frames popped (written by the consumer)
   alignas(64) std::atomic<uint64_t> tail_{0};  // frames pushed (written by the producer)
   std::atomic<uint64_t> dropped_{0};

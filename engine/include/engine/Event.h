@@ -37,7 +37,9 @@ enum class KeyCode : int {
 };
 
 // The key of letter 'A'..'Z'.
-constexpr KeyCode letterKey(char upper) { return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_A) + (upper - 'A')); }
+constexpr KeyCode letterKey(char upper) {
+  return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_A) + (upper - 'A'));
+}
 
 // Modifier keys held during a key event (bit set).
 enum KeyModifier : unsigned { KEY_MODIFIER_NONE = 0, KEY_MODIFIER_SHIFT = 1 };

@@ -58,7 +58,7 @@ class EventDispatcher {
 
  private:
   std::vector<EventListener*> listeners_;  // retained, registration order
-  std::map<int, Touch*> touches_;           // retained while down
+  std::map<int, Touch*> touches_;          // retained while down
   unsigned long nextSerial_ = 1;
   int dispatching_ = 0;
   bool enabled_ = true;

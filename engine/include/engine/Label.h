@@ -46,7 +46,6 @@ class Label : public Node {
   ~Label() override;
 
  protected:
-
  private:
   std::string text_;
   TextRequest request_;

@@ -46,7 +46,6 @@ class Menu : public Layer {
   ~Menu() override;
 
  protected:
-
  private:
   EventListenerTouchOneByOne* listener_ = nullptr;  // retained
   MenuItem* selectedItem_ = nullptr;                // a child while set

@@ -68,7 +68,7 @@ class MenuItemSprite : public MenuItem {
   void updateImagesVisibility();
 
  private:
-  Node* normal_ = nullptr;         // children of this item
+  Node* normal_ = nullptr;  // children of this item
   Node* selectedImage_ = nullptr;
   Node* disabled_ = nullptr;
   void replaceImage(Node*& slot, Node* image);
@@ -82,8 +82,8 @@ class MenuItemImage : public MenuItemSprite {
                                const MenuCallback& callback = nullptr);
   static MenuItemImage* create(const std::string& normalImage, const std::string& selectedImage,
                                const std::string& disabledImage, const MenuCallback& callback = nullptr);
-  bool initWithFiles(const std::string& normalImage, const std::string& selectedImage,
-                     const std::string& disabledImage, const MenuCallback& callback);
+  bool initWithFiles(const std::string& normalImage, const std::string& selectedImage, const std::string& disabledImage,
+                     const MenuCallback& callback);
 
  public:
   // Public for createAndInit; use create().
@@ -120,7 +120,6 @@ class MenuItemToggle : public MenuItem {
   MenuItemToggle() = default;
 
  protected:
-
  private:
   std::vector<MenuItem*> subItems_;  // retained; the shown one is also a child
   unsigned selectedIndex_ = 0;

@@ -160,7 +160,6 @@ class Node : public Ref {
   Node();
 
  protected:
-
   Vec2 position_;
   Vec2 anchor_;
   Size contentSize_;

@@ -18,7 +18,7 @@ class Texture2D;
 struct ParticleConfig {
   int maxParticles = 0;
   float emissionRate = 0;  // particles per second; 0: maxParticles / lifespan (the usual reading)
-  float duration = -1;  // seconds of emission; -1: for ever
+  float duration = -1;     // seconds of emission; -1: for ever
   float lifespan = 1, lifespanVariance = 0;
   float angle = 0, angleVariance = 0;
   float speed = 0, speedVariance = 0;
@@ -35,9 +35,9 @@ struct ParticleConfig {
 };
 
 struct Particle {
-  Vec2 position;   // in the space given by the system's position type
-  Vec2 velocity;   // units per second
-  Vec2 origin;     // the emitter's position at emission, same space (radial acceleration points away from it)
+  Vec2 position;  // in the space given by the system's position type
+  Vec2 velocity;  // units per second
+  Vec2 origin;    // the emitter's position at emission, same space (radial acceleration points away from it)
   float radialAcceleration = 0, tangentialAcceleration = 0;
   Color4F color, colorPerSecond;
   float size = 0, sizePerSecond = 0;

@@ -25,8 +25,8 @@ class Scheduler {
   // Runs `callback` after `delay` s, then every `interval` s (0: every frame), `repeat` more times
   // after the first (REPEAT_FOREVER: until unscheduled). Scheduling an existing (target, key) again
   // replaces its callback and timing. `target` is not retained; it only groups entries.
-  void schedule(SchedulerCallback callback, void* target, float interval, unsigned repeat, float delay,
-                bool paused, const std::string& key);
+  void schedule(SchedulerCallback callback, void* target, float interval, unsigned repeat, float delay, bool paused,
+                const std::string& key);
   void schedule(SchedulerCallback callback, void* target, float interval, bool paused, const std::string& key);
 
   // Safe from inside any callback, including the one being removed.

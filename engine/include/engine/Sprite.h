@@ -36,7 +36,6 @@ class Sprite : public Node {
   ~Sprite() override;
 
  protected:
-
  private:
   Texture2D* texture_ = nullptr;  // retained
   BlendMode blend_ = BlendMode::Alpha;

@@ -38,7 +38,7 @@ class UserDefault {
   mutable bool loaded_ = false;
   mutable std::string loadedFrom_;
   mutable bool refused_ = false;  // the file is not a regular file: neither read nor replaced
-  std::string failedPath_;  // the path whose write failure was already logged
+  std::string failedPath_;        // the path whose write failure was already logged
   void ensureLoaded() const;
   const Value* find(const std::string& key, Value::Kind kind) const;
 };

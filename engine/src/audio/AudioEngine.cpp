@@ -11,9 +11,9 @@
 
 #include "audio/Mixer.h"
 #include "audio/MusicStream.h"
+#include "audio/PlaybackDevice.h"
 #include "audio/ResampledCache.h"
 #include "audio/Sample.h"
-#include "audio/PlaybackDevice.h"
 #include "audio/SincBank.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
@@ -133,9 +133,12 @@ struct AudioEngine::Impl {
 
   float checkPitch(float pitch) {
     float safe = pitch;
-    if (std::isnan(pitch) || pitch <= 0.0f) safe = 1.0f;
-    else if (pitch > kMaxPitch) safe = kMaxPitch;
-    else if (pitch < kMinPitch) safe = kMinPitch;
+    if (std::isnan(pitch) || pitch <= 0.0f)
+      safe = 1.0f;
+    else if (pitch > kMaxPitch)
+      safe = kMaxPitch;
+    else if (pitch < kMinPitch)
+      safe = kMinPitch;
     if (safe != pitch && !loggedPitch) {
       loggedPitch = true;
       logWarning(kTag, "pitch %g out of range (0, %g], using %g; further cases are not logged", pitch, kMaxPitch, safe);
@@ -147,7 +150,8 @@ struct AudioEngine::Impl {
     float safe = std::isnan(value) ? fallback : std::fmin(std::fmax(value, low), high);
     if (safe != value && !*logged) {
       *logged = true;
-      logWarning(kTag, "%s %g out of range [%g, %g], using %g; further cases are not logged", what, value, low, high, safe);
+      logWarning(kTag, "%s %g out of range [%g, %g], using %g; further cases are not logged", what, value, low, high,
+                 safe);
     }
     return safe;
   }

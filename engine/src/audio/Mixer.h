@@ -29,16 +29,16 @@ struct MixerCommand {
   Type type = Type::Play;
   bool loop = false;
   int id = 0;
-  const Sample* sample = nullptr;       // Play: owned by the main thread's active-effect table
-  const ResampledPcm* pcm = nullptr;    // Play: the sample ready-made at `step`, or nullptr; owned likewise
-  const SincKernel* kernel = nullptr;   // Play, SetMusic: owned by the SincBank (never freed)
-  uint64_t step = 0;                    // Play, SetMusic, SetPitch: input frames per output frame, 32.32 fixed point
-  int rampFrames = 0;                   // SetPitch: output frames over which the step glides to `step`
+  const Sample* sample = nullptr;      // Play: owned by the main thread's active-effect table
+  const ResampledPcm* pcm = nullptr;   // Play: the sample ready-made at `step`, or nullptr; owned likewise
+  const SincKernel* kernel = nullptr;  // Play, SetMusic: owned by the SincBank (never freed)
+  uint64_t step = 0;                   // Play, SetMusic, SetPitch: input frames per output frame, 32.32 fixed point
+  int rampFrames = 0;                  // SetPitch: output frames over which the step glides to `step`
   float gainLeft = 0.0f, gainRight = 0.0f;
-  float fadeSeconds = 0.0f;             // Stop: length of the fade; 0 for the short stop ramp
-  MusicStream* music = nullptr;         // SetMusic: owned by the main thread
-  AudioTap* tap = nullptr;              // SetTap: not owned, or nullptr
-  RenderObserver observer = nullptr;    // SetObserver, with its user pointer
+  float fadeSeconds = 0.0f;           // Stop: length of the fade; 0 for the short stop ramp
+  MusicStream* music = nullptr;       // SetMusic: owned by the main thread
+  AudioTap* tap = nullptr;            // SetTap: not owned, or nullptr
+  RenderObserver observer = nullptr;  // SetObserver, with its user pointer
   void* observerUser = nullptr;
 };
 
@@ -70,9 +70,9 @@ class Mixer {
     uint64_t position = 0;  // input frames, 32.32 fixed point (not kept up while reading PCM)
     uint64_t step = 0;
     float gainLeft = 0.0f, gainRight = 0.0f;
-    float fade = 1.0f;      // 1 while playing; falls to 0 after a stop
+    float fade = 1.0f;  // 1 while playing; falls to 0 after a stop
     float fadeStep = 0.0f;
-    uint64_t started = 0;   // order of starts, for taking over the oldest one-shot
+    uint64_t started = 0;  // order of starts, for taking over the oldest one-shot
     // Pitch glide: the step follows stepExact, multiplied by glideRatio each frame, for glideFrames
     // more frames; then it is targetStep exactly.
     int glideFrames = 0;
@@ -95,7 +95,10 @@ class Mixer {
   // Only while no render runs: forgets every voice, the music, queued commands and reports.
   void clear();
   // Only while no render runs (a running render takes SetObserver and SetTap commands instead).
-  void setObserver(RenderObserver observer, void* user) { observer_ = observer; observerUser_ = user; }
+  void setObserver(RenderObserver observer, void* user) {
+    observer_ = observer;
+    observerUser_ = user;
+  }
   // The tap that gets a copy of every buffer (not owned), or nullptr.
   void setTap(AudioTap* tap) { tap_ = tap; }
 
@@ -124,15 +127,15 @@ class Mixer {
   void limit(float* out, int frames);
 
   SpscQueue<MixerCommand, 1024> commands_;
-  uint64_t sent_ = 0;                   // commands queued (main thread)
-  std::atomic<uint64_t> handled_{0};    // commands taken (audio thread)
+  uint64_t sent_ = 0;                 // commands queued (main thread)
+  std::atomic<uint64_t> handled_{0};  // commands taken (audio thread)
   SpscQueue<MixerReport, 1024> reports_;
   Voice voices_[kVoices];
   Music music_;
   uint64_t startCounter_ = 0;
   int sampleRate_ = 48000;
   bool instantStops_ = false;
-  float fadeStep_ = 1.0f / 96.0f;  // 2 ms stop ramp
+  float fadeStep_ = 1.0f / 96.0f;         // 2 ms stop ramp
   float attack_ = 0.0f, release_ = 0.0f;  // per-frame coefficients of the limiter's peak envelope
   float envelope_ = 0.0f;
   RenderObserver observer_ = nullptr;
@@ -141,7 +144,7 @@ class Mixer {
   alignas(32) float mixLeft_[kChunkFrames];
   alignas(32) float mixRight_[kChunkFrames];
   alignas(32) float voiceChannels_[2][kChunkFrames];  // one voice resampled, before gain and pan
-  alignas(32) float scratch_[2][256];  // windows that cross a sample's or ring's edge, per channel
+  alignas(32) float scratch_[2][256];                 // windows that cross a sample's or ring's edge, per channel
 };
 
 }  // namespace audio

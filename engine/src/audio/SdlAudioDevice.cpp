@@ -13,8 +13,8 @@ void fill(void* user, Uint8* stream, int bytes) {
   static_cast<Mixer*>(user)->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
-constexpr double kRetrySeconds = 0.5;      // between attempts to open a device after a loss
-constexpr double kMaxSilentStep = 0.25;    // a stalled main thread does not mix a long burst
+constexpr double kRetrySeconds = 0.5;    // between attempts to open a device after a loss
+constexpr double kMaxSilentStep = 0.25;  // a stalled main thread does not mix a long burst
 }  // namespace
 
 bool SdlAudioDevice::open(Mixer* mixer, int sampleRate, int bufferFrames, const char** error) {

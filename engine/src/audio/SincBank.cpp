@@ -10,7 +10,7 @@ namespace audio {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kKaiserBeta = 10.0;   // about 100 dB stop-band attenuation
+constexpr double kKaiserBeta = 10.0;  // about 100 dB stop-band attenuation
 constexpr int kTapsAtStepOne = 32;
 
 double besselI0(double x) {

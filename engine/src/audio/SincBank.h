@@ -16,8 +16,8 @@ struct SincKernel {
   // Fractional positions tabled; outputs are blended between neighbouring phases. 128 keeps the tables
   // of all bands a mix uses inside a core's cache while the blend stays above 100 dB SNR to 15 kHz.
   static constexpr int kPhases = 128;
-  int taps = 0;                        // multiple of 8; the window spans input frames [i - taps/2 + 1, i + taps/2]
-  int blocks = 0;                      // taps / 8
+  int taps = 0;    // multiple of 8; the window spans input frames [i - taps/2 + 1, i + taps/2]
+  int blocks = 0;  // taps / 8
   double maxStep = 1.0;
   // Phases 0 .. kPhases, `blocks` coefficient vectors each; an output between two phases is the
   // linear blend of the dot products with both rows (the same as blending the coefficients).

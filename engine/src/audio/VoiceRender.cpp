@@ -197,8 +197,8 @@ __attribute__((always_inline)) inline int resampleChannel(const float* data, lon
     }
     const long long first = windowStart(position);
     if (!loop && first >= length) break;
-    const float* x = first >= 0 && first <= lastInside ? data + first
-                                                         : edgeWindow(data, length, first, taps, loop, wrapped, window);
+    const float* x =
+        first >= 0 && first <= lastInside ? data + first : edgeWindow(data, length, first, taps, loop, wrapped, window);
     out[n] = dot<kBlocks>(x, phaseAt(position), blocks);
     position += step;
     ++n;
@@ -228,8 +228,8 @@ __attribute__((always_inline)) inline int resampleVoice(Mixer::Voice& voice, int
   const bool stereo = sample.channels == 2;
   int made = 0;
   while (made < frames) {
-    const int n = voice.glideFrames > 0 ? std::min(frames - made, std::min(voice.glideFrames, kGlideBlock))
-                                        : frames - made;
+    const int n =
+        voice.glideFrames > 0 ? std::min(frames - made, std::min(voice.glideFrames, kGlideBlock)) : frames - made;
     const Cursor start{voice.position, voice.wrapped};
     Cursor cursor = start;
     const int got = resampleChannel<kBlocks>(sample.data[0].data(), sample.frames, voice.loop, kernel, voice.step,
@@ -274,8 +274,8 @@ inline bool mixVoice(Mixer::Voice& voice, const float* __restrict l, const float
 // Resamples each channel of the voice into `channels`, then adds them into the mix.
 template <int kBlocks>
 __attribute__((always_inline)) inline bool renderVoiceWith(Mixer::Voice& voice, float* __restrict left,
-                                                           float* __restrict right, int frames,
-                                                           float (*scratch)[256], float (*channels)[Mixer::kChunkFrames]) {
+                                                           float* __restrict right, int frames, float (*scratch)[256],
+                                                           float (*channels)[Mixer::kChunkFrames]) {
   const bool stereo = voice.sample->channels == 2;
   const int made = resampleVoice<kBlocks>(voice, frames, scratch, channels);
   return mixVoice(voice, channels[0], channels[stereo ? 1 : 0], left, right, made) || made < frames;
@@ -299,24 +299,36 @@ bool renderVoice(Mixer::Voice& voice, float* left, float* right, int frames, flo
                  float (*channels)[Mixer::kChunkFrames]) {
   if (voice.pcm) return renderFromPcm(voice, left, right, frames);
   switch (voice.kernel->blocks) {  // the lengths of steps up to 2
-    case 4: return renderVoiceWith<4>(voice, left, right, frames, scratch, channels);
-    case 5: return renderVoiceWith<5>(voice, left, right, frames, scratch, channels);
-    case 6: return renderVoiceWith<6>(voice, left, right, frames, scratch, channels);
-    case 7: return renderVoiceWith<7>(voice, left, right, frames, scratch, channels);
-    case 8: return renderVoiceWith<8>(voice, left, right, frames, scratch, channels);
-    default: return renderVoiceWith<0>(voice, left, right, frames, scratch, channels);
+    case 4:
+      return renderVoiceWith<4>(voice, left, right, frames, scratch, channels);
+    case 5:
+      return renderVoiceWith<5>(voice, left, right, frames, scratch, channels);
+    case 6:
+      return renderVoiceWith<6>(voice, left, right, frames, scratch, channels);
+    case 7:
+      return renderVoiceWith<7>(voice, left, right, frames, scratch, channels);
+    case 8:
+      return renderVoiceWith<8>(voice, left, right, frames, scratch, channels);
+    default:
+      return renderVoiceWith<0>(voice, left, right, frames, scratch, channels);
   }
 }
 
 GZ_AUDIO_CLONES
 int resampleFrames(Mixer::Voice& voice, int frames, float (*scratch)[256], float (*channels)[Mixer::kChunkFrames]) {
   switch (voice.kernel->blocks) {
-    case 4: return resampleVoice<4>(voice, frames, scratch, channels);
-    case 5: return resampleVoice<5>(voice, frames, scratch, channels);
-    case 6: return resampleVoice<6>(voice, frames, scratch, channels);
-    case 7: return resampleVoice<7>(voice, frames, scratch, channels);
-    case 8: return resampleVoice<8>(voice, frames, scratch, channels);
-    default: return resampleVoice<0>(voice, frames, scratch, channels);
+    case 4:
+      return resampleVoice<4>(voice, frames, scratch, channels);
+    case 5:
+      return resampleVoice<5>(voice, frames, scratch, channels);
+    case 6:
+      return resampleVoice<6>(voice, frames, scratch, channels);
+    case 7:
+      return resampleVoice<7>(voice, frames, scratch, channels);
+    case 8:
+      return resampleVoice<8>(voice, frames, scratch, channels);
+    default:
+      return resampleVoice<0>(voice, frames, scratch, channels);
   }
 }
 
@@ -341,8 +353,8 @@ bool renderMusic(Mixer::Music& music, float* left, float* right, int frames, flo
     const float* x0 = ringWindow(stream.ring(0), first, taps, end, scratch[0]);
     const float s0 = dot<0>(x0, phase, blocks) * music.fade;
     left[n] += s0;
-    right[n] += stereo ? dot<0>(ringWindow(stream.ring(1), first, taps, end, scratch[1]), phase, blocks) * music.fade
-                       : s0;
+    right[n] +=
+        stereo ? dot<0>(ringWindow(stream.ring(1), first, taps, end, scratch[1]), phase, blocks) * music.fade : s0;
     music.position += music.step;
     if (music.fadeStep > 0.0f) {
       music.fade -= music.fadeStep;

@@ -50,9 +50,7 @@ void Director::setOpenGLView(View* view) {
   redrawRequested_ = true;
 }
 
-RenderBackend* Director::getRenderBackend() const {
-  return view_ ? view_->getRenderBackend() : fallbackBackend();
-}
+RenderBackend* Director::getRenderBackend() const { return view_ ? view_->getRenderBackend() : fallbackBackend(); }
 
 Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(); }
 

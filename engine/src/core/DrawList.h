@@ -52,7 +52,7 @@ class DrawList final : public RenderBackend {
   RenderBackend* target_ = nullptr;
   Frame currentFrame_;
   Frame previousFrame_;
-  std::vector<Command> current_;   // capacity kept between frames: no allocation once warmed up
+  std::vector<Command> current_;  // capacity kept between frames: no allocation once warmed up
   std::vector<Command> previous_;
 };
 

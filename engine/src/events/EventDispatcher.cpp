@@ -17,10 +17,14 @@ namespace {
 
 const char* phaseName(TouchPhase phase) {
   switch (phase) {
-    case TouchPhase::Began: return "began";
-    case TouchPhase::Moved: return "moved";
-    case TouchPhase::Ended: return "ended";
-    case TouchPhase::Cancelled: return "cancelled";
+    case TouchPhase::Began:
+      return "began";
+    case TouchPhase::Moved:
+      return "moved";
+    case TouchPhase::Ended:
+      return "ended";
+    case TouchPhase::Cancelled:
+      return "cancelled";
   }
   return "?";
 }
@@ -43,9 +47,9 @@ std::vector<const Node*> pathFromScene(const Node* node, const Node* scene, bool
 bool drawnLater(const std::vector<const Node*>& a, const std::vector<const Node*>& b) {
   size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  if (i == a.size() && i == b.size()) return false;         // the same node
-  if (i == a.size()) return b[i]->getLocalZOrder() < 0;     // a is an ancestor of b
-  if (i == b.size()) return a[i]->getLocalZOrder() >= 0;    // b is an ancestor of a
+  if (i == a.size() && i == b.size()) return false;       // the same node
+  if (i == a.size()) return b[i]->getLocalZOrder() < 0;   // a is an ancestor of b
+  if (i == b.size()) return a[i]->getLocalZOrder() >= 0;  // b is an ancestor of a
   if (a[i]->getLocalZOrder() != b[i]->getLocalZOrder()) return a[i]->getLocalZOrder() > b[i]->getLocalZOrder();
   return a[i]->getOrderOfArrival() > b[i]->getOrderOfArrival();
 }
@@ -253,8 +257,8 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchP
           took = true;
           if (phase != TouchPhase::Moved) l->claimed_.erase(it);
           const auto handler = phase == TouchPhase::Moved   ? l->onTouchMoved
-                                : phase == TouchPhase::Ended ? l->onTouchEnded
-                                                             : l->onTouchCancelled;
+                               : phase == TouchPhase::Ended ? l->onTouchEnded
+                                                            : l->onTouchCancelled;
           if (handler) guarded(l, [&] { handler(touch, &event); });
         }
         if (took && l->isSwallowTouches()) {
@@ -273,9 +277,9 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchP
         auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
         if (!l->isRegistered()) continue;
         const auto handler = phase == TouchPhase::Began   ? l->onTouchesBegan
-                              : phase == TouchPhase::Moved ? l->onTouchesMoved
-                              : phase == TouchPhase::Ended ? l->onTouchesEnded
-                                                           : l->onTouchesCancelled;
+                             : phase == TouchPhase::Moved ? l->onTouchesMoved
+                             : phase == TouchPhase::Ended ? l->onTouchesEnded
+                                                          : l->onTouchesCancelled;
         if (handler) guarded(l, [&] { handler(remaining, &event); });
       }
       for (EventListener* l : allAtOnce) l->release();

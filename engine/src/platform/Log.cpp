@@ -2,10 +2,10 @@
 // A line below every reader's level returns before any formatting or locking.
 #include "engine/Log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>

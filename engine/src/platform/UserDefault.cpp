@@ -41,13 +41,23 @@ std::string attributeText(const std::string& value) {
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
-        if (byte < 0x20 || byte == 0x7f) out += "&#" + std::to_string(byte) + ";";
-        else out += c;
+        if (byte < 0x20 || byte == 0x7f)
+          out += "&#" + std::to_string(byte) + ";";
+        else
+          out += c;
     }
   }
   return out;
@@ -79,7 +89,7 @@ void UserDefault::ensureLoaded() const {
     case FileState::Other:
       // Opening a FIFO would wait forever, and a device or folder holds no settings.
       logWarning("UserDefault", "settings file %s is not a regular file; it is left alone and settings stay in memory",
-          path.c_str());
+                 path.c_str());
       refused_ = true;
       return;
     case FileState::Regular:

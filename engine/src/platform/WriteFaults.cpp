@@ -30,8 +30,10 @@ WriteFault faultFor(const std::string& path) {
 
 void injectWriteFault(const std::string& pathPart, WriteFault fault) {
   std::lock_guard<std::mutex> lock(gMutex);
-  if (fault == WriteFault::None) table().erase(pathPart);
-  else table()[pathPart] = fault;
+  if (fault == WriteFault::None)
+    table().erase(pathPart);
+  else
+    table()[pathPart] = fault;
   gActive.store(!table().empty(), std::memory_order_release);
 }
 

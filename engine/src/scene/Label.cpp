@@ -90,9 +90,7 @@ void Label::setVerticalAlignment(TextAlignV align) {
   render();
 }
 
-void Label::setTextColor(const Color4B& color) {
-  setColor(Color3B(color.r, color.g, color.b));
-}
+void Label::setTextColor(const Color4B& color) { setColor(Color3B(color.r, color.g, color.b)); }
 
 void Label::draw(RenderBackend* renderer, const AffineTransform& transform, uint8_t displayedOpacity) {
   if (!texture_ || displayedOpacity == 0) return;

@@ -43,8 +43,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, const MenuC
   return create(normal, selected, nullptr, callback);
 }
 
-bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
-                                          const MenuCallback& callback) {
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const MenuCallback& callback) {
   if (!normal) {
     logWarning("MenuItem", "menu item refused: the normal image is null");
     return false;
@@ -128,8 +127,7 @@ bool MenuItemImage::initWithFiles(const std::string& normalImage, const std::str
 
 // --- MenuItemToggle
 
-MenuItemToggle* MenuItemToggle::createWithCallback(const MenuCallback& callback,
-                                                   const std::vector<MenuItem*>& items) {
+MenuItemToggle* MenuItemToggle::createWithCallback(const MenuCallback& callback, const std::vector<MenuItem*>& items) {
   auto* toggle = new MenuItemToggle();
   toggle->initWithCallback(callback);
   for (MenuItem* item : items) toggle->addSubItem(item);

@@ -27,8 +27,8 @@ float varied(float base, float variance) { return base + variance * randomMinus1
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 Color4F variedColor(const Color4F& base, const Color4F& variance) {
-  return {clamp01(varied(base.r, variance.r)), clamp01(varied(base.g, variance.g)),
-          clamp01(varied(base.b, variance.b)), clamp01(varied(base.a, variance.a))};
+  return {clamp01(varied(base.r, variance.r)), clamp01(varied(base.g, variance.g)), clamp01(varied(base.b, variance.b)),
+          clamp01(varied(base.a, variance.a))};
 }
 
 constexpr float kPi = 3.14159265358979f;
@@ -152,7 +152,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
       setTexture(texture);
     } else {
       logWarning("ParticleSystem", "particle file \"%s\": picture \"%s\" missing, particles drawn as squares",
-          plistFile.c_str(), config.textureFileName.c_str());
+                 plistFile.c_str(), config.textureFileName.c_str());
     }
   }
   return true;

@@ -32,12 +32,12 @@ bool readJpeg(const unsigned char* b, size_t n, int* w, int* h) {
   if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
   size_t i = 2;
   while (i + 1 < n) {
-    if (b[i] != 0xFF) return false;  // segments follow one another; anything else is damage
+    if (b[i] != 0xFF) return false;     // segments follow one another; anything else is damage
     while (i < n && b[i] == 0xFF) ++i;  // fill bytes
     if (i >= n) return false;
     const unsigned char marker = b[i++];
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
-    if (marker == 0xD9 || marker == 0xDA) return false;                   // no frame header before the data
+    if (marker == 0xD9 || marker == 0xDA) return false;                  // no frame header before the data
     if (i + 2 > n) return false;
     const unsigned length = be16(b + i);
     if (length < 2 || i + length > n) return false;

@@ -19,8 +19,8 @@ struct StyleSuffix {
 };
 
 constexpr StyleSuffix kSuffixes[] = {
-    {"Bold", true, false},           {"Italic", false, true},        {"Oblique", false, true},
-    {"BoldItalic", true, true},      {"BoldOblique", true, true},    {"Regular", false, false},
+    {"Bold", true, false},      {"Italic", false, true},     {"Oblique", false, true},
+    {"BoldItalic", true, true}, {"BoldOblique", true, true}, {"Regular", false, false},
 };
 
 // Fontconfig keeps its configuration for the process; it is released at exit so leak checkers

@@ -82,8 +82,10 @@ class SdlRenderBackend final : public RenderBackend {
       return false;
     }
     if (isTruncatedJpeg(fullPath)) {
-      logWarning("render", "picture \"%s\" is truncated (it ends before its end-of-image marker); "
-                 "its missing part shows grey", fullPath.c_str());
+      logWarning("render",
+                 "picture \"%s\" is truncated (it ends before its end-of-image marker); "
+                 "its missing part shows grey",
+                 fullPath.c_str());
     }
     const bool ok = addTexture(surface, surface->w, surface->h, out);
     SDL_FreeSurface(surface);
@@ -112,8 +114,8 @@ class SdlRenderBackend final : public RenderBackend {
     const int height = boxHeight > 0 ? static_cast<int>(std::ceil(boxHeight)) : textHeight;
 
     // SDL cannot make an empty texture; an empty text keeps its logical size over one clear pixel.
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* canvas =
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!canvas) {
       logWarning("render", "cannot make a text surface: %s", SDL_GetError());
       return false;
@@ -143,8 +145,8 @@ class SdlRenderBackend final : public RenderBackend {
     int h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     const Size window(static_cast<float>(w), static_cast<float>(h));
-    const Rect area = designAreaInWindow(
-        designSize, window, fit_.keepAspect ? ResolutionPolicy::SHOW_ALL : ResolutionPolicy::EXACT_FIT);
+    const Rect area = designAreaInWindow(designSize, window,
+                                         fit_.keepAspect ? ResolutionPolicy::SHOW_ALL : ResolutionPolicy::EXACT_FIT);
     outputWidth_ = area.size.width;
     outputHeight_ = area.size.height;
     designSize_ = designSize;
@@ -156,9 +158,9 @@ class SdlRenderBackend final : public RenderBackend {
       // The border first over the whole window, then the design area gets its own viewport.
       SDL_SetRenderDrawColor(renderer_, toByte(fit_.border.r), toByte(fit_.border.g), toByte(fit_.border.b), 255);
       SDL_RenderClear(renderer_);
-      const SDL_Rect viewport = {static_cast<int>(std::lround(area.origin.x)), static_cast<int>(std::lround(area.origin.y)),
-                                 static_cast<int>(std::lround(area.size.width)),
-                                 static_cast<int>(std::lround(area.size.height))};
+      const SDL_Rect viewport = {
+          static_cast<int>(std::lround(area.origin.x)), static_cast<int>(std::lround(area.origin.y)),
+          static_cast<int>(std::lround(area.size.width)), static_cast<int>(std::lround(area.size.height))};
       SDL_RenderSetViewport(renderer_, &viewport);
     }
     SDL_SetRenderDrawColor(renderer_, toByte(clearColor.r), toByte(clearColor.g), toByte(clearColor.b),
@@ -277,8 +279,7 @@ class SdlRenderBackend final : public RenderBackend {
     return true;
   }
 
-  void blitLine(TTF_Font* font, const std::string& line, SDL_Surface* canvas, int y, int width,
-                TextAlignH align) {
+  void blitLine(TTF_Font* font, const std::string& line, SDL_Surface* canvas, int y, int width, TextAlignH align) {
     SDL_Surface* text = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
     if (!text) return;
     int x = 0;

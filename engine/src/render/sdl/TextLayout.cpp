@@ -23,9 +23,25 @@ bool isCjk(uint32_t c) {
 // Punctuation that may not begin a line: it stays with the character before it.
 bool isNoLineStart(uint32_t c) {
   switch (c) {
-    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF01:
-    case 0xFF1F: case 0xFF09: case 0x300B: case 0x300D: case 0x300F: case 0x3011: case 0x3015:
-    case 0x3009: case 0x201D: case 0x2019: case 0x2026: case 0xFF05:
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0xFF01:
+    case 0xFF1F:
+    case 0xFF09:
+    case 0x300B:
+    case 0x300D:
+    case 0x300F:
+    case 0x3011:
+    case 0x3015:
+    case 0x3009:
+    case 0x201D:
+    case 0x2019:
+    case 0x2026:
+    case 0xFF05:
       return true;
     default:
       return false;
@@ -35,8 +51,15 @@ bool isNoLineStart(uint32_t c) {
 // Punctuation that may not end a line: it stays with the character after it.
 bool isNoLineEnd(uint32_t c) {
   switch (c) {
-    case 0xFF08: case 0x300A: case 0x300C: case 0x300E: case 0x3010: case 0x3014: case 0x3008:
-    case 0x201C: case 0x2018:
+    case 0xFF08:
+    case 0x300A:
+    case 0x300C:
+    case 0x300E:
+    case 0x3010:
+    case 0x3014:
+    case 0x3008:
+    case 0x201C:
+    case 0x2018:
       return true;
     default:
       return false;
@@ -63,8 +86,7 @@ std::vector<Piece> splitPieces(const std::string& paragraph) {
                                (isNoLineStart(cp) || isNoLineEnd(decodeUtf8(pieces.back().text).back()));
     if (afterPrevious) {
       pieces.back().text += ch;
-    } else if (standalone || pieces.empty() || pieces.back().space ||
-               isCjk(decodeUtf8(pieces.back().text).back())) {
+    } else if (standalone || pieces.empty() || pieces.back().space || isCjk(decodeUtf8(pieces.back().text).back())) {
       pieces.push_back({ch, space});
     } else {
       pieces.back().text += ch;

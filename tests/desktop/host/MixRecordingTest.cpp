@@ -36,7 +36,6 @@ constexpr int kBuffer = 256;  // frames per device buffer
 // The WAV's 16-bit value of a mixed sample: scaled by 32767, rounded to nearest, clipped.
 int16_t pcm16(float x) { return static_cast<int16_t>(std::lround(std::clamp(x * 32767.0, -32767.0, 32767.0))); }
 
-
 // A mono float WAV of seeded noise: no two stretches of it look alike, so alignment is unambiguous.
 void writeNoise(const std::string& path, int frames) {
   SF_INFO info{};

@@ -214,7 +214,8 @@ std::vector<int> coverage(engine::RenderBackend& backend, SDL_Surface* surface, 
                       {1, 0, 0, 1, 0, 100 - static_cast<float>(info.height)}, Color4F(1, 1, 1, 1), BlendMode::Alpha);
   std::vector<int> out;
   for (int y = 0; y < info.height; ++y)
-    for (int x = 0; x < info.width; ++x) out.push_back(static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFF);
+    for (int x = 0; x < info.width; ++x)
+      out.push_back(static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFF);
   return out;
 }
 
@@ -276,8 +277,8 @@ struct FontNameCase {
 };
 
 TEST(FontResolver, SystemNamesResolveToFilesWithTheirStyle) {
-  const FontNameCase cases[] = {{"Helvetica", false}, {"Helvetica-Bold", true}, {"Georgia-Bold", true},
-                                {"No Such Family", false}, {"", false}};
+  const FontNameCase cases[] = {
+      {"Helvetica", false}, {"Helvetica-Bold", true}, {"Georgia-Bold", true}, {"No Such Family", false}, {"", false}};
   for (const FontNameCase& c : cases) {
     const engine::FontFace face = engine::resolveSystemFont(c.name);
     ASSERT_TRUE(face.found()) << c.name;

@@ -39,7 +39,9 @@ TEST(TextLayout, BreaksLinesAtSpacesCjkAndNewlines) {
 TEST(TextLayout, DecodesUtf8AndReplacesBrokenBytes) {
   EXPECT_EQ(engine::decodeUtf8("a\xE5\x8F\xA4"), (std::vector<uint32_t>{'a', 0x53E4}));
   EXPECT_EQ(engine::decodeUtf8("\xE5\x8F"), (std::vector<uint32_t>{0xFFFD, 0xFFFD}));
-  EXPECT_EQ(engine::decodeUtf8("\xFF" "b"), (std::vector<uint32_t>{0xFFFD, 'b'}));
+  EXPECT_EQ(engine::decodeUtf8("\xFF"
+                               "b"),
+            (std::vector<uint32_t>{0xFFFD, 'b'}));
 }
 
 }  // namespace

@@ -10,18 +10,18 @@
 #include <set>
 #include <thread>
 
-#include "app/AppShared.h"
 #include "DesktopHostBridge.h"
 #include "DesktopHostFixture.h"
 #include "Platform/PFPageTransControl.h"
 #include "Platform/RecordAudioManager.h"
-#include "recording/RecordingFiles.h"
 #include "Platform/TipsController.h"
 #include "RecordingHost.h"
 #include "WritablePath.h"
+#include "app/AppShared.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
 #include "engine/WriteFaults.h"
+#include "recording/RecordingFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -159,8 +159,8 @@ TEST_F(DesktopHostTest, AWavThatCannotBeWrittenIsReportedToTheApp) {
 TEST_F(DesktopHostTest, RecordBasesOutsideTheWritableDirectoryAreRefused) {
   useNoMicrophone();
   const fs::path outside = fs::path(writable).parent_path().parent_path() / "gz-outside";
-  for (const std::string& base : {writable + "../gz-outside", outside.string(), std::string("../../gz-outside"),
-                                  std::string(""), writable}) {
+  for (const std::string& base :
+       {writable + "../gz-outside", outside.string(), std::string("../../gz-outside"), std::string(""), writable}) {
     SCOPED_TRACE(base);
     recordFailed = 0;
     host.startRecord(base);
@@ -181,11 +181,16 @@ TEST(WritablePath, KeepsPathsInsideTheRoot) {
     const char* expected;
   };
   const Case cases[] = {
-      {"/w/data/x", "/w/data/x"},          {"x", "/w/data/x"},
-      {"/w/data/sub/../x", "/w/data/x"},   {"sub/./y", "/w/data/sub/y"},
-      {"/w/database/x", ""},               {"../x", ""},
-      {"/w/data/../data2/x", ""},          {"/etc/passwd", ""},
-      {"", ""},                            {"/w/data/", ""},
+      {"/w/data/x", "/w/data/x"},
+      {"x", "/w/data/x"},
+      {"/w/data/sub/../x", "/w/data/x"},
+      {"sub/./y", "/w/data/sub/y"},
+      {"/w/database/x", ""},
+      {"../x", ""},
+      {"/w/data/../data2/x", ""},
+      {"/etc/passwd", ""},
+      {"", ""},
+      {"/w/data/", ""},
       {"sub/..", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(desktop::pathInsideRoot("/w/data/", c.path), c.expected) << c.path;
@@ -234,10 +239,12 @@ TEST_F(DesktopHostTest, TheTranscriptionAndMidiFileGoBesideTheScoreAndAreNamed) 
   EXPECT_FALSE(fs::exists(transcriptionPathFor(score)));
   const std::string manifest = readFile(folder / "manifest.json");
   EXPECT_NE(manifest.find("\"transcription\": \"" + transcription + "\",\n  \"midi\": \"" + midi + "\""),
-            std::string::npos) << manifest;
+            std::string::npos)
+      << manifest;
   EXPECT_NE(manifest.find("\"files\": [\"examRecordFile.wav\", \"MyNotation20240102030405.musicxml\", \"" +
                           transcription + "\", \"" + midi + "\"]"),
-            std::string::npos) << manifest;
+            std::string::npos)
+      << manifest;
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], "录音已保存到 " + folder.string() + "/，演奏谱 " + transcription + "，MIDI " + midi);
 }
@@ -322,8 +329,8 @@ TEST(PublishInfo, NamesTheKeyAndTimbreThePlayerHasChosen) {
     const char* key;
     const char* timbre;
   };
-  const Case cases[] = {{1, 0, "D", "zheng_forte"}, {5, 1, "Bb", "zitherA"}, {7, 0, "E", "zheng_forte"},
-                        {0, 2, "", ""},            {8, -1, "", ""}};
+  const Case cases[] = {
+      {1, 0, "D", "zheng_forte"}, {5, 1, "Bb", "zitherA"}, {7, 0, "E", "zheng_forte"}, {0, 2, "", ""}, {8, -1, "", ""}};
   const int savedKey = biandiao, savedSound = sound;
   for (const Case& c : cases) {
     biandiao = c.biandiao;

@@ -97,11 +97,19 @@ TEST_F(SongToolTest, GoodFileStoresEveryNoteWithOnsetLengthAndTempo) {
   EXPECT_EQ(songs[0].nameEn, "Little Tune");
   EXPECT_EQ(songs[0].type, "测试");
 
-  const std::vector<StoredNote> expected = {
-      {18, 0, 90, 8},   {22, 8, 90, 4},   {24, 12, 90, 4},  {25, 16, 90, 12},
-      {16, 28, 90, 4},  {18, 32, 90, 8},  {13, 32, 90, 8},  {32, 48, 90, 12},
-      // The note after "tempo: 60" ends a gap played at 90, so it carries 90.
-      {27, 64, 90, 3},  {27, 67, 60, 1},  {27, 68, 60, 4},  {30, 72, 60, 24}};
+  const std::vector<StoredNote> expected = {{18, 0, 90, 8},
+                                            {22, 8, 90, 4},
+                                            {24, 12, 90, 4},
+                                            {25, 16, 90, 12},
+                                            {16, 28, 90, 4},
+                                            {18, 32, 90, 8},
+                                            {13, 32, 90, 8},
+                                            {32, 48, 90, 12},
+                                            // The note after "tempo: 60" ends a gap played at 90, so it carries 90.
+                                            {27, 64, 90, 3},
+                                            {27, 67, 60, 1},
+                                            {27, 68, 60, 4},
+                                            {30, 72, 60, 24}};
   const std::vector<NoteRow> notes = readNotes(db_, 7, error);
   ASSERT_EQ(notes.size(), expected.size()) << error;
   for (size_t i = 0; i < notes.size(); ++i) {
@@ -169,8 +177,7 @@ TEST_P(MalformedSongTest, StopsWithFileLineAndWritesNothing) {
   const std::string path = write("09-bad.song", bad.text);
   std::string errors;
   EXPECT_EQ(run({path}, errors), 1);
-  EXPECT_NE(errors.find(path + ":" + std::to_string(bad.line) + ": " + bad.what), std::string::npos)
-      << errors;
+  EXPECT_NE(errors.find(path + ":" + std::to_string(bad.line) + ": " + bad.what), std::string::npos) << errors;
   EXPECT_FALSE(exists(db_));
   EXPECT_TRUE(engine::testing::temporariesBeside(db_).empty());
 }
@@ -193,12 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadSong{"ShortBar", H + "melody:\n| 1 2 |\n| 3 |\n", 8, "bar 2 lasts 1 beats; meter 2/4 needs 2"},
         BadSong{"LongBar", H + "melody:\n| 1 2 3/ |\n", 7, "bar 1 lasts 2.5 beats; meter 2/4 needs 2"},
         BadSong{"UnfinishedLastBar", H + "melody:\n| 1 2 |\n3\n", 8, "bar 2 lasts 1 beats"},
-        BadSong{"MissingChineseTitle", "title_en: T\nkey: 1=D\nmeter: 2/4\ntempo: 90\nmelody:\n| 1 2 |\n",
-                5, "missing title_cn"},
-        BadSong{"MissingEnglishTitle", "title_cn: 小调\nkey: 1=D\nmeter: 2/4\ntempo: 90\nmelody:\n| 1 2 |\n",
-                5, "missing title_en"},
-        BadSong{"MissingTempo", "title_cn: 小调\ntitle_en: T\nkey: 1=D\nmeter: 2/4\nmelody:\n| 1 2 |\n",
-                5, "missing tempo"},
+        BadSong{"MissingChineseTitle", "title_en: T\nkey: 1=D\nmeter: 2/4\ntempo: 90\nmelody:\n| 1 2 |\n", 5,
+                "missing title_cn"},
+        BadSong{"MissingEnglishTitle", "title_cn: 小调\nkey: 1=D\nmeter: 2/4\ntempo: 90\nmelody:\n| 1 2 |\n", 5,
+                "missing title_en"},
+        BadSong{"MissingTempo", "title_cn: 小调\ntitle_en: T\nkey: 1=D\nmeter: 2/4\nmelody:\n| 1 2 |\n", 5,
+                "missing tempo"},
         BadSong{"NoMelody", H, 5, "missing melody: line"},
         BadSong{"EmptyMelody", H + "melody:\n| 0 0 |\n", 6, "the melody has no notes"},
         BadSong{"UnknownField", "titel_cn: 小调\n" + H, 1, "unknown field 'titel_cn'"},
@@ -231,15 +238,12 @@ TEST_F(SongToolTest, FileNamesMustCarryADistinctSongNumber) {
   const std::string unnumbered = write("song.song", body);
   std::string errors;
   EXPECT_EQ(run({unnumbered}, errors), 1);
-  EXPECT_NE(errors.find(unnumbered + ":1: the file name must start with the song number"),
-            std::string::npos)
-      << errors;
+  EXPECT_NE(errors.find(unnumbered + ":1: the file name must start with the song number"), std::string::npos) << errors;
 
   const std::string first = write("04-one.song", body);
   const std::string second = write("4_two.song", body);
   EXPECT_EQ(run({first, second}, errors), 1);
-  EXPECT_NE(errors.find(second + ":1: song number 4 is used by another file"), std::string::npos)
-      << errors;
+  EXPECT_NE(errors.find(second + ":1: song number 4 is used by another file"), std::string::npos) << errors;
   EXPECT_FALSE(exists(db_));
 }
 

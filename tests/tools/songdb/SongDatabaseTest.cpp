@@ -17,8 +17,7 @@ namespace {
 
 // Open-string pitch classes; every other class is played by pressing a string.
 bool isOpenClass(int pitchClass) {
-  return pitchClass == 1 || pitchClass == 3 || pitchClass == 5 || pitchClass == 8 ||
-         pitchClass == 10;
+  return pitchClass == 1 || pitchClass == 3 || pitchClass == 5 || pitchClass == 8 || pitchClass == 10;
 }
 
 bool isValidUtf8WithChinese(const std::string& s) {

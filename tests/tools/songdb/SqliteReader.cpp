@@ -38,38 +38,30 @@ bool query(const std::string& path, const std::string& sql, std::string& error, 
 
 std::vector<SongRow> readSongs(const std::string& path, std::string& error) {
   std::vector<SongRow> rows;
-  query(path, "select _id, song, name_cn, name_en, type from song order by _id", error,
-        [&](sqlite3_stmt* s) {
-          SongRow r;
-          r.typesOk = sqlite3_column_type(s, 0) == SQLITE_INTEGER &&
-                      sqlite3_column_type(s, 1) == SQLITE_INTEGER &&
-                      sqlite3_column_type(s, 2) == SQLITE_TEXT &&
-                      sqlite3_column_type(s, 3) == SQLITE_TEXT &&
-                      sqlite3_column_type(s, 4) == SQLITE_TEXT;
-          r.id = sqlite3_column_int(s, 0);
-          r.song = sqlite3_column_int(s, 1);
-          r.nameCn = text(s, 2);
-          r.nameEn = text(s, 3);
-          r.type = text(s, 4);
-          rows.push_back(r);
-        });
+  query(path, "select _id, song, name_cn, name_en, type from song order by _id", error, [&](sqlite3_stmt* s) {
+    SongRow r;
+    r.typesOk = sqlite3_column_type(s, 0) == SQLITE_INTEGER && sqlite3_column_type(s, 1) == SQLITE_INTEGER &&
+                sqlite3_column_type(s, 2) == SQLITE_TEXT && sqlite3_column_type(s, 3) == SQLITE_TEXT &&
+                sqlite3_column_type(s, 4) == SQLITE_TEXT;
+    r.id = sqlite3_column_int(s, 0);
+    r.song = sqlite3_column_int(s, 1);
+    r.nameCn = text(s, 2);
+    r.nameEn = text(s, 3);
+    r.type = text(s, 4);
+    rows.push_back(r);
+  });
   return rows;
 }
 
 std::vector<NoteRow> readNotes(const std::string& path, int song, std::string& error) {
   char sql[128];
-  std::snprintf(sql, sizeof sql,
-                "select id, song, note, beat, tempo, sound from note where song=%d order by id",
-                song);
+  std::snprintf(sql, sizeof sql, "select id, song, note, beat, tempo, sound from note where song=%d order by id", song);
   std::vector<NoteRow> rows;
   query(path, sql, error, [&](sqlite3_stmt* s) {
     NoteRow r;
-    r.typesOk = sqlite3_column_type(s, 0) == SQLITE_INTEGER &&
-                sqlite3_column_type(s, 1) == SQLITE_INTEGER &&
-                sqlite3_column_type(s, 2) == SQLITE_INTEGER &&
-                sqlite3_column_type(s, 3) == SQLITE_FLOAT &&
-                sqlite3_column_type(s, 4) == SQLITE_INTEGER &&
-                sqlite3_column_type(s, 5) == SQLITE_INTEGER;
+    r.typesOk = sqlite3_column_type(s, 0) == SQLITE_INTEGER && sqlite3_column_type(s, 1) == SQLITE_INTEGER &&
+                sqlite3_column_type(s, 2) == SQLITE_INTEGER && sqlite3_column_type(s, 3) == SQLITE_FLOAT &&
+                sqlite3_column_type(s, 4) == SQLITE_INTEGER && sqlite3_column_type(s, 5) == SQLITE_INTEGER;
     r.id = sqlite3_column_int(s, 0);
     r.song = sqlite3_column_int(s, 1);
     r.note = sqlite3_column_int(s, 2);
@@ -82,8 +74,7 @@ std::vector<NoteRow> readNotes(const std::string& path, int song, std::string& e
 }
 
 bool decodeBase64(const std::string& in, std::string& out) {
-  static const std::string kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   if (in.size() % 4 != 0) return false;
   out.clear();
   for (size_t i = 0; i < in.size(); i += 4) {

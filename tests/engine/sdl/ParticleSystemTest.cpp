@@ -21,7 +21,8 @@ using engine::ParticleSystem;
 std::string plist(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-         "<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
+         "<plist version=\"1.0\">\n<dict>\n" +
+         body + "</dict>\n</plist>\n";
 }
 
 const char* const kBurst =
@@ -172,7 +173,8 @@ TEST_F(ParticleSystemTest, FreeParticlesStayWhereEmittedGroupedOnesMoveWithTheEm
     const engine::Vec2 world = type == ParticleSystem::PositionType::Free
                                    ? system->getParticles()[0].position
                                    : system->convertToWorldSpace(system->getParticles()[0].position);
-    const engine::Vec2 want = type == ParticleSystem::PositionType::Free ? engine::Vec2(50, 60) : engine::Vec2(500, 300);
+    const engine::Vec2 want =
+        type == ParticleSystem::PositionType::Free ? engine::Vec2(50, 60) : engine::Vec2(500, 300);
     EXPECT_NEAR(world.x, want.x, 1e-3);
     EXPECT_NEAR(world.y, want.y, 1e-3);
     system->removeFromParent();
