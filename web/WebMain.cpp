@@ -20,7 +20,7 @@
 namespace {
 
 const char* const kCanvas = "#canvas";
-const char* const kResourceRoot = "/res";  // where the resource package is mounted
+const char* const kResourceRoot = "/res";    // where the resource package is mounted
 const char* const kWritableRoot = "/data/";  // IndexedDB-backed, mounted by the page before main
 constexpr double kMaxStepSeconds = 0.1;
 constexpr int kBufferFrames = 256;  // rendered ahead of the output: two Web Audio quanta
@@ -43,6 +43,16 @@ EM_JS(int, gz_page_logs_all, (), { return new URLSearchParams(location.search).g
 
 void frame() {
   engine::Director* director = engine::Director::getInstance();
+  if (director->isEndRequested()) {
+    // A page cannot close itself: the loop stops and the page leaves (or says it has closed).
+    emscripten_cancel_main_loop();
+    engine::AudioEngine::getInstance()->stopAllEffects();
+    engine::AudioEngine::getInstance()->stopBackgroundMusic();
+    EM_ASM({
+      if (Module.onAppEnd) Module.onAppEnd();
+    });
+    return;
+  }
   const double now = emscripten_get_now();
   const double interval = director->getAnimationInterval();
   const double dt = gFrames == 0 ? interval : std::min((now - gLastFrame) / 1000.0, kMaxStepSeconds);
@@ -57,6 +67,13 @@ void frame() {
 }
 
 }  // namespace
+
+// The browser's back gesture (the page's history trap) acts as the app's back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void gz_web_back_key() {
+  if (!gInput) return;
+  gInput->commands().push_back({engine::InputCommand::Kind::BackKey, 0, {}});
+  gInput->dispatch();
+}
 
 int main() {
   engine::setStderrLogLevel(gz_page_logs_all() ? engine::LogLevel::Info : engine::LogLevel::Warning);

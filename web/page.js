@@ -87,3 +87,25 @@ window.addEventListener('touchend', function once() {
     if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
   }).catch(function() { /* not allowed here (desktop browsers, iOS): the page stays as it is */ });
 }, true);
+
+// The browser's back gesture is the app's back key: one history entry of our own catches it and is
+// put back each time, until the app ends; then the page goes back past it, or says it has closed
+// where there is nothing to go back to.
+(function backGesture() {
+  history.pushState({gzTrap: true}, '');
+  var ended = false;
+  addEventListener('popstate', function() {
+    if (ended) return;
+    if (Module._gz_web_back_key) Module._gz_web_back_key();
+    if (!ended) history.pushState({gzTrap: true}, '');
+  });
+  Module.onAppEnd = function() {
+    ended = true;
+    // From a back gesture the trap is already gone; from Escape it is still there.
+    history.go(history.state && history.state.gzTrap ? -2 : -1);
+    setTimeout(function() {
+      gzStatus('The instrument has closed. Reload the page to play again.');
+      document.getElementById('loading').classList.remove('done');
+    }, 500);
+  };
+})();

@@ -22,7 +22,11 @@ namespace {
 
 const char* const kTag = "zither";
 const char* const kIconNewKey = "icon_new";
+#ifdef __EMSCRIPTEN__
+const char* const kBackAgainNotice = "再次点击返回键离开";  // a page leaves; it cannot quit
+#else
 const char* const kBackAgainNotice = "再次点击返回键退出";
+#endif
 const engine::Color3B kSelectedGrey(166, 166, 166);
 constexpr float kMoreMenuFadeSeconds = 0.1f;
 constexpr int kBackKeyWindowSeconds = 2;

@@ -118,6 +118,35 @@ const tests = [
     },
   },
   {
+    name: 'the back gesture and Escape act as the back key: once warns, twice leaves the page',
+    session: {viewport: kPhone},
+    async run(s) {
+      const backs = {
+        'back gesture': () => s.page.evaluate(() => history.back()),
+        'Escape': async () => {
+          for (const type of ['rawKeyDown', 'keyUp']) {
+            await s.cdp.send('Input.dispatchKeyEvent', {type, code: 'Escape', key: 'Escape', windowsVirtualKeyCode: 27});
+          }
+        },
+      };
+      const quits = () => s.consoleLines.filter((l) => l.includes('quitting by the back key')).length;
+      for (const [what, back] of Object.entries(backs)) {
+        await s.page.goto('about:blank');  // the page the app goes back to when it quits
+        await browser.loadInstrument(s, 90000, '?log=all');
+        await sleep(kOpeningMs);
+        const before = quits();
+        await back();
+        await sleep(600);
+        check(quits() === before, `${what}: one press quit the app`);
+        check(s.page.url().startsWith(s.url), `${what}: one press left the page for ${s.page.url()}`);
+        await back();
+        await s.page.waitForFunction(() => location.href === 'about:blank', {timeout: 5000}).catch(() => {});
+        check(quits() === before + 1, `${what}: a second press within 2 s did not quit`);
+        check(s.page.url() === 'about:blank', `${what}: after quitting the page did not go back: ${s.page.url()}`);
+      }
+    },
+  },
+  {
     name: 'a two-finger tap on two strings sounds both pitches',
     async run(s, ins) {
       const {x, rate} = await record(ins, async () => {
