@@ -3,16 +3,18 @@
 // through the service worker where the host cannot send the headers, and full screen on first touch.
 'use strict';
 
-(function isolate() {
-  // The mixer thread needs SharedArrayBuffer, which needs a cross-origin isolated page. A host that
-  // sends no COOP/COEP headers gets them from the service worker, after one reload.
-  if (self.crossOriginIsolated || !('serviceWorker' in navigator) || !self.isSecureContext) return;
+(function serviceWorker() {
+  // The service worker keeps the build for offline use. It also gives the page COOP/COEP where the
+  // host sends no such headers: the mixer thread needs SharedArrayBuffer, which needs a
+  // cross-origin isolated page, so such a page reloads once when the worker first takes it.
+  if (!('serviceWorker' in navigator) || !self.isSecureContext) return;
   navigator.serviceWorker.register('service-worker.js').then(function(reg) {
+    if (self.crossOriginIsolated) return;
     if (sessionStorage.getItem('gz-isolating')) return;  // reloaded once already: it did not help
     sessionStorage.setItem('gz-isolating', '1');
     if (reg.active && !navigator.serviceWorker.controller) location.reload();
     navigator.serviceWorker.addEventListener('controllerchange', function() { location.reload(); });
-  });
+  }, function(e) { console.warn('the page cannot be kept for offline use: ' + e.message); });
 })();
 
 var GZ_FONTS = ['arial.ttf', 'ch_kaisu.ttf'];  // fetched beside the package, into zh-Hans.lproj

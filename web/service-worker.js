@@ -1,17 +1,44 @@
-// Serves the page's own files with the headers that make it cross-origin isolated (COOP/COEP), for
-// hosts that cannot send them; every response passes through unchanged otherwise.
-self.addEventListener('install', () => self.skipWaiting());
-self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
+// Keeps every file of one build in a cache named by its build id, so the page opens with no network;
+// a new build is cached whole beside the old one and replaces it on the next visit. Every response
+// also gets the headers that make the page cross-origin isolated (COOP/COEP), for hosts that cannot
+// send them.
+importScripts('precache.js');  // self.GZ_BUILD: {id, files}
+
+const kCachePrefix = 'gz-build-';
+const kCache = kCachePrefix + self.GZ_BUILD.id;
+const kPage = new URL('./', self.registration.scope).href;
+
+self.addEventListener('install', (event) => {
+  // All or nothing: a build missing one file is not installed, and the old one stays.
+  event.waitUntil(caches.open(kCache)
+                      .then((cache) => cache.addAll([kPage].concat(self.GZ_BUILD.files.map((f) => './' + f))))
+                      .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+                      .then((names) => Promise.all(names.filter((n) => n.startsWith(kCachePrefix) && n !== kCache)
+                                                       .map((n) => caches.delete(n))))
+                      .then(() => self.clients.claim()));
+});
+
+function isolated(response) {
+  if (response.status === 0) return response;  // opaque: nothing to add to
+  const headers = new Headers(response.headers);
+  headers.set('Cross-Origin-Opener-Policy', 'same-origin');
+  headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+  headers.set('Cross-Origin-Resource-Policy', 'same-origin');
+  return new Response(response.body, {status: response.status, statusText: response.statusText, headers});
+}
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.cache === 'only-if-cached' && request.mode !== 'same-origin') return;
-  event.respondWith(fetch(request).then((response) => {
-    if (response.status === 0) return response;  // opaque: nothing to add to
-    const headers = new Headers(response.headers);
-    headers.set('Cross-Origin-Opener-Policy', 'same-origin');
-    headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
-    headers.set('Cross-Origin-Resource-Policy', 'same-origin');
-    return new Response(response.body, {status: response.status, statusText: response.statusText, headers});
-  }));
+  const url = new URL(request.url);
+  const own = request.method === 'GET' && url.origin === self.location.origin;
+  // The page itself is cached once, whatever its query (?log=all, ?buffer=N).
+  const key = own && request.mode === 'navigate' ? kPage : request;
+  const cached = own ? caches.open(kCache).then((cache) => cache.match(key, {ignoreSearch: key === kPage}))
+                     : Promise.resolve(undefined);
+  event.respondWith(cached.then((hit) => hit ? isolated(hit) : fetch(request).then(isolated)));
 });

@@ -147,6 +147,40 @@ const tests = [
     },
   },
   {
+    name: 'with the network off a reload still opens the instrument, from the build\'s cache',
+    session: {viewport: kPhone},
+    async run(s) {
+      const build = await s.page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        const list = await (await fetch('precache.js')).text();
+        return JSON.parse(/self\.GZ_BUILD = ([\s\S]*);/.exec(list)[1]);
+      });
+      // The worker installs only with every file cached.
+      await s.page.waitForFunction(async (name, count) => {
+        const cache = await caches.open(name);
+        return (await cache.keys()).length >= count;
+      }, {timeout: 60000, polling: 500}, 'gz-build-' + build.id, build.files.length);
+      // Off for the page and for its service worker (whose fetches the page's emulation does not cover).
+      const worker = await s.browser.waitForTarget((t) => t.type() === 'service_worker', {timeout: 10000});
+      for (const cdp of [s.cdp, await worker.createCDPSession()]) {
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions',
+                       {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+      }
+      check(!(await s.page.evaluate(() => fetch('precache.js?probe', {cache: 'no-store'}).then(() => true, () => false))),
+            'the network is still on');
+      s.consoleErrors.length = 0;  // the probe's own failed fetch
+      await browser.loadInstrument(s, 60000, '?offline');
+      await sleep(kOpeningMs);
+      const ins = new Instrument(s, kPhone);
+      const {x, rate} = await record(ins, () => ins.tap(1, ins.xian(13)));
+      const onsets = A.onsets(x, rate);
+      check(onsets.length >= 1, 'offline, a pluck makes no sound');
+      expectPitch(x, rate, onsets[0], xianMidi(13), 'offline pluck');
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+    },
+  },
+  {
     name: 'a two-finger tap on two strings sounds both pitches',
     async run(s, ins) {
       const {x, rate} = await record(ins, async () => {
