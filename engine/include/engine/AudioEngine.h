@@ -21,6 +21,7 @@ struct AudioCall {
   float gain = 1.0f;
   int id = 0;         // PlayEffect: the id returned (0 = nothing played); StopEffect, SetEffectPitch: the id asked for
   float ramp = 0.0f;  // SetEffectPitch: seconds of the glide
+  long long startFrame = -1;  // PlayEffect: the audio clock's frame it was asked to start on; -1 at once
 };
 
 // Called on the audio thread after each mixed buffer (interleaved stereo, `frames` frames).
@@ -40,7 +41,12 @@ class AudioEngine {
   // Out-of-range values are clamped (logged once per kind). Returns a positive id, or 0 when nothing
   // could be played (missing or undecodable file, no back end). A file not preloaded is decoded here.
   // When all voices are busy the oldest one-shot is taken over; looping effects are never taken.
-  int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
+  // startFrame >= 0 schedules the start on the audio clock (see getAudioClock): the effect sounds from
+  // exactly that frame however late this call was made, provided the mixer has not mixed it yet; a
+  // start asked for too late sounds at once and is counted (getLateStartCount). Until it starts it
+  // can be stopped (silently) or given another pitch like a playing one.
+  int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f,
+                 long long startFrame = -1);
   // Stops one effect: a short fade to avoid a click, or with `fadeSeconds` > 0 a fade of that length
   // (at most 10 s) as it keeps playing, so a loop can ring out. Unknown or finished ids are ignored.
   void stopEffect(int id, float fadeSeconds = 0.0f);
@@ -97,6 +103,15 @@ class AudioEngine {
   // Closes any device, stops every sound and the music thread; the null back end remains.
   void shutdown();
   int getSampleRate() const;  // of the current back end (48000 for null)
+
+  // The audio clock: frames the mixer has mixed since the back end was chosen, at getSampleRate()
+  // (the null back end mixes none: it stays 0). A scheduled start sent now for a later frame sounds on it.
+  long long getAudioClock() const;
+  // Frames mixed ahead of what is heard: the device's buffer (0 offline and null). The frame heard
+  // now is about getAudioClock() - getOutputLatencyFrames().
+  int getOutputLatencyFrames() const;
+  // Scheduled starts that reached the mixer after their frame (since the back end was chosen).
+  long long getLateStartCount() const;
 
   // Copies every buffer mixed from now on into `tap` (interleaved stereo at getSampleRate()), across
   // back end switches, until detached or replaced. The tap is not owned: it must stay alive until

@@ -258,10 +258,13 @@ AudioEngine* AudioEngine::getInstance() {
 AudioEngine::AudioEngine() : impl_(std::make_unique<Impl>()) {}
 AudioEngine::~AudioEngine() { shutdown(); }
 
-int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain,
+                            long long startFrame) {
   Impl& m = *impl_;
   m.drain();
-  const long recordIndex = m.recordCall(AudioCall{AudioCall::Kind::PlayEffect, file, loop, pitch, pan, gain, 0});
+  AudioCall call{AudioCall::Kind::PlayEffect, file, loop, pitch, pan, gain, 0};
+  call.startFrame = startFrame < 0 ? -1 : startFrame;
+  const long recordIndex = m.recordCall(call);
   auto sample = m.load(file);
   if (!sample) return 0;
   pitch = m.checkPitch(pitch);
@@ -290,6 +293,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
   command.step = toFixedStep(step);
   command.gainLeft = static_cast<float>(left * gain);
   command.gainRight = static_cast<float>(right * gain);
+  command.startFrame = startFrame < 0 ? -1 : startFrame;
   std::shared_ptr<const audio::ResampledPcm> pcm;
   if (!loop && m.backend != Impl::Backend::Null) pcm = m.resampled.find(sample, command.kernel, command.step);
   command.pcm = pcm.get();
@@ -490,6 +494,14 @@ bool AudioEngine::openDeviceBackend(int bufferFrames) {
 void AudioEngine::shutdown() { impl_->switchTo(Impl::Backend::Null, kDeviceRate); }
 
 int AudioEngine::getSampleRate() const { return impl_->sampleRate; }
+
+long long AudioEngine::getAudioClock() const { return static_cast<long long>(impl_->mixer->clock()); }
+
+int AudioEngine::getOutputLatencyFrames() const {
+  return impl_->renderRunsElsewhere() ? impl_->device.bufferFrames() : 0;
+}
+
+long long AudioEngine::getLateStartCount() const { return static_cast<long long>(impl_->mixer->lateStarts()); }
 
 void AudioEngine::setCallRecording(bool on) { impl_->recordCalls = on; }
 

@@ -42,6 +42,9 @@ void Mixer::clear() {
   music_ = Music{};
   envelope_ = 0.0f;
   startCounter_ = 0;
+  waiting_ = 0;
+  clock_.store(0, std::memory_order_release);
+  lateStarts_.store(0, std::memory_order_relaxed);
   commands_.clear();
   reports_.clear();
   handled_.store(sent_, std::memory_order_release);
@@ -54,6 +57,7 @@ bool Mixer::send(const MixerCommand& command) {
 }
 
 bool Mixer::reportVoice(Voice& voice) {
+  if (voice.state == Voice::State::Waiting) --waiting_;
   MixerReport report;
   report.type = MixerReport::Type::EffectFinished;
   report.id = voice.id;
@@ -66,8 +70,8 @@ bool Mixer::reportVoice(Voice& voice) {
 }
 
 void Mixer::stopVoice(Voice& voice, float fadeStep) {
-  if (voice.state != Voice::State::Active) return;
-  if (instantStops_) {
+  if (voice.state != Voice::State::Active && voice.state != Voice::State::Waiting) return;
+  if (instantStops_ || voice.state == Voice::State::Waiting) {  // nothing heard yet: no fade
     reportVoice(voice);
   } else if (voice.fadeStep < fadeStep) {
     voice.fadeStep = fadeStep;
@@ -83,7 +87,7 @@ void Mixer::glideVoice(Voice& voice, const MixerCommand& command) {
     voice.pcm = nullptr;
   }
   if (command.kernel && command.kernel->maxStep > voice.kernel->maxStep) voice.kernel = command.kernel;
-  if (command.rampFrames <= 0 || voice.step == 0) {
+  if (command.rampFrames <= 0 || voice.step == 0 || voice.state == Voice::State::Waiting) {
     voice.step = command.step;
     voice.glideFrames = 0;
     return;
@@ -116,6 +120,17 @@ void Mixer::startVoice(const MixerCommand& command) {
   }
   Voice& v = *slot;
   v.state = Voice::State::Active;
+  if (command.startFrame >= 0) {
+    const uint64_t at = static_cast<uint64_t>(command.startFrame);
+    const uint64_t now = clock_.load(std::memory_order_relaxed);
+    if (at > now) {
+      v.state = Voice::State::Waiting;
+      v.startFrame = at;
+      ++waiting_;
+    } else if (at < now) {  // its frame is already mixed: it starts at once
+      lateStarts_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
   v.loop = command.loop;
   v.wrapped = false;
   v.id = command.id;
@@ -143,13 +158,14 @@ void Mixer::handle(const MixerCommand& command) {
       const float step =
           command.fadeSeconds > 0.0f ? 1.0f / std::max(1.0f, command.fadeSeconds * sampleRate_) : fadeStep_;
       for (Voice& v : voices_) {
-        if (v.state == Voice::State::Active && v.id == command.id) stopVoice(v, step);
+        if (v.state != Voice::State::Free && v.id == command.id) stopVoice(v, step);
       }
       break;
     }
     case MixerCommand::Type::SetPitch:
       for (Voice& v : voices_) {
-        if (v.state == Voice::State::Active && v.id == command.id) glideVoice(v, command);
+        if ((v.state == Voice::State::Active || v.state == Voice::State::Waiting) && v.id == command.id)
+          glideVoice(v, command);
       }
       break;
     case MixerCommand::Type::StopAll:
@@ -160,6 +176,7 @@ void Mixer::handle(const MixerCommand& command) {
       music_ = Music{};
       envelope_ = 0.0f;
       startCounter_ = 0;
+      waiting_ = 0;
       break;
     case MixerCommand::Type::SetTap:
       tap_ = command.tap;
@@ -235,14 +252,32 @@ void Mixer::renderChunk(float* out, int frames) {
   limit(out, frames);
 }
 
+int Mixer::framesUntilNextStart(uint64_t now, int frames) {
+  if (waiting_ == 0) return frames;
+  for (Voice& v : voices_) {
+    if (v.state != Voice::State::Waiting) continue;
+    if (v.startFrame <= now) {
+      v.state = Voice::State::Active;
+      --waiting_;
+    } else if (v.startFrame - now < static_cast<uint64_t>(frames)) {
+      frames = static_cast<int>(v.startFrame - now);
+    }
+  }
+  return frames;
+}
+
 void Mixer::render(float* interleavedStereo, int frames) {
   const FlushDenormals flush;
   processCommands();
+  uint64_t now = clock_.load(std::memory_order_relaxed);
+  // Chunks end where a scheduled voice starts, so it sounds from its exact frame.
   for (int done = 0; done < frames;) {
-    const int n = std::min(kChunkFrames, frames - done);
+    const int n = framesUntilNextStart(now, std::min(kChunkFrames, frames - done));
     renderChunk(interleavedStereo + 2 * done, n);
     done += n;
+    now += static_cast<uint64_t>(n);
   }
+  clock_.store(now, std::memory_order_release);
   if (tap_) tap_->push(interleavedStereo, frames);
   if (observer_) observer_(interleavedStereo, frames, observerUser_);
 }

@@ -34,6 +34,7 @@ struct MixerCommand {
   const SincKernel* kernel = nullptr;  // Play, SetMusic: owned by the SincBank (never freed)
   uint64_t step = 0;                   // Play, SetMusic, SetPitch: input frames per output frame, 32.32 fixed point
   int rampFrames = 0;                  // SetPitch: output frames over which the step glides to `step`
+  long long startFrame = -1;           // Play: the audio clock's frame to start on; -1 at once
   float gainLeft = 0.0f, gainRight = 0.0f;
   float fadeSeconds = 0.0f;           // Stop: length of the fade; 0 for the short stop ramp
   MusicStream* music = nullptr;       // SetMusic: owned by the main thread
@@ -56,7 +57,8 @@ class Mixer {
   static constexpr int kChunkFrames = 1024;  // render() works through longer requests in pieces
 
   struct Voice {
-    enum class State : uint8_t { Free, Active, Done };  // Done: finished, report not yet delivered
+    // Waiting: a scheduled start whose frame the clock has not reached. Done: finished, report not yet delivered.
+    enum class State : uint8_t { Free, Waiting, Active, Done };
     State state = State::Free;
     bool loop = false;
     bool wrapped = false;  // a loop has passed its end at least once
@@ -72,7 +74,8 @@ class Mixer {
     float gainLeft = 0.0f, gainRight = 0.0f;
     float fade = 1.0f;  // 1 while playing; falls to 0 after a stop
     float fadeStep = 0.0f;
-    uint64_t started = 0;  // order of starts, for taking over the oldest one-shot
+    uint64_t started = 0;     // order of starts, for taking over the oldest one-shot
+    uint64_t startFrame = 0;  // Waiting: the frame of the audio clock it starts on
     // Pitch glide: the step follows stepExact, multiplied by glideRatio each frame, for glideFrames
     // more frames; then it is targetStep exactly.
     int glideFrames = 0;
@@ -114,6 +117,10 @@ class Mixer {
   // Renders with flush-to-zero and denormals-are-zero set, restoring the caller's mode after.
   void render(float* interleavedStereo, int frames);
   float limiterEnvelope() const { return envelope_; }  // the peak level the limiter tracks
+  // The audio clock: frames rendered since the mixer was last cleared (any thread).
+  uint64_t clock() const { return clock_.load(std::memory_order_acquire); }
+  // Scheduled starts taken after their frame had been rendered: they started at once (any thread).
+  uint64_t lateStarts() const { return lateStarts_.load(std::memory_order_relaxed); }
 
  private:
   void handle(const MixerCommand& command);
@@ -123,6 +130,8 @@ class Mixer {
   void glideVoice(Voice& voice, const MixerCommand& command);
   bool reportVoice(Voice& voice);
   void renderChunk(float* out, int frames);
+  // Frames from `now` until the next waiting voice starts (at most `frames`), starting those due now.
+  int framesUntilNextStart(uint64_t now, int frames);
   void renderMusic(int frames);
   void limit(float* out, int frames);
 
@@ -133,6 +142,9 @@ class Mixer {
   Voice voices_[kVoices];
   Music music_;
   uint64_t startCounter_ = 0;
+  std::atomic<uint64_t> clock_{0};
+  std::atomic<uint64_t> lateStarts_{0};
+  int waiting_ = 0;  // voices in the Waiting state
   int sampleRate_ = 48000;
   bool instantStops_ = false;
   float fadeStep_ = 1.0f / 96.0f;         // 2 ms stop ramp
