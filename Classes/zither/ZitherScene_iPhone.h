@@ -146,6 +146,9 @@ class ZitherScene_iPhone : public engine::Layer {
   int lastBackKeyTime = 0;                // seconds of the last back-key press, 0 for none
   engine::Node* newBadge = nullptr;       // badge on the platform button (owned by its parent)
 
+  // The effect id of string i's last pluck (0 for none): the string took that sound as its own.
+  int lastPluckIdOf(int i) const { return validXian(i) ? pluckAudioID[i] : 0; }
+
  private:
   // Node tags, z-orders and timings used only inside the scene.
   static constexpr int kBackgroundTag = 1;
@@ -272,15 +275,36 @@ class ZitherScene_iPhone : public engine::Layer {
   void startTeaching();
   void onTimer(float dt);
   // `group`: SongBook notes of one group (borrowed for the call).
-  void notesAutoPlay(RefArray* group);
   void biaojiWithNotes(RefArray* group);
   void finishedBiaoji(int i);
   void endTeaching();
+  void finishLesson();  // the notice naming the song and mode, and the end
   // Factor a practice press of string i sounds at: the Pitch() of the pressed note marked on it,
   // 0 when there is none (the press amount of the key applies).
   float practicePressPitch(int i) const;
-  double lessonSeconds = 0;            // scene time since startTeaching (the steps' dt summed)
-  float biaojiPitch[kXianCount] = {};  // Pitch() of the pressed note marked on string i, or 0
+  double lessonSeconds = 0;  // scene time since startTeaching (the steps' dt summed)
+  // --- a demonstration on the audio clock (ZitherScene_iPhone_Demonstration.cpp): each note's pluck
+  // is sent ahead of its time (the worst frame seen twice, plus the device's buffer) to start on its
+  // exact frame however late a frame comes; its string lights and labels on the frame nearest its sound.
+  struct ScheduledPluck {
+    int note = 0;  // index in songNotes
+    int id = 0;    // the effect's id
+    float factor = 1.0f;
+  };
+  void demonstrationStep(float dt);
+  // Seconds of the lesson heard so far: the audio clock where a back end mixes, else the frames' time.
+  double lessonClock() const;
+  // Sends the pluck of every note due by lesson time `until`.
+  void scheduleDemonstrationPlucks(double until);
+  // The group's strings light, vibrate and show their labels; their plucks were sent before.
+  void showDemonstratedGroup(RefArray* group);
+  // Stops the plucks sent but not yet shown (a lesson ended early): they are never heard.
+  void cancelScheduledPlucks();
+  long long lessonAnchorFrame = 0;              // the audio clock's frame heard at the lesson's start
+  int teachSoundIndex = 0;                      // next note of songNotes whose pluck is to be sent
+  float lessonWorstFrame = 0;                   // the longest frame since the lesson began
+  std::vector<ScheduledPluck> scheduledPlucks;  // sent, not yet shown
+  float biaojiPitch[kXianCount] = {};           // Pitch() of the pressed note marked on string i, or 0
   void collectGroup(RefArray* group);
   // Scrolls the board to show the strings of `group` (the top of it when taller than the window; the
   // rest follows as it is plucked); the vibration of every other string stops.

@@ -1,9 +1,11 @@
-// Teaching: a song of songNotes demonstrated group by group on the strings, in time with the song,
-// or practised by plucking the marked strings of each group, each group kept in view; the end.
+// Teaching: a song of songNotes demonstrated on the strings in time with the song (the audio clock's
+// part in ZitherScene_iPhone_Demonstration.cpp), or practised by plucking the marked strings of each
+// group, each group kept in view; the end.
 #include <algorithm>
 #include <string>
 
 #include "Platform/TipsController.h"
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -43,38 +45,37 @@ void ZitherScene_iPhone::startTeaching() {
   // A demonstration sounds every string it lights, whatever a stopped practice left disabled.
   for (bool& enabled : xianEnabled) enabled = teachingMode != kTeachingPractice;
   removeBiaoji();
-  schedule([this](float dt) { onTimer(dt); }, kTimerKey, kLessonLeadIn);
+  cancelScheduledPlucks();
+  if (teachingMode == kTeachingPractice) {
+    schedule([this](float dt) { onTimer(dt); }, kTimerKey, kLessonLeadIn);
+    return;
+  }
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  lessonAnchorFrame = audio->isMixing() ? audio->getAudioClock() - audio->getOutputLatencyFrames() : 0;
+  teachSoundIndex = 0;
+  lessonWorstFrame = 0;
+  schedule([this](float dt) { demonstrationStep(dt); }, kTimerKey, 0);
+}
+
+void ZitherScene_iPhone::finishLesson() {
+  const std::string notice = finishedNotice(teachingMode);
+  endTeaching();
+  TipsController::getInstance()->showNotificationTips(notice.c_str());
 }
 
 void ZitherScene_iPhone::onTimer(float dt) {
   lessonSeconds += dt;
   unschedule(kTimerKey);
   RefArray* group = RefArray::create();
-  // A practice group without a teachable note is passed over; a demonstration keeps its time.
+  // A practice group without a teachable note is passed over.
   do {
     if (teachIndex >= noteCount()) {
-      const std::string notice = finishedNotice(teachingMode);
-      endTeaching();
-      TipsController::getInstance()->showNotificationTips(notice.c_str());
+      finishLesson();
       return;
     }
     collectGroup(group);
-  } while (teachingMode == kTeachingPractice && group->empty());
-
-  if (teachingMode == kTeachingPractice) {
-    biaojiWithNotes(group);
-    return;
-  }
-  chushihuaXian();
-  notesAutoPlay(group);
-  // The next step is due at the next group's own time, counted from the lesson's start, so a
-  // late frame delays one group by at most a frame and never the ones after it.
-  float wait = 0;
-  if (SongBook* next = noteAt(teachIndex)) {
-    wait = static_cast<float>(kLessonLeadIn + next->time - lessonSeconds);
-    if (wait < 0) wait = 0;
-  }
-  schedule([this](float stepDt) { onTimer(stepDt); }, kTimerKey, wait);
+  } while (group->empty());
+  biaojiWithNotes(group);
 }
 
 void ZitherScene_iPhone::collectGroup(RefArray* group) {
@@ -91,25 +92,6 @@ void ZitherScene_iPhone::collectGroup(RefArray* group) {
     }
     group->pushBack(note);
   }
-}
-
-void ZitherScene_iPhone::notesAutoPlay(RefArray* group) {
-  for (size_t k = 0; k < group->size(); ++k) {
-    auto* note = group->atAs<SongBook>(k);
-    const int s = note->Xian();
-    if (note->isOpenNote()) {
-      startXianActionWithIndex(s);
-      setXianWithTag(kRightPartTagBase + s, true);
-    } else {
-      setXianWithTag(kRightPartTagBase + s, true);
-      setXianWithTag(kLeftPartTagBase + s, true);
-      xianPressed[s] = true;
-      anyinPitch[s] = note->Pitch();
-      setSparkWithIndex(s, true, currentFrame().leftMiddleXOf(s));
-      startXianActionWithIndex(s);
-    }
-  }
-  scrollToGroup(group);
 }
 
 void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
@@ -227,6 +209,7 @@ void ZitherScene_iPhone::removeBiaoji() {
 void ZitherScene_iPhone::endTeaching() {
   if (lessonRunning) restorePlayerKey();  // before the strings rest at the open pitch of that key
   unschedule(kTimerKey);
+  cancelScheduledPlucks();
   teaching = false;
   lessonRunning = false;
   if (engine::Node* stopButton = getChildByTag(kStopTeachingTag)) stopButton->setVisible(false);

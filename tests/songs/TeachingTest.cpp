@@ -36,19 +36,42 @@ class TeachingTest : public LessonSceneTest {
     audio()->clearCallRecord();
   }
 
-  // Steps frames of `dt` until `seconds` have passed; returns the lesson time of every new play.
-  std::vector<double> playTimes(double seconds, float dt = kFrame, float lateDt = 0) {
-    std::vector<double> times;
+  // A demonstrated pluck: the lesson time it sounds at (its frame on the audio clock, which starts at
+  // the lesson's start on the null back end), when it was sent, and the frame its string showed it.
+  struct Play {
+    double soundsAt = -1, sentAt = -1, shownAt = -1;
+    int xian = -1;
+  };
+  // Steps frames of `dt` (every seventh `lateDt` when set) until `seconds` have passed; returns every
+  // new play. A practice pluck (no scheduled frame) sounds when it is sent.
+  std::vector<Play> playTimes(double seconds, float dt = kFrame, float lateDt = 0) {
+    std::vector<Play> out;
+    std::vector<engine::AudioCall> calls;
     double now = 0;
     size_t seen = plays().size();
     for (int frame = 0; now < seconds; ++frame) {
       const float step = lateDt > 0 && frame % 7 == 3 ? lateDt : dt;
       harness->step(step);
       now += step;
-      const size_t count = plays().size();
-      for (; seen < count; ++seen) times.push_back(now);
+      const std::vector<engine::AudioCall> all = plays();
+      for (; seen < all.size(); ++seen) {
+        Play p;
+        p.sentAt = now;
+        p.soundsAt = all[seen].startFrame >= 0 ? all[seen].startFrame / 48000.0 : now;
+        out.push_back(p);
+        calls.push_back(all[seen]);
+      }
+      // The frame a string takes a pluck as its own is the frame it shows it.
+      for (size_t k = 0; k < out.size(); ++k) {
+        for (int i = 0; i < kXianCount && out[k].shownAt < 0; ++i) {
+          if (zither->lastPluckIdOf(i) == calls[k].id) {
+            out[k].shownAt = now;
+            out[k].xian = i;
+          }
+        }
+      }
     }
-    return times;
+    return out;
   }
 
   std::vector<engine::Node*> biaoji() const {
@@ -121,12 +144,16 @@ TEST_F(TeachingTest, DemonstrationPlaysThreeGroupsHalfASecondApartAndEndsOnTheNe
   // Times 0, 0.5 and 1.0 s at 60 beats a minute (4 eighths = half a second).
   startLesson(0, {{1, 1, 1, 0, 60}, {2, 1, 11, 4, 60}, {3, 1, 13, 8, 60}, {4, 1, 15, 8, 60}});
   EXPECT_TRUE(stopButtonShown());
-  const std::vector<double> times = playTimes(2.0 - kFrame / 2);
+  const std::vector<Play> times = playTimes(2.0 - kFrame / 2);
   ASSERT_EQ(times.size(), 4u);
-  EXPECT_NEAR(times[0], 1.0, 1e-4);
-  EXPECT_NEAR(times[1], 1.5, 1e-4);
-  EXPECT_NEAR(times[2], 2.0, 1e-4);
-  EXPECT_NEAR(times[3], 2.0, 1e-4);
+  const double due[] = {1.0, 1.5, 2.0, 2.0};
+  const int xian[] = {0, 4, 5, 6};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(times[k].soundsAt, due[k]) << "note " << k << " on its exact frame";
+    EXPECT_LE(times[k].sentAt, due[k] - kFrame) << "note " << k << " sent at least a frame ahead";
+    EXPECT_NEAR(times[k].shownAt, due[k], 1e-4) << "note " << k << " shown on its frame";
+    EXPECT_EQ(times[k].xian, xian[k]);
+  }
   const std::vector<engine::AudioCall> calls = plays();
   EXPECT_EQ(calls[0].file, soundFiles[0]);
   EXPECT_FLOAT_EQ(calls[0].pitch, 1.0f);
@@ -140,37 +167,50 @@ TEST_F(TeachingTest, DemonstrationPlaysThreeGroupsHalfASecondApartAndEndsOnTheNe
   expectEnded();
 }
 
-TEST_F(TeachingTest, EveryGroupOfALongSongSoundsWithinOneFrameOfItsTimeEvenWithLateFrames) {
+TEST_F(TeachingTest, EveryNoteOfALongSongSoundsOnItsFrameAndShowsOnTheNearestFrameWhateverTheFrameRate) {
   std::vector<FixtureNote> notes;
   double beat = 0;
   for (int i = 0; i < 200; ++i) {
     notes.push_back({i + 1, 1, 1 + (i * 7) % 49, beat, 97});
     beat += 1 + i % 3;  // gaps of 1, 2 and 3 eighths at 97 beats a minute: not whole frames
   }
-  for (float late : {0.0f, 2.5f * kFrame}) {
-    SCOPED_TRACE(late);
+  struct Frames {
+    float dt, lateDt;
+  };
+  for (const Frames f : {Frames{kFrame, 0}, Frames{kFrame, 2.5f * kFrame}, Frames{0.1f, 0}, Frames{1.0f / 15, 0.2f}}) {
+    SCOPED_TRACE(::testing::Message() << "frames of " << f.dt << " s, every seventh " << f.lateDt);
     startLesson(0, notes);
     const float lastTime = songNotes->atAs<SongBook>(199)->time;
-    const std::vector<double> times = playTimes(1.0 + lastTime + 0.2, kFrame, late);
+    const std::vector<Play> times = playTimes(1.0 + lastTime + 0.5, f.dt, f.lateDt);
     ASSERT_EQ(times.size(), 200u);
-    const float longest = std::max(kFrame, late);
+    const float longest = std::max(f.dt, f.lateDt);
     for (size_t i = 0; i < times.size(); ++i) {
       const double due = 1.0 + songNotes->atAs<SongBook>(i)->time;
-      ASSERT_GE(times[i], due - 1e-4) << "note " << i;
-      ASSERT_LE(times[i], due + longest + 1e-4) << "note " << i;
+      ASSERT_EQ(times[i].soundsAt, std::llround(due * 48000) / 48000.0) << "note " << i;
+      ASSERT_LE(times[i].sentAt, due - f.dt) << "note " << i << " sent a frame ahead";
+      // On even frames the nearest to its sound; frames of uneven length may miss that by a frame.
+      ASSERT_GE(times[i].shownAt, due - longest / 2 - 1e-4) << "note " << i;
+      ASSERT_LE(times[i].shownAt, due + (f.lateDt > 0 ? longest : f.dt / 2) + 1e-4) << "note " << i;
     }
     EXPECT_FALSE(teaching);
   }
+  EXPECT_EQ(audio()->getLateStartCount(), 0);
 }
 
 TEST_F(TeachingTest, TwelveEqualNotesMakeGroupsOfElevenAndOne) {
   std::vector<FixtureNote> notes;
   for (int i = 0; i < 12; ++i) notes.push_back({i + 1, 1, i % 2 == 0 ? 1 + 2 * i : 2 + 2 * i, 0, 60});
   startLesson(0, notes);
-  const std::vector<double> times = playTimes(1.0 + 2.5 * kFrame);
+  const std::vector<Play> times = playTimes(1.0 + 2.5 * kFrame);
   ASSERT_EQ(times.size(), 12u);
-  for (int i = 0; i < 11; ++i) EXPECT_NEAR(times[static_cast<size_t>(i)], 1.0, 1e-4);
-  EXPECT_NEAR(times[11], 1.0 + kFrame, 1e-4) << "the group of one follows on the next frame";
+  for (const Play& p : times) EXPECT_EQ(p.soundsAt, 1.0) << "all twelve sound together";
+  // (Notes that share a string leave it the last one's pluck: only those are seen.)
+  for (int i = 0; i < 11; ++i) {
+    if (times[static_cast<size_t>(i)].shownAt >= 0) {
+      EXPECT_NEAR(times[static_cast<size_t>(i)].shownAt, 1.0, 1e-4);
+    }
+  }
+  EXPECT_NEAR(times[11].shownAt, 1.0 + kFrame, 1e-4) << "the group of one shows on the next frame";
 
   startLesson(1, notes);
   harness->advance(1.0f);
@@ -254,9 +294,9 @@ TEST_F(TeachingTest, PracticeThenTheSongListThenDemonstrationSoundsEveryGroup) {
   coverAndReturn();
   audio()->clearCallRecord();
   EXPECT_TRUE(biaoji().empty());
-  const std::vector<double> times = playTimes(1.6);
+  const std::vector<Play> times = playTimes(1.6);
   ASSERT_EQ(times.size(), 2u);
-  EXPECT_NEAR(times[1], 1.5, 1e-4);
+  EXPECT_EQ(times[1].soundsAt, 1.5);
 }
 
 TEST_F(TeachingTest, CancelInTheSongListEndsTheRunningLessonOnTheReturn) {
@@ -395,9 +435,9 @@ TEST_F(TeachingTest, NotesBeyondADayAreSkippedAndTheLessonEndsAfterTheLastRealNo
   for (int id : {2, 4, 5}) {
     EXPECT_TRUE(harness->logContains("note " + std::to_string(id) + " of song 1 skipped")) << id;
   }
-  const std::vector<double> times = playTimes(2.0 - kFrame / 2);
+  const std::vector<Play> times = playTimes(2.0 - kFrame / 2);
   ASSERT_EQ(times.size(), 2u);
-  EXPECT_NEAR(times[1], 2.0, 1e-4) << "the note after the damaged one keeps its own time";
+  EXPECT_EQ(times[1].soundsAt, 2.0) << "the note after the damaged one keeps its own time";
   harness->step(kFrame);
   expectEnded();
 }

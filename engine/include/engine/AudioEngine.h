@@ -103,6 +103,7 @@ class AudioEngine {
   // Closes any device, stops every sound and the music thread; the null back end remains.
   void shutdown();
   int getSampleRate() const;  // of the current back end (48000 for null)
+  bool isMixing() const;      // a back end mixes (device or offline): the audio clock advances
 
   // The audio clock: frames the mixer has mixed since the back end was chosen, at getSampleRate()
   // (the null back end mixes none: it stays 0). A scheduled start sent now for a later frame sounds on it.

@@ -495,6 +495,8 @@ void AudioEngine::shutdown() { impl_->switchTo(Impl::Backend::Null, kDeviceRate)
 
 int AudioEngine::getSampleRate() const { return impl_->sampleRate; }
 
+bool AudioEngine::isMixing() const { return impl_->backend != Impl::Backend::Null; }
+
 long long AudioEngine::getAudioClock() const { return static_cast<long long>(impl_->mixer->clock()); }
 
 int AudioEngine::getOutputLatencyFrames() const {
