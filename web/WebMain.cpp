@@ -115,6 +115,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gz_web_record_source(int microphone) {
   if (gHost) gHost->setRecordSource(microphone ? desktop::RecordSource::Microphone : desktop::RecordSource::Mix);
 }
 
+// Scheduled sound starts that reached the mixer after their frame (each sounded late).
+extern "C" EMSCRIPTEN_KEEPALIVE double gz_late_sound_starts() {
+  return static_cast<double>(engine::AudioEngine::getInstance()->getLateStartCount());
+}
+
 int main() {
   engine::setStderrLogLevel(gz_page_logs_all() ? engine::LogLevel::Info : engine::LogLevel::Warning);
   engine::FileUtils* files = engine::FileUtils::getInstance();

@@ -84,6 +84,7 @@ const kFirstSongRow = [568, 180];
 const kDemonstrate = [568, 302];
 const kPractise = [568, 358];
 const kLessonLeadIn = 1.0;  // seconds from choosing a lesson to its first notes
+const kOnsetToleranceMs = 8;  // a demonstrated onset from its time: the 5 ms analysis windows and 3 ms
 // Where the practice marks lie: the strings' right parts (design units), clear of the side menu.
 const kMarkArea = {x: 560, y: 0, width: 440, height: 640};
 
@@ -485,7 +486,11 @@ const tests = [
     async run(s) {
       const ins = new Instrument(s, kPhone);
       const groups = await firstSongGroups(s.page);
+      // GZ_WEB_CPU_THROTTLE=4 plays it on a page slowed as a busy phone is (frames far apart).
+      const throttle = Number(process.env.GZ_WEB_CPU_THROTTLE || 1);
+      if (throttle > 1) await s.cdp.send('Emulation.setCPUThrottlingRate', {rate: throttle});
       await openFirstSong(s, ins);
+      const lateBefore = await s.page.evaluate(() => Module._gz_late_sound_starts());
       const length = groups[groups.length - 1].time;
       await ins.startRecording(kLessonLeadIn + length + 4);
       const recordingFrom = Date.now();
@@ -512,24 +517,25 @@ const tests = [
         return longest;
       });
       const {samples, rate} = await ins.stopRecording();
+      const late = await s.page.evaluate(() => Module._gz_late_sound_starts()) - lateBefore;
+      check(late === 0, `${late} of the demonstration's plucks reached the mixer after their frame`);
       const x = A.mono(samples);
       const found = A.attacks(x, rate);
       const seconds = found.map((at) => (at / rate).toFixed(3)).join(' ');
       check(found.length === groups.length, `${found.length} onsets for the song's ${groups.length} note times: ${seconds}`);
       const lead = found[0] / rate - chosenAt;
       check(lead > kLessonLeadIn - 0.1 && lead < kLessonLeadIn + 0.5, `the first notes come ${lead.toFixed(3)} s after the choice`);
-      // The start is set by a frame after the tap: the recording is aligned on the median offset
-      // (one late frame at the first note does not shift the others). Each onset within 75 ms: the
-      // page draws at 15..60 frames a second in headless Chromium's software GL and a note sounds on
-      // the frame it falls due, so up to 66 ms late; a sixteenth at 104 a minute is 144 ms.
+      // The start is set by a frame after the tap: the recording is aligned on the median offset.
+      // Each pluck is sent ahead on the audio clock and starts on its exact frame whatever the frame
+      // rate, so every onset lies within the analysis' 5 ms windows plus a few ms of the song's time.
       const offsets = groups.map((g, k) => found[k] / rate - g.time).sort((a, b) => a - b);
       const offset = offsets[offsets.length >> 1];
       const errors = groups.map((g, k) => (found[k] / rate - offset - g.time) * 1000);
       const sizes = errors.map(Math.abs).sort((a, b) => a - b);
       console.log(`  onset errors over ${errors.length} note times: median ${sizes[sizes.length >> 1].toFixed(1)} ms, ` +
-                  `worst ${sizes[sizes.length - 1].toFixed(1)} ms (tolerance 75 ms); first notes ${lead.toFixed(3)} s after ` +
-                  `the choice; longest frame ${longestFrame.toFixed(0)} ms`);
-      errors.forEach((e, k) => check(Math.abs(e) <= 75, `note time ${k + 1} (${groups[k].time.toFixed(3)} s) is ${e.toFixed(0)} ms ` +
+                  `worst ${sizes[sizes.length - 1].toFixed(1)} ms (tolerance ${kOnsetToleranceMs} ms); first notes ${lead.toFixed(3)} s after ` +
+                  `the choice; longest frame ${longestFrame.toFixed(0)} ms${throttle > 1 ? `, CPU slowed ${throttle} times` : ''}`);
+      errors.forEach((e, k) => check(Math.abs(e) <= kOnsetToleranceMs, `note time ${k + 1} (${groups[k].time.toFixed(3)} s) is ${e.toFixed(0)} ms ` +
                                                           `off (longest frame ${longestFrame.toFixed(0)} ms): ${seconds}`));
       // Each note of each note time at its pitch. (A string struck again while it rings sounds a new
       // voice over the old one, so its partial may even dip at the onset: no test of its growth.)
@@ -593,6 +599,8 @@ const tests = [
         }
       }
       const {samples, rate} = await ins.stopRecording();
+      const late = await s.page.evaluate(() => Module._gz_late_sound_starts()) - lateBefore;
+      check(late === 0, `${late} of the demonstration's plucks reached the mixer after their frame`);
       const x = A.mono(samples);
       const found = A.attacks(x, rate);
       check(found.length === sounded.length, `${found.length} plucks heard for ${sounded.length} touches on marks and one beside them`);
