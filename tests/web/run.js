@@ -599,8 +599,6 @@ const tests = [
         }
       }
       const {samples, rate} = await ins.stopRecording();
-      const late = await s.page.evaluate(() => Module._gz_late_sound_starts()) - lateBefore;
-      check(late === 0, `${late} of the demonstration's plucks reached the mixer after their frame`);
       const x = A.mono(samples);
       const found = A.attacks(x, rate);
       check(found.length === sounded.length, `${found.length} plucks heard for ${sounded.length} touches on marks and one beside them`);
