@@ -59,6 +59,7 @@ TEST_F(DemonstrationRenderedTest, OnsetsOfTheFirstShippedSongHoldToTheMillisecon
   const std::vector<MySong*> songs = SongScene_iPhone::readSongTable();
   ASSERT_FALSE(songs.empty());
   SongScene_iPhone::LoadDataFromDatabase(songs.front()->song);
+  for (MySong* song : songs) song->release();  // readSongTable's references are the caller's
   // The song's note times, a chord as one.
   std::vector<double> times;
   for (size_t k = 0; k < songNotes->size(); ++k) {
