@@ -21,13 +21,9 @@ constexpr int kPictureZ = 2;
 constexpr int kContentZ = 10;
 constexpr int kPopupZ = 1000;
 
-// What a player can reach from here: the program's own help, the recordings, a new song.
-const char* const kHelpLine = "按键与选项：在终端运行 guzheng --help 或 ./run.sh --help";
-const char* const kRecordingsLinePrefix = "录音与乐谱保存在：";
-const char* const kNoRecordingsFolderLine = "录音与乐谱：录音结束后交给发布页面";
-const char* const kAddSongLine =
-    "添加曲目：照 content/songs 文件夹里的曲子，用简谱写一个新的 .song 文件放进去，"
-    "再运行 ./run.sh，新曲就出现在曲库里。";
+// What a player can reach when the host says nothing of its own.
+const char* const kPlayLine = "弹奏：在琴码右边拨弦，在左边按弦；“更多”里有曲库和帮助。";
+const char* const kRecordingsLine = "录音与乐谱：录音结束后交给发布页面";
 // The FAQ heading's left end and middle, then the lines below it (their top edges follow on).
 constexpr float kBlockX = 200;
 constexpr float kFaqHeadingY = 650;
@@ -64,11 +60,11 @@ void HelpScene_iPhone::initAboutUs() {
       }
     }
   }
-  const std::string folder = HostBridge::getCurrent()->recordingsFolder();
-  const std::string lines[kContactLineCount] = {
-      kHelpLine, folder.empty() ? kNoRecordingsFolderLine : kRecordingsLinePrefix + folder, kAddSongLine};
+  std::vector<std::string> lines = HostBridge::getCurrent()->helpLines();
+  if (lines.empty()) lines = {kPlayLine, kRecordingsLine};
+  if (lines.size() > static_cast<size_t>(kContactLineCount)) lines.resize(kContactLineCount);
   float top = kFirstLineTop;
-  for (int i = 0; i < kContactLineCount; ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     contactLabels[i] = engine::Label::createWithSystemFont(lines[i], "Georgia-Bold", 24, engine::Size(kLineWidth, 0));
     if (contactLabels[i] == nullptr) continue;
     contactLabels[i]->setColor(kBlack);

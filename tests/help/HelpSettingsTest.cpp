@@ -145,31 +145,35 @@ TEST_F(HelpTest, TheFaqSheetOpensAndATouchOutsideClosesIt) {
   EXPECT_FLOAT_EQ(help->scrollOffset, 100);
 }
 
-// A host that keeps recordings in a folder of this machine.
-class FolderHost : public NoHostBridge {
+// A host with words of its own for help page 1.
+class WordyHost : public NoHostBridge {
  public:
-  std::string recordingsFolder() const override { return "/home/player/.local/share/guzheng/recordings/"; }
+  std::vector<std::string> helpLines() const override {
+    return {"录音与乐谱保存在：/home/player/.local/share/guzheng/recordings/", "添加曲目：写一个新的 .song 文件",
+            "按键与选项：guzheng --help"};
+  }
 };
 
 TEST_F(HelpTest, TheFaqHeadingStandsAboveLinesAPlayerCanFollow) {
-  FolderHost folderHost;
+  WordyHost wordy;
   struct Case {
     HostBridge* host;
-    const char* recordings;  // what the recordings line says
+    std::vector<std::string> lines;  // what the page shows under its heading
   };
   NoHostBridge none;
-  const Case cases[] = {{&folderHost, "录音与乐谱保存在：/home/player/.local/share/guzheng/recordings/"},
-                        {&none, "录音与乐谱：录音结束后交给发布页面"}};
+  const Case cases[] = {
+      {&wordy, wordy.helpLines()},
+      {&none, {"弹奏：在琴码右边拨弦，在左边按弦；“更多”里有曲库和帮助。", "录音与乐谱：录音结束后交给发布页面"}}};
   for (const Case& c : cases) {
     HostBridge::setCurrent(c.host);
     openHelp(1);
     engine::Node* heading = help->faqMenu->getChildren().front();
     const engine::Vec2 headingAt = heading->getParent()->convertToWorldSpace(heading->getPosition());
-    std::string all;
+    std::vector<std::string> shown;
     float previousBottom = headingAt.y - heading->getContentSize().height / 2;
     for (engine::Label* line : help->contactLabels) {
-      ASSERT_NE(line, nullptr);
-      all += line->getString() + "\n";
+      if (line == nullptr) continue;
+      shown.push_back(line->getString());
       const engine::Rect box = line->getBoundingBox();
       EXPECT_NEAR(box.getMinX(), heading->getBoundingBox().getMinX(), 0.5f) << "one left edge";
       EXPECT_LE(box.getMaxY(), previousBottom) << line->getString() << " lies below what comes before it";
@@ -179,10 +183,7 @@ TEST_F(HelpTest, TheFaqHeadingStandsAboveLinesAPlayerCanFollow) {
             << "clear of the page buttons below when scrolled";
       previousBottom = box.getMinY();
     }
-    EXPECT_NE(all.find("guzheng --help"), std::string::npos) << all;
-    EXPECT_NE(all.find(c.recordings), std::string::npos) << all;
-    EXPECT_NE(all.find(".song"), std::string::npos) << all;
-    EXPECT_EQ(all.find("README"), std::string::npos) << "no developer file to read: " << all;
+    EXPECT_EQ(shown, c.lines);
     EXPECT_GE(previousBottom + HelpScene_iPhone::scrollLimitOf(1), 0) << "the last line can be scrolled into view";
     engine::Director::getInstance()->popScene();
     harness->step();
