@@ -26,8 +26,8 @@ const char* const kPlayLine = "弹奏：在琴码右边拨弦，在左边按弦�
 const char* const kRecordingsLine = "录音与乐谱：录音结束后交给发布页面";
 // The FAQ heading's left end and middle, then the lines below it (their top edges follow on).
 constexpr float kBlockX = 200;
-constexpr float kFaqHeadingY = 650;
-constexpr float kFirstLineTop = 676;
+constexpr float kFaqHeadingY = 560;  // below the settings rows, on the first screen
+constexpr float kFirstLineTop = 586;
 constexpr float kLineGap = 12;
 constexpr float kLineWidth = 680;  // wraps clear of the next-page button
 
@@ -37,6 +37,7 @@ void HelpScene_iPhone::initScene1() {
   engine::AudioEngine::getInstance()->playBackgroundMusic(kHelpMusic, true);
   popup = nullptr;
   initMinor();
+  initHuaMian();
   initJiQiao();
   initYinSe();
   initChangeUI();

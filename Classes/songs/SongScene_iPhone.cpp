@@ -13,9 +13,11 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
+#include "engine/View.h"
 
 namespace {
 
@@ -126,7 +128,7 @@ void SongScene_iPhone::showLocalSong() {
         engine::MenuItemImage::create("black_iphone-hd.png", "black_iphone-hd.png", "black_iphone-hd.png",
                                       [this](engine::Ref* sender) { selsonglocal(sender); });
     if (row == nullptr) continue;  // the engine logs the missing picture
-    row->setPosition(win.width / 2, win.height - 180 - kRowSpacing * static_cast<float>(i));
+    row->setPosition(win.width / 2, win.height - 180 - rowSpacing() * static_cast<float>(i));
     row->setScale(1.5f);
     if (engine::Label* title =
             engine::Label::createWithTTF(localSongs[static_cast<size_t>(i)]->nameCn, "arial.ttf", 14, engine::Size(),
@@ -153,7 +155,7 @@ void SongScene_iPhone::showLibraryNotice(int row) {
   }
   if (notice == nullptr) return;
   notice->setColor(engine::Color3B(140, 30, 20));  // dark red on the light page, where titles would be
-  notice->setPosition(win.width / 2, win.height - 180 - kRowSpacing * static_cast<float>(row));
+  notice->setPosition(win.width / 2, win.height - 180 - rowSpacing() * static_cast<float>(row));
   addChild(notice, kLibraryNoticeTag, kLibraryNoticeTag);
 }
 
@@ -202,6 +204,26 @@ void SongScene_iPhone::catchButtonTag(int tag) {
   teaching = true;
   leaving = true;
   engine::Director::getInstance()->popScene();
+}
+
+float SongScene_iPhone::rowSpacing() {
+  const engine::View* view = engine::Director::getInstance()->getOpenGLView();
+  return std::max(kRowSpacing, view != nullptr ? std::ceil(view->getMinimumTouchSize().height) : 0.0f);
+}
+
+void SongScene_iPhone::onEnter() {
+  engine::Layer::onEnter();
+  engine::NotificationCenter::getInstance()->addObserver(this, engine::Director::kWinSizeChangedNotification,
+                                                         [this](engine::Ref*) {
+                                                           if (leaving) return;
+                                                           leaving = true;
+                                                           engine::Director::getInstance()->replaceScene(scene());
+                                                         });
+}
+
+void SongScene_iPhone::onExit() {
+  engine::NotificationCenter::getInstance()->removeAllObservers(this);
+  engine::Layer::onExit();
 }
 
 void SongScene_iPhone::back(engine::Ref*) {
