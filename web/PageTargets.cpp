@@ -38,7 +38,8 @@ std::string jsonText(const std::string& text) {
 
 }  // namespace
 
-// [{"x", "y", "width", "height", "picture"}...] of the running scene's targets, CSS pixels.
+// [{"x", "y", "width", "height", "picture", "whole"}...] of the running scene's targets, CSS pixels;
+// "whole": the target's own picture lies wholly on the screen (not scrolled partly off it).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* gz_web_touch_targets() {
   static std::string json;
   engine::Director* director = engine::Director::getInstance();
@@ -49,13 +50,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gz_web_touch_targets() {
     const float winHeight = director->getWinSize().height;
     for (const engine::TouchTarget& target : engine::touchTargetsOf(director->getRunningScene())) {
       // World y is up from the bottom; the page's is down from the top.
-      const engine::Vec2 a = view->designToWindow(engine::Vec2(target.area.getMinX(), winHeight - target.area.getMaxY()));
-      const engine::Vec2 b = view->designToWindow(engine::Vec2(target.area.getMaxX(), winHeight - target.area.getMinY()));
+      const engine::Vec2 a =
+          view->designToWindow(engine::Vec2(target.area.getMinX(), winHeight - target.area.getMaxY()));
+      const engine::Vec2 b =
+          view->designToWindow(engine::Vec2(target.area.getMaxX(), winHeight - target.area.getMinY()));
       char box[160];
       std::snprintf(box, sizeof box, "{\"x\":%.2f,\"y\":%.2f,\"width\":%.2f,\"height\":%.2f,\"picture\":", a.x / ratio,
                     a.y / ratio, (b.x - a.x) / ratio, (b.y - a.y) / ratio);
+      const engine::Size win = director->getWinSize();
+      engine::Rect own = target.area;
+      if (const engine::Node* parent = target.node->getParent()) {
+        const engine::Rect box = target.node->getBoundingBox();
+        const engine::Vec2 at = parent->convertToWorldSpace(box.origin);
+        own = engine::Rect(at.x, at.y, box.size.width, box.size.height);
+      }
+      const bool whole = own.getMinX() >= -0.5f && own.getMinY() >= -0.5f && own.getMaxX() <= win.width + 0.5f &&
+                         own.getMaxY() <= win.height + 0.5f;
       if (json.size() > 1) json += ",";
-      json += box + jsonText(pictureOf(target.node)) + "}";
+      json += box + jsonText(pictureOf(target.node)) + ",\"whole\":" + (whole ? "true" : "false") + "}";
     }
   }
   json += "]";

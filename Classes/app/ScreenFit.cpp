@@ -8,7 +8,7 @@
 void applyScreenFit() {
   engine::View* view = engine::Director::getInstance()->getOpenGLView();
   if (view == nullptr) return;
-  view->setDesignResolutionSize(1136, 640,
-                                screenFit == kScreenKeepRatio ? engine::ResolutionPolicy::KEEP_RATIO
-                                                              : engine::ResolutionPolicy::EXACT_FIT);
+  view->setDesignResolutionSize(
+      1136, 640,
+      screenFit == kScreenKeepRatio ? engine::ResolutionPolicy::KEEP_RATIO : engine::ResolutionPolicy::EXACT_FIT);
 }

@@ -193,9 +193,15 @@ void ZitherScene_iPhone::layoutForWindow() {
   setScalesForWindow();
   addZither();
   changeUI();
-  // The stop tab hangs from the window's top; the board keeps its scroll inside the new range.
-  if (engine::Node* stopMenu = getChildByTag(kStopTeachingTag))
+  if (!isRecording) {
+    // The menus again (the stop tab hangs from the window's top, the clock's size follows the fit);
+    // a running recording keeps its toggle and clock as they are.
+    initMenu();
+    if (engine::Node* stopMenu = getChildByTag(kStopTeachingTag)) stopMenu->setVisible(lessonRunning);
+  } else if (engine::Node* stopMenu = getChildByTag(kStopTeachingTag)) {
     stopMenu->setPositionY(stopMenu->getPositionY() + layoutHeight - oldHeight);
+  }
+  // The board keeps its scroll inside the new range.
   const ZitherFrame frame = currentFrame();
   board->setPositionY(std::min(0.0f, std::max(frame.winHeight - frame.boardHeight(), board->getPositionY())));
   placeScrollThumb(*this, board);

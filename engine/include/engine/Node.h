@@ -115,8 +115,8 @@ class Node : public Ref {
 
   // --- touch targets. The world rectangle a touch on this node answers in: its content box in
   // world space, grown evenly to the view's minimum touch size where smaller, then moved inside
-  // the window. Menu items take touches there; a scene that hit-tests a node itself may use it too,
-  // and marks the node as a target so that the platform can list it (touchTargetsOf).
+  // the window when the node itself lies inside it. Menu items take touches there; a scene that hit-tests a node itself
+  // may use it too, and marks the node as a target so that the platform can list it (touchTargetsOf).
   Rect getTouchArea() const;
   void setTouchTarget(bool target) { touchTarget_ = target; }
   bool isTouchTarget() const { return touchTarget_; }

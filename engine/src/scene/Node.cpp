@@ -269,13 +269,16 @@ Rect Node::getTouchArea() const {
   const View* view = director->getOpenGLView();
   const Size least = view != nullptr ? view->getMinimumTouchSize() : Size();
   const Size win = director->getWinSize();
-  // Grown about its middle on each side that is short, then moved back inside the window on that side.
+  // Grown about its middle on each side that is short; a node wholly on the screen (on that side)
+  // keeps its grown area there too. A node scrolled partly off the screen is not moved, so that it
+  // never reaches into its neighbour's area.
   auto grow = [](float& low, float& high, float least, float limit) {
     if (high - low >= least) return;
+    const bool inside = low >= 0 && high <= limit;
     const float middle = (low + high) / 2;
     low = middle - least / 2;
     high = middle + least / 2;
-    if (limit > least) {
+    if (inside && limit > least) {
       const float shift = low < 0 ? -low : high > limit ? limit - high : 0;
       low += shift;
       high += shift;
