@@ -103,13 +103,13 @@ void ZitherScene_iPhone::initMenu() {
   newBadge = nullptr;  // it went with the old side menu
 
   const float x = (xOffset / 2 + kSideColumnX) * 2;
+  const int clockSize = screenFit == kScreenKeepRatio ? kRecordClockWindowShapeFontSize : kRecordClockFontSize;
   if (engine::Sprite* background = engine::Sprite::create("pic_luyin_bg_iphone@2x.png")) {
     background->setPosition(x, kRecordClockY);
+    background->setScale(static_cast<float>(clockSize) / kRecordClockFontSize);  // around the clock's text
     board->addChild(background, kRecordBackgroundTag, kRecordBackgroundTag);
   }
-  if (engine::Label* clock = engine::Label::createWithTTF(
-          "00:00", "arial.ttf",
-          screenFit == kScreenKeepRatio ? kRecordClockWindowShapeFontSize : kRecordClockFontSize)) {
+  if (engine::Label* clock = engine::Label::createWithTTF("00:00", "arial.ttf", clockSize)) {
     clock->setPosition(x, kRecordClockY);
     board->addChild(clock, kRecordClockTag, kRecordClockTag);
   }
