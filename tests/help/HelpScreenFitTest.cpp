@@ -17,6 +17,7 @@ engine::Vec2 columnPoint(float x, float y) {
 }  // namespace
 
 TEST_F(HelpTest, TheScreenRowLaysEverySceneOutForTheWindowsShapeAndIsRemembered) {
+  const StretchAfterwards restore;
   usePhoneScreen(kPhoneScreens[0]);  // a phone, stretched as by default
   harness->step();
   openHelp(1);
@@ -54,6 +55,7 @@ TEST_F(HelpTest, TheScreenRowLaysEverySceneOutForTheWindowsShapeAndIsRemembered)
 }
 
 TEST_F(HelpTest, EveryButtonOfTheHelpPagesTakesAFingerOnAPhone) {
+  const StretchAfterwards restore;
   for (const PhoneScreen& screen : kPhoneScreens) {
     SCOPED_TRACE(screen.what);
     usePhoneScreen(screen);

@@ -217,6 +217,7 @@ TEST_F(TeachingTest, PracticeMarksTheGroupSilencesOtherStringsAndMovesOnWithTheL
 // The window changes shape during practice (a desktop window widened, the screen fit changed): the
 // marks move with their strings and plucks there still clear them.
 TEST_F(TeachingTest, PracticeMarksFollowTheirStringsWhenTheWindowChangesShape) {
+  const StretchAfterwards restore;
   startLesson(1, {{1, 1, 13, 0, 60}, {2, 1, 25, 8, 60}});
   harness->advance(1.0f);
   usePhoneScreen(kPhoneScreens[4]);

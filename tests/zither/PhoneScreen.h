@@ -20,6 +20,12 @@ struct PhoneScreen {
   int fit;  // kScreenStretch or kScreenKeepRatio
 };
 
+// Puts the process-wide screenFit back to the default stretch when a test ends, as the next test's
+// fresh view expects.
+struct StretchAfterwards {
+  ~StretchAfterwards() { screenFit = kScreenStretch; }
+};
+
 // The view shows `screen`; the scenes see the new size at the next frame.
 inline void usePhoneScreen(const PhoneScreen& screen) {
   engine::View* view = engine::Director::getInstance()->getOpenGLView();
@@ -44,8 +50,9 @@ inline std::vector<std::string> touchTargetProblems(const engine::Node* root) {
     shown.push_back(t);
     const bool whole = a.getMinX() >= 0 && a.getMinY() >= 0 && a.getMaxX() <= win.width && a.getMaxY() <= win.height;
     if (whole && (a.size.width < least.width - kSlack || a.size.height < least.height - kSlack)) {
-      std::snprintf(line, sizeof line, "target at (%.0f, %.0f) is %.1f x %.1f, under %.1f x %.1f", (a.getMinX() + a.getMaxX()) / 2,
-                    (a.getMinY() + a.getMaxY()) / 2, a.size.width, a.size.height, least.width, least.height);
+      std::snprintf(line, sizeof line, "target at (%.0f, %.0f) is %.1f x %.1f, under %.1f x %.1f",
+                    (a.getMinX() + a.getMaxX()) / 2, (a.getMinY() + a.getMaxY()) / 2, a.size.width, a.size.height,
+                    least.width, least.height);
       problems.push_back(line);
     }
   }

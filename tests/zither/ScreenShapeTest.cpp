@@ -7,6 +7,7 @@
 #include "engine/Sprite.h"
 
 TEST_F(ZitherTest, TheBoardIsLaidOutForTheScreensShapeAndEveryButtonTakesAFinger) {
+  const StretchAfterwards restore;
   for (const PhoneScreen& screen : kPhoneScreens) {
     SCOPED_TRACE(screen.what);
     usePhoneScreen(screen);
@@ -30,7 +31,8 @@ TEST_F(ZitherTest, TheBoardIsLaidOutForTheScreensShapeAndEveryButtonTakesAFinger
     ASSERT_NE(strip, nullptr);
     EXPECT_FLOAT_EQ(strip->getBoundingBox().getMaxX(), win.width);
     EXPECT_FLOAT_EQ(strip->getScaleX(), 1.0f);
-    engine::Node* more = boardChild(ZitherScene_iPhone::kSideMenuTag)->getChildByTag(ZitherScene_iPhone::kMoreButtonTag);
+    engine::Node* more =
+        boardChild(ZitherScene_iPhone::kSideMenuTag)->getChildByTag(ZitherScene_iPhone::kMoreButtonTag);
     ASSERT_NE(more, nullptr);
     EXPECT_FLOAT_EQ(more->getPositionX(), 100);
     EXPECT_FLOAT_EQ(more->getScaleX(), more->getScaleY()) << "a round button stays round";
@@ -50,6 +52,7 @@ TEST_F(ZitherTest, TheBoardIsLaidOutForTheScreensShapeAndEveryButtonTakesAFinger
 }
 
 TEST_F(ZitherTest, BackToTheStretchedFitTheBoardIsAsTheDesignDrawsIt) {
+  const StretchAfterwards restore;
   const float bridgeX = rightPart(14)->getPositionX();
   const float thumbY = zither->getChildByTag(ZitherScene_iPhone::kScrollThumbTag)->getPositionY();
   usePhoneScreen(kPhoneScreens[1]);
