@@ -141,7 +141,9 @@ void HelpScene_iPhone::initJiQiao() {
   if (skillMenu != nullptr) addChild(skillMenu, kRowMenuZ);
   showChoice(skillMenu, isSkill);
   for (int i = 0; i < 3; ++i) {
-    skillLines[i] = engine::Label::createWithSystemFont(kSkillLines[i], "Helvetica", 20);
+    // 20 points, or 22 when laid out for the window's shape: 12 CSS px on a small phone.
+    skillLines[i] =
+        engine::Label::createWithSystemFont(kSkillLines[i], "Helvetica", screenFit == kScreenKeepRatio ? 22 : 20);
     if (skillLines[i] == nullptr) continue;
     skillLines[i]->setColor(kBlack);
     skillLines[i]->setAnchorPoint(engine::Vec2(0, 0.5f));

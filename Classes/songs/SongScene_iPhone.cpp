@@ -25,6 +25,10 @@ const char* const kTag = "songs";
 constexpr int kBackZ = 100;
 // Above the page and the back button, below the dialog: sees touches before the rows' menu does.
 constexpr int kTouchCatcherZ = 999;
+// Laid out for the window's shape (原比例), texts that would fall under 12 CSS px on a small phone
+// (640 design units over 360 px) are drawn larger: the hint picture, the song titles (in their 1.5x rows).
+constexpr float kWideHintScale = 1.35f;
+constexpr int kWideTitleSize = 15;
 
 engine::Node* child(const engine::Node* parent, int tag) { return parent->getChildByTag(tag); }
 
@@ -110,6 +114,8 @@ void SongScene_iPhone::showSongList() {
   }
   if (engine::Sprite* decoration = engine::Sprite::create("whites_iphone-hd.png")) {
     decoration->setPosition(x, win.height - 90);
+    // Laid out for a wide screen's shape there is room for the hint at a size a phone shows at 12 CSS px.
+    if (screenFit == kScreenKeepRatio) decoration->setScale(kWideHintScale);
     addChild(decoration, kDecorationTag, kDecorationTag);
   }
   engine::Menu* list = engine::Menu::create();
@@ -131,7 +137,8 @@ void SongScene_iPhone::showLocalSong() {
     row->setPosition(win.width / 2, win.height - 180 - rowSpacing() * static_cast<float>(i));
     row->setScale(1.5f);
     if (engine::Label* title =
-            engine::Label::createWithTTF(localSongs[static_cast<size_t>(i)]->nameCn, "arial.ttf", 14, engine::Size(),
+            engine::Label::createWithTTF(localSongs[static_cast<size_t>(i)]->nameCn, "arial.ttf",
+                                         screenFit == kScreenKeepRatio ? kWideTitleSize : 14, engine::Size(),
                                          engine::TextAlignH::Center, engine::TextAlignV::Top)) {
       title->setPosition(row->getContentSize().width / 2, row->getContentSize().height / 2);
       row->addChild(title);
