@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DesktopHostBridge.h"
+#include "PageWords.h"
 #include "Platform/RecordAudioManager.h"
 #include "WebInput.h"
 #include "WebView.h"
@@ -144,6 +145,7 @@ int main() {
   // The mix by default; the page switches to the microphone once the player has allowed it. The
   // mix's WAV is written by the host's pump on this thread, which never waits for a writer thread.
   gHost = desktop::installDesktopHost(desktop::RecordSource::Mix, desktop::TapWriter::Drain::Caller);
+  gHost->setWords(web::pageWords());
   // A published recording opens the page's list of recordings (recordings.js), as the desktop's
   // publishing page would.
   gHost->setPublishedListener([](const std::string&) {

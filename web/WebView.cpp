@@ -11,6 +11,9 @@
 #include "engine/web/WebGlRenderBackend.h"
 
 namespace web {
+namespace {
+constexpr double kMinimumTouchCssPixels = 44;
+}  // namespace
 
 WebView::WebView(std::unique_ptr<engine::RenderBackend> backend, const char* selector)
     : engine::View("My Game", std::move(backend)), selector_(selector) {}
@@ -45,6 +48,8 @@ float WebView::fitCanvas() {
   emscripten_get_canvas_element_size(selector_, &oldWidth, &oldHeight);
   if (width != oldWidth || height != oldHeight) emscripten_set_canvas_element_size(selector_, width, height);
   setFrameSize(static_cast<float>(width), static_cast<float>(height));
+  // A finger's touch target: 44 CSS px on each side at this screen's density.
+  setMinimumTouchPixels(static_cast<float>(kMinimumTouchCssPixels * ratio));
   return static_cast<float>(ratio);
 }
 

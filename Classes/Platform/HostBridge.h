@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Each method asks the host to do something and answers whether the host has that method; when it
 // answers false nothing was done and the caller carries on without effect. Main thread only.
@@ -25,6 +26,9 @@ class HostBridge {
   // The folder on this machine where published recordings land (a full path ending in '/'), for
   // the player to find them; "" when the host keeps none the player can open.
   virtual std::string recordingsFolder() const { return {}; }
+  // What a player can reach on this host beyond the instrument, in the host's own words, one line
+  // each, for help page 1; empty when the host has nothing to say (the app then says it itself).
+  virtual std::vector<std::string> helpLines() const { return {}; }
 
   // The bridge the app talks to; never null (the no-method host until a program sets one).
   static HostBridge* getCurrent();

@@ -1,8 +1,10 @@
-// Launch of the app: view, 1136 x 640 exact-fit design, 27 search paths, no statistics, 60 fps,
-// then the opening scene. Background and foreground only stop and restart the frame loop; the end
-// is announced to the scenes by a notification.
+// Launch of the app: view, 1136 x 640 design (stretched, or to the window's shape), 27 search paths, no statistics, 60
+// fps, then the opening scene. Background and foreground only stop and restart the frame loop; the end is announced to
+// the scenes by a notification.
 #include "app/AppDelegate.h"
 
+#include "app/ScreenFit.h"
+#include "app/StoredSettings.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -76,7 +78,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     view = engine::View::create("My Game");
     director->setOpenGLView(view);
   }
-  view->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::EXACT_FIT);
+  loadStoredScreenFit();
+  applyScreenFit();  // 1136 x 640, stretched (exact fit) unless the player chose the window's shape
   engine::FileUtils::getInstance()->setSearchPaths(resourceSearchPaths());
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0 / 60);

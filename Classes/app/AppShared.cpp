@@ -12,6 +12,7 @@ int sound = kTimbreForte;
 bool havechange = false;
 int zitherTypes = kSkinRed;
 bool ispush = false;
+int screenFit = kScreenStretch;
 bool teaching = false;
 int teachingMode = kTeachingDemonstration;
 RefArray* songNotes = nullptr;

@@ -14,6 +14,8 @@ constexpr int kSkinModern = 0;
 constexpr int kSkinRed = 1;
 constexpr int kTeachingDemonstration = 0;  // the lesson plays itself
 constexpr int kTeachingPractice = 1;       // the player plucks the marked strings
+constexpr int kScreenStretch = 0;          // 画面 拉伸: the 1136 x 640 design stretched over the window
+constexpr int kScreenKeepRatio = 1;        // 画面 原比例: the scenes laid out for the window's shape
 
 extern int nowpage;   // help page 1..12 shown by the help scene
 extern int biandiao;  // key 1..7: "D", "G", "C", "F", "Bb", "A", "E"
@@ -26,6 +28,7 @@ extern int sound;         // timbre: kTimbreForte or kTimbreSoft
 extern bool havechange;   // timbre changed, sample names not yet reloaded
 extern int zitherTypes;   // skin: kSkinRed or kSkinModern
 extern bool ispush;       // skin changed, pictures not yet rebuilt
+extern int screenFit;     // kScreenStretch or kScreenKeepRatio; applied by applyScreenFit (ScreenFit.h)
 extern bool teaching;     // a song is being taught
 extern int teachingMode;  // kTeachingDemonstration or kTeachingPractice
 // Notes of the song chosen for teaching (SongBook objects), in playing order; none until the

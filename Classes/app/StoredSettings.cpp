@@ -28,6 +28,7 @@ const Entry kKey{kStoredKeyName, 1, 7, 1};
 const Entry kSkill{kStoredSkillName, 0, 1, 1};
 const Entry kTimbre{kStoredTimbreName, kTimbreForte, kTimbreSoft, kTimbreForte};
 const Entry kSkin{kStoredSkinName, kSkinModern, kSkinRed, kSkinRed};
+const Entry kScreenFit{kStoredScreenFitName, kScreenStretch, kScreenKeepRatio, kScreenStretch};
 
 int readEntry(const Entry& entry, bool* anyMissing) {
   const int value = engine::UserDefault::getInstance()->getIntegerForKey(entry.name, kUnset);
@@ -65,9 +66,15 @@ void loadStoredSettings() {
   }
 }
 
+void loadStoredScreenFit() {
+  bool missing = false;
+  screenFit = readEntry(kScreenFit, &missing);
+}
+
 void storeSettings() {
   engine::UserDefault* settings = engine::UserDefault::getInstance();
   settings->setIntegerForKey(kStoredKeyName, biandiao);
+  settings->setIntegerForKey(kStoredScreenFitName, screenFit);
   settings->setIntegerForKey(kStoredSkillName, isSkill ? 1 : 0);
   settings->setIntegerForKey(kStoredTimbreName, sound);
   settings->setIntegerForKey(kStoredSkinName, zitherTypes);

@@ -2,6 +2,8 @@
 // hand-over to the instrument scene after 3.0 s.
 #include "help/CoolLoadingLayer_iPhone.h"
 
+#include <algorithm>
+
 #include "engine/Actions.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -23,7 +25,10 @@ engine::Scene* CoolLoadingLayer_iPhone::createScene() {
 CoolLoadingLayer_iPhone* CoolLoadingLayer_iPhone::create() { return engine::createAndInit<CoolLoadingLayer_iPhone>(); }
 
 float CoolLoadingLayer_iPhone::landscapeFactor() const {
-  const float width = windowSize().width;
+  // By the width as on a 568-point-wide phone, but no more than the height allows: a window wider
+  // than the design's shape keeps the pictures their height.
+  const engine::Size win = windowSize();
+  const float width = std::min(win.width, win.height * 568 / 320);
   return width <= 568 ? 1.0f : width / 568;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
@@ -78,6 +79,12 @@ void HelpScene_iPhone::initMenu() {
 
 void HelpScene_iPhone::onEnter() {
   engine::Layer::onEnter();
+  // The window changed shape (or the screen row changed the fit): the same page, laid out afresh.
+  engine::NotificationCenter::getInstance()->addObserver(this, engine::Director::kWinSizeChangedNotification,
+                                                         [this](engine::Ref*) {
+                                                           if (beginLeaving("****relayout"))
+                                                             engine::Director::getInstance()->replaceScene(scene());
+                                                         });
   if (touchListener_ != nullptr) return;  // registered on the first entry; it lives as long as the layer
   touchListener_ = engine::EventListenerTouchOneByOne::create();
   touchListener_->setSwallowTouches(true);
@@ -86,6 +93,11 @@ void HelpScene_iPhone::onEnter() {
   touchListener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
   touchListener_->onTouchCancelled = [this](engine::Touch*, engine::Event*) { dragging = false; };
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+}
+
+void HelpScene_iPhone::onExit() {
+  engine::NotificationCenter::getInstance()->removeAllObservers(this);
+  engine::Layer::onExit();
 }
 
 void HelpScene_iPhone::onEnterTransitionDidFinish() {
@@ -148,9 +160,9 @@ void HelpScene_iPhone::addAt(engine::Node* node, float x, float y, int z) {
 }
 
 std::vector<engine::Node*> HelpScene_iPhone::scrollNodes() const {
-  std::vector<engine::Node*> nodes = {headingPicture, secondPicture, introducePicture, titleLabel,   descriptionLabel,
-                                      minorMenu,      skillMenu,     yinseMenu,        minorPicture, redMini,
-                                      xiandaiMini,    selectedMark,  faqMenu};
+  std::vector<engine::Node*> nodes = {headingPicture, secondPicture, introducePicture, titleLabel,  descriptionLabel,
+                                      minorMenu,      skillMenu,     yinseMenu,        huamianMenu, minorPicture,
+                                      redMini,        xiandaiMini,   selectedMark,     faqMenu};
   nodes.insert(nodes.end(), std::begin(rowHeadings), std::end(rowHeadings));
   nodes.insert(nodes.end(), std::begin(skillLines), std::end(skillLines));
   nodes.insert(nodes.end(), std::begin(contactLabels), std::end(contactLabels));

@@ -33,6 +33,7 @@ class HelpScene_iPhone : public engine::Layer {
   bool init() override;
   void initMenu();
   void onEnter() override;
+  void onExit() override;
   // Builds the page `nowpage` names (1 when outside 1..12), then drops unused textures.
   void onEnterTransitionDidFinish() override;
 
@@ -62,7 +63,9 @@ class HelpScene_iPhone : public engine::Layer {
   void initJiQiao();
   void initYinSe();
   void initChangeUI();
+  void initHuaMian();  // the screen row (画面): stretch (tag 1) or the window's shape (tag -1)
   void changeMinor(engine::Ref* sender);
+  void changeHuaMian(engine::Ref* sender);
   void changeSkill(engine::Ref* sender);
   void changeYinSe(engine::Ref* sender);
   // A touch's end point (world coordinates) chooses the skin of the thumbnail it lies on.
@@ -78,8 +81,9 @@ class HelpScene_iPhone : public engine::Layer {
   engine::Menu* minorMenu = nullptr;         // key row: lower (tag -1), raise (tag +1)
   engine::Menu* skillMenu = nullptr;         // techniques row: on (tag 1), off (tag -1)
   engine::Menu* yinseMenu = nullptr;         // timbre row: standard (tag 1), mellow (tag -1)
+  engine::Menu* huamianMenu = nullptr;       // screen row: stretch (tag 1), keep ratio (tag -1)
   engine::Sprite* minorPicture = nullptr;    // "minor_%d", tag = the key it shows
-  engine::Sprite* rowHeadings[4] = {};       // key, techniques, timbre, skin
+  engine::Sprite* rowHeadings[5] = {};       // key, techniques, timbre, skin, screen
   engine::Sprite* redMini = nullptr;         // skin thumbnails and the selection mark
   engine::Sprite* xiandaiMini = nullptr;
   engine::Sprite* selectedMark = nullptr;

@@ -21,17 +21,13 @@ constexpr int kPictureZ = 2;
 constexpr int kContentZ = 10;
 constexpr int kPopupZ = 1000;
 
-// What a player can reach from here: the program's own help, the recordings, a new song.
-const char* const kHelpLine = "按键与选项：在终端运行 guzheng --help 或 ./run.sh --help";
-const char* const kRecordingsLinePrefix = "录音与乐谱保存在：";
-const char* const kNoRecordingsFolderLine = "录音与乐谱：录音结束后交给发布页面";
-const char* const kAddSongLine =
-    "添加曲目：照 content/songs 文件夹里的曲子，用简谱写一个新的 .song 文件放进去，"
-    "再运行 ./run.sh，新曲就出现在曲库里。";
+// What a player can reach when the host says nothing of its own.
+const char* const kPlayLine = "弹奏：在琴码右边拨弦，在左边按弦；“更多”里有曲库和帮助。";
+const char* const kRecordingsLine = "录音与乐谱：录音结束后交给发布页面";
 // The FAQ heading's left end and middle, then the lines below it (their top edges follow on).
 constexpr float kBlockX = 200;
-constexpr float kFaqHeadingY = 650;
-constexpr float kFirstLineTop = 676;
+constexpr float kFaqHeadingY = 560;  // below the settings rows, on the first screen
+constexpr float kFirstLineTop = 586;
 constexpr float kLineGap = 12;
 constexpr float kLineWidth = 680;  // wraps clear of the next-page button
 
@@ -41,6 +37,7 @@ void HelpScene_iPhone::initScene1() {
   engine::AudioEngine::getInstance()->playBackgroundMusic(kHelpMusic, true);
   popup = nullptr;
   initMinor();
+  initHuaMian();
   initJiQiao();
   initYinSe();
   initChangeUI();
@@ -64,11 +61,11 @@ void HelpScene_iPhone::initAboutUs() {
       }
     }
   }
-  const std::string folder = HostBridge::getCurrent()->recordingsFolder();
-  const std::string lines[kContactLineCount] = {
-      kHelpLine, folder.empty() ? kNoRecordingsFolderLine : kRecordingsLinePrefix + folder, kAddSongLine};
+  std::vector<std::string> lines = HostBridge::getCurrent()->helpLines();
+  if (lines.empty()) lines = {kPlayLine, kRecordingsLine};
+  if (lines.size() > static_cast<size_t>(kContactLineCount)) lines.resize(kContactLineCount);
   float top = kFirstLineTop;
-  for (int i = 0; i < kContactLineCount; ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     contactLabels[i] = engine::Label::createWithSystemFont(lines[i], "Georgia-Bold", 24, engine::Size(kLineWidth, 0));
     if (contactLabels[i] == nullptr) continue;
     contactLabels[i]->setColor(kBlack);

@@ -1,9 +1,11 @@
-// The settings rows of the help scene's first page: key (seven tunings), techniques on or off,
-// timbre and skin. Each choice sets its shared setting and changed flag at once and is stored.
+// The settings rows of the help scene's first page: key (seven tunings), screen (stretched or the
+// window's shape), techniques on or off, timbre and skin. Each choice sets its shared setting and
+// changed flag at once and is stored.
 #include <cstdio>
 #include <string>
 
 #include "app/AppShared.h"
+#include "app/ScreenFit.h"
 #include "app/StoredSettings.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -19,6 +21,18 @@ constexpr int kPictureZ = 2;
 constexpr int kMarkZ = 3;
 constexpr int kRowMenuZ = 10;
 const engine::Color3B kBlack(0, 0, 0);
+
+// Rows, top to bottom, at column x: heading 230, first button 360, second 480 (skin: thumbnails at
+// 360 and 500); y below the top edge. Every row clears its neighbours by a finger's height on a
+// small phone (78 design units at 360 CSS px), and the FAQ heading below them stays on the screen.
+constexpr float kKeyHeadingY = 27;
+constexpr float kKeyButtonsY = 54;
+constexpr float kKeyPictureX = 660;  // beside the key buttons
+constexpr float kScreenRowY = 140;
+constexpr float kSkillRowY = 230;
+constexpr float kSkillLineY[3] = {270, 292, 314};
+constexpr float kTimbreRowY = 380;
+constexpr float kSkinRowY = 470;
 
 const char* const kSkillLines[3] = {
     "滑音：右手击弦，左手向左滑动形成上滑音，向右滑动形成下滑音。",
@@ -63,12 +77,12 @@ void showChoice(engine::Menu* menu, bool firstChosen) {
 
 void HelpScene_iPhone::initMinor() {
   rowHeadings[0] = engine::Sprite::create("dingxian_iphone-hd.png");
-  addAt(rowHeadings[0], 230, 27, kPictureZ);
+  addAt(rowHeadings[0], 230, kKeyHeadingY, kPictureZ);
   minorPicture = engine::Sprite::create(minorPictureName(biandiao));
   if (minorPicture != nullptr) minorPicture->setTag(biandiao);
   // The picture alone shows the key ("1=D" .. "1=E", in the page's style); a second, plain letter
   // beside the buttons would only repeat it.
-  addAt(minorPicture, 530, 200, kPictureZ);
+  addAt(minorPicture, kKeyPictureX, kKeyButtonsY, kPictureZ);
 
   const engine::MenuCallback change = [this](engine::Ref* sender) { changeMinor(sender); };
   engine::MenuItemImage* lower = engine::MenuItemImage::create(
@@ -77,12 +91,12 @@ void HelpScene_iPhone::initMinor() {
       engine::MenuItemImage::create("help_shengdiao_iphone-hd.png", "help_shengdiao_iphone-hd.png", change);
   if (lower != nullptr) {
     lower->setTag(-1);
-    lower->setPosition(place(360, 54));
+    lower->setPosition(place(360, kKeyButtonsY));
     lower->setEnabled(biandiao != 1);
   }
   if (raise != nullptr) {
     raise->setTag(1);
-    raise->setPosition(place(480, 54));
+    raise->setPosition(place(480, kKeyButtonsY));
     raise->setEnabled(biandiao != 7);
   }
   minorMenu = rowMenu(lower, raise);
@@ -117,22 +131,23 @@ void HelpScene_iPhone::changeMinor(engine::Ref* sender) {
 
 void HelpScene_iPhone::initJiQiao() {
   rowHeadings[1] = engine::Sprite::create("skill_iphone-hd.png");
-  addAt(rowHeadings[1], 230, 350, kPictureZ);
+  addAt(rowHeadings[1], 230, kSkillRowY, kPictureZ);
   const engine::MenuCallback change = [this](engine::Ref* sender) { changeSkill(sender); };
   engine::MenuItemImage* on = rowButton("turnon1_iphone-hd.png", "turnon2_iphone-hd.png", 1, change);
   engine::MenuItemImage* off = rowButton("turnoff1_iphone-hd.png", "turnoff2_iphone-hd.png", -1, change);
-  if (on != nullptr) on->setPosition(place(360, 350));
-  if (off != nullptr) off->setPosition(place(480, 350));
+  if (on != nullptr) on->setPosition(place(360, kSkillRowY));
+  if (off != nullptr) off->setPosition(place(480, kSkillRowY));
   skillMenu = rowMenu(on, off);
   if (skillMenu != nullptr) addChild(skillMenu, kRowMenuZ);
   showChoice(skillMenu, isSkill);
-  const float lineY[3] = {390, 412, 434};
   for (int i = 0; i < 3; ++i) {
-    skillLines[i] = engine::Label::createWithSystemFont(kSkillLines[i], "Helvetica", 20);
+    // 20 points, or 22 when laid out for the window's shape: 12 CSS px on a small phone.
+    skillLines[i] =
+        engine::Label::createWithSystemFont(kSkillLines[i], "Helvetica", screenFit == kScreenKeepRatio ? 22 : 20);
     if (skillLines[i] == nullptr) continue;
     skillLines[i]->setColor(kBlack);
     skillLines[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
-    addAt(skillLines[i], 190, lineY[i], kPictureZ);
+    addAt(skillLines[i], 190, kSkillLineY[i], kPictureZ);
   }
 }
 
@@ -146,12 +161,12 @@ void HelpScene_iPhone::changeSkill(engine::Ref* sender) {
 
 void HelpScene_iPhone::initYinSe() {
   rowHeadings[2] = engine::Sprite::create("yinse_iphone-hd.png");
-  addAt(rowHeadings[2], 230, 490, kPictureZ);
+  addAt(rowHeadings[2], 230, kTimbreRowY, kPictureZ);
   const engine::MenuCallback change = [this](engine::Ref* sender) { changeYinSe(sender); };
   engine::MenuItemImage* standard = rowButton("biaozhun1_iphone-hd.png", "biaozhun2_iphone-hd.png", 1, change);
   engine::MenuItemImage* mellow = rowButton("yuanrun1_iphone-hd.png", "yuanrun2_iphone-hd.png", -1, change);
-  if (standard != nullptr) standard->setPosition(place(360, 490));
-  if (mellow != nullptr) mellow->setPosition(place(480, 490));
+  if (standard != nullptr) standard->setPosition(place(360, kTimbreRowY));
+  if (mellow != nullptr) mellow->setPosition(place(480, kTimbreRowY));
   yinseMenu = rowMenu(standard, mellow);
   if (yinseMenu != nullptr) addChild(yinseMenu, kRowMenuZ);
   showChoice(yinseMenu, sound == kTimbreForte);
@@ -167,17 +182,20 @@ void HelpScene_iPhone::changeYinSe(engine::Ref* sender) {
 
 void HelpScene_iPhone::initChangeUI() {
   rowHeadings[3] = engine::Sprite::create("zither_iphone-hd.png");
-  addAt(rowHeadings[3], 230, 580, kPictureZ);
+  addAt(rowHeadings[3], 230, kSkinRowY, kPictureZ);
+  // The thumbnails are hit-tested here (on a touch's end), over their touch areas.
   redMini = engine::Sprite::create("redmini_iphone-hd.png");
-  addAt(redMini, 360, 580, kPictureZ);
+  addAt(redMini, 360, kSkinRowY, kPictureZ);
   xiandaiMini = engine::Sprite::create("xiandaimini_iphone-hd.png");
-  addAt(xiandaiMini, 500, 580, kPictureZ);
+  addAt(xiandaiMini, 500, kSkinRowY, kPictureZ);
+  for (engine::Sprite* thumbnail : {redMini, xiandaiMini})
+    if (thumbnail != nullptr) thumbnail->setTouchTarget(true);
   selectedMark = engine::Sprite::create("selected_iphone-hd.png");
   engine::Sprite* chosen = zitherTypes == kSkinModern ? xiandaiMini : redMini;
   if (selectedMark != nullptr) {
     addChild(selectedMark, kMarkZ);
     selectedMark->setPosition(chosen != nullptr ? chosen->getPosition()
-                                                : place(zitherTypes == kSkinModern ? 500 : 360, 580));
+                                                : place(zitherTypes == kSkinModern ? 500 : 360, kSkinRowY));
   }
 }
 
@@ -188,7 +206,7 @@ void HelpScene_iPhone::changeSkinAt(const engine::Vec2& worldPoint) {
   };
   const Choice choices[2] = {{redMini, kSkinRed}, {xiandaiMini, kSkinModern}};
   for (const Choice& choice : choices) {
-    if (choice.thumbnail == nullptr || !choice.thumbnail->containsWorldPoint(worldPoint)) continue;
+    if (choice.thumbnail == nullptr || !choice.thumbnail->getTouchArea().containsPoint(worldPoint)) continue;
     zitherTypes = choice.skin;
     if (selectedMark != nullptr) selectedMark->setPosition(choice.thumbnail->getPosition());
     ispush = true;
@@ -196,8 +214,31 @@ void HelpScene_iPhone::changeSkinAt(const engine::Vec2& worldPoint) {
   }
 }
 
+void HelpScene_iPhone::initHuaMian() {
+  rowHeadings[4] = engine::Sprite::create("huamian_iphone-hd.png");
+  addAt(rowHeadings[4], 230, kScreenRowY, kPictureZ);
+  const engine::MenuCallback change = [this](engine::Ref* sender) { changeHuaMian(sender); };
+  engine::MenuItemImage* stretch = rowButton("lashen1_iphone-hd.png", "lashen2_iphone-hd.png", 1, change);
+  engine::MenuItemImage* ratio = rowButton("yuanbili1_iphone-hd.png", "yuanbili2_iphone-hd.png", -1, change);
+  if (stretch != nullptr) stretch->setPosition(place(360, kScreenRowY));
+  if (ratio != nullptr) ratio->setPosition(place(480, kScreenRowY));
+  huamianMenu = rowMenu(stretch, ratio);
+  if (huamianMenu != nullptr) addChild(huamianMenu, kRowMenuZ);
+  showChoice(huamianMenu, screenFit == kScreenStretch);
+}
+
+void HelpScene_iPhone::changeHuaMian(engine::Ref* sender) {
+  auto* button = dynamic_cast<engine::Node*>(sender);
+  if (button == nullptr) return;
+  screenFit = button->getTag() == 1 ? kScreenStretch : kScreenKeepRatio;
+  showChoice(huamianMenu, screenFit == kScreenStretch);
+  storeSettings();
+  // The scenes lay themselves out again when the Director sees the new size (this page included).
+  applyScreenFit();
+}
+
 void HelpScene_iPhone::setRowMenusEnabled(bool enabled) {
-  for (engine::Menu* menu : {minorMenu, skillMenu, yinseMenu, faqMenu}) {
+  for (engine::Menu* menu : {minorMenu, skillMenu, yinseMenu, huamianMenu, faqMenu}) {
     if (menu != nullptr) menu->setEnabled(enabled);
   }
 }

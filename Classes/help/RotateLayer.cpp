@@ -2,10 +2,14 @@
 // laid out for phone or tablet pictures.
 #include "help/RotateLayer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/View.h"
 
 namespace {
 
@@ -67,8 +71,13 @@ void RotateLayer::showWithWhichAlertView(int type) {
     const engine::Size size = choiceBackground->getContentSize();
     const float b = (size.height - 110) * 3 / 4;
     const float firstHeight = buttons[0] != nullptr ? buttons[0]->getContentSize().height : 0;
-    const engine::Vec2 at[3] = {
-        {size.width / 2, b}, {size.width / 2, b - firstHeight}, {size.width / 2, (b - firstHeight) / 2}};
+    // Spread apart where a finger's touch area (the view's minimum) is taller than the pictures'
+    // own spacing, so that no button's area reaches into the next one's.
+    const engine::View* view = engine::Director::getInstance()->getOpenGLView();
+    const float finger = view != nullptr ? std::ceil(view->getMinimumTouchSize().height) : 0;
+    const float second = b - std::max(firstHeight, finger);
+    const float third = std::min((b - firstHeight) / 2, second - finger);
+    const engine::Vec2 at[3] = {{size.width / 2, b}, {size.width / 2, second}, {size.width / 2, third}};
     for (int i = 0; i < 3; ++i) {
       if (buttons[i] != nullptr) buttons[i]->setPosition(at[i]);
     }

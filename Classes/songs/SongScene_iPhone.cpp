@@ -13,9 +13,11 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
+#include "engine/View.h"
 
 namespace {
 
@@ -23,6 +25,10 @@ const char* const kTag = "songs";
 constexpr int kBackZ = 100;
 // Above the page and the back button, below the dialog: sees touches before the rows' menu does.
 constexpr int kTouchCatcherZ = 999;
+// Laid out for the window's shape (原比例), texts that would fall under 12 CSS px on a small phone
+// (640 design units over 360 px) are drawn larger: the hint picture, the song titles (in their 1.5x rows).
+constexpr float kWideHintScale = 1.35f;
+constexpr int kWideTitleSize = 15;
 
 engine::Node* child(const engine::Node* parent, int tag) { return parent->getChildByTag(tag); }
 
@@ -108,6 +114,8 @@ void SongScene_iPhone::showSongList() {
   }
   if (engine::Sprite* decoration = engine::Sprite::create("whites_iphone-hd.png")) {
     decoration->setPosition(x, win.height - 90);
+    // Laid out for a wide screen's shape there is room for the hint at a size a phone shows at 12 CSS px.
+    if (screenFit == kScreenKeepRatio) decoration->setScale(kWideHintScale);
     addChild(decoration, kDecorationTag, kDecorationTag);
   }
   engine::Menu* list = engine::Menu::create();
@@ -126,10 +134,11 @@ void SongScene_iPhone::showLocalSong() {
         engine::MenuItemImage::create("black_iphone-hd.png", "black_iphone-hd.png", "black_iphone-hd.png",
                                       [this](engine::Ref* sender) { selsonglocal(sender); });
     if (row == nullptr) continue;  // the engine logs the missing picture
-    row->setPosition(win.width / 2, win.height - 180 - kRowSpacing * static_cast<float>(i));
+    row->setPosition(win.width / 2, win.height - 180 - rowSpacing() * static_cast<float>(i));
     row->setScale(1.5f);
     if (engine::Label* title =
-            engine::Label::createWithTTF(localSongs[static_cast<size_t>(i)]->nameCn, "arial.ttf", 14, engine::Size(),
+            engine::Label::createWithTTF(localSongs[static_cast<size_t>(i)]->nameCn, "arial.ttf",
+                                         screenFit == kScreenKeepRatio ? kWideTitleSize : 14, engine::Size(),
                                          engine::TextAlignH::Center, engine::TextAlignV::Top)) {
       title->setPosition(row->getContentSize().width / 2, row->getContentSize().height / 2);
       row->addChild(title);
@@ -153,7 +162,7 @@ void SongScene_iPhone::showLibraryNotice(int row) {
   }
   if (notice == nullptr) return;
   notice->setColor(engine::Color3B(140, 30, 20));  // dark red on the light page, where titles would be
-  notice->setPosition(win.width / 2, win.height - 180 - kRowSpacing * static_cast<float>(row));
+  notice->setPosition(win.width / 2, win.height - 180 - rowSpacing() * static_cast<float>(row));
   addChild(notice, kLibraryNoticeTag, kLibraryNoticeTag);
 }
 
@@ -202,6 +211,26 @@ void SongScene_iPhone::catchButtonTag(int tag) {
   teaching = true;
   leaving = true;
   engine::Director::getInstance()->popScene();
+}
+
+float SongScene_iPhone::rowSpacing() {
+  const engine::View* view = engine::Director::getInstance()->getOpenGLView();
+  return std::max(kRowSpacing, view != nullptr ? std::ceil(view->getMinimumTouchSize().height) : 0.0f);
+}
+
+void SongScene_iPhone::onEnter() {
+  engine::Layer::onEnter();
+  engine::NotificationCenter::getInstance()->addObserver(this, engine::Director::kWinSizeChangedNotification,
+                                                         [this](engine::Ref*) {
+                                                           if (leaving) return;
+                                                           leaving = true;
+                                                           engine::Director::getInstance()->replaceScene(scene());
+                                                         });
+}
+
+void SongScene_iPhone::onExit() {
+  engine::NotificationCenter::getInstance()->removeAllObservers(this);
+  engine::Layer::onExit();
 }
 
 void SongScene_iPhone::back(engine::Ref*) {

@@ -38,7 +38,10 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
   static constexpr int kLibraryNoticeTag = 41;     // the line saying the library could not be read
   static constexpr int kAlertZ = 1000;
   static constexpr int kMaxRows = 111;
-  static constexpr float kRowSpacing = 60;
+  static constexpr float kRowSpacing = 60;  // at least; more where a finger needs it (rowSpacing)
+  // Design units from one row to the next: kRowSpacing, or the view's minimum touch height when
+  // that is taller, so that no row's touch area reaches into its neighbour's.
+  static float rowSpacing();
   static constexpr float kDragDistance = 10;  // a touch moving farther than this is a drag, not a tap
 
   // A new engine scene holding one new song list (autoreleased); the bare scene when the list fails.
@@ -49,6 +52,9 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
   SongScene_iPhone() = default;
   ~SongScene_iPhone() override;
   bool init() override;
+  // While shown: a window that changes shape gets a song list laid out for it (the dialog closed).
+  void onEnter() override;
+  void onExit() override;
 
   void initSongList();
   void finishLoadingSongTitles(RefArray* titles, RefArray* details) override;

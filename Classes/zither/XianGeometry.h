@@ -9,19 +9,21 @@
 static_assert(sizeof(xianGeometry) / sizeof(xianGeometry[0]) == kXianCount, "one span per string");
 static_assert(sizeof(xianY) / sizeof(xianY[0]) == kXianCount, "one height per string");
 
-constexpr float kZitherTableWidth = 568.0f;  // window width / this = table-to-design factor
-constexpr float kScrollThumbMargin = 52.0f;  // the thumb's y stays in [52, window height - 52]
+constexpr float kZitherTableWidth = 568.0f;   // window width / this = table-to-design factor in x
+constexpr float kZitherTableHeight = 320.0f;  // window height / this, if smaller, in y
+constexpr float kScrollThumbMargin = 52.0f;   // the thumb's y stays in [52, window height - 52]
 
 // Everything the hit-tests need: the scene's scaling members, the window height and the board's
 // current y position (0 unscrolled, negative when scrolled up).
 struct ZitherFrame {
   float xOffset = kZitherXOffset;
-  float uiScale = 2.0f;
+  float uiScale = 2.0f;   // y
+  float uiScaleX = 2.0f;  // x (uiScale unless the board is widened to a wide window)
   float zitherHeight = kZitherHeight;
   float winHeight = 640.0f;
   float boardY = 0.0f;
 
-  float xOf(float tableX) const { return (tableX + xOffset) * uiScale; }
+  float xOf(float tableX) const { return (tableX + xOffset) * uiScaleX; }
   float bridgeXOf(int i) const { return xOf(xianGeometry[i].bridge); }
   // Middle of string i's left part (where it is pressed) and of its right part (where it is plucked).
   float leftMiddleXOf(int i) const { return xOf((xianGeometry[i].left + xianGeometry[i].bridge) / 2); }

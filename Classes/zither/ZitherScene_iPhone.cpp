@@ -2,6 +2,7 @@
 // Pictures that cannot be loaded are logged by the engine and left out; the scene still builds.
 #include "zither/ZitherScene_iPhone.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/StoredSettings.h"
@@ -57,12 +58,13 @@ ZitherScene_iPhone::~ZitherScene_iPhone() {
 
 bool ZitherScene_iPhone::init() {
   if (!engine::Layer::init()) return false;
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   xOffset = kZitherXOffset;
-  uiScale = win.width / kZitherTableWidth;
+  setScalesForWindow();
   zitherHeight = kZitherHeight;
   registerInput();
   observeRecordEndings();
+  engine::NotificationCenter::getInstance()->addObserver(this, engine::Director::kWinSizeChangedNotification,
+                                                         [this](engine::Ref*) { layoutForWindow(); });
   startGame();
   return true;
 }
@@ -106,20 +108,21 @@ void ZitherScene_iPhone::addZither() {
     board->removeChildByTag(kSparkTagBase + i, true);
   }
   const ZitherFrame frame = currentFrame();
-  const float partScale = uiScale * 0.5f;
   for (int i = 0; i < kXianCount; ++i) {
     const engine::Vec2 atBridge(frame.bridgeXOf(i), frame.restYOf(i));
     const int number = kXianCount - i;
     if (engine::Sprite* left = engine::Sprite::create(stringPartName(number, 'L'))) {
       left->setAnchorPoint(engine::Vec2(1, 0.5f));
       left->setPosition(atBridge);
-      left->setScale(partScale);
+      left->setScaleX(uiScaleX * 0.5f);
+      left->setScaleY(uiScale * 0.5f);
       board->addChild(left, kLeftPartTagBase, kLeftPartTagBase + i);
     }
     if (engine::Sprite* right = engine::Sprite::create(stringPartName(number, 'R'))) {
       right->setAnchorPoint(engine::Vec2(0, 0.5f));
       right->setPosition(atBridge);
-      right->setScale(partScale);
+      right->setScaleX(uiScaleX * 0.5f);
+      right->setScaleY(uiScale * 0.5f);
       board->addChild(right, kRightPartTagBase, kRightPartTagBase + i);
     }
   }
@@ -144,11 +147,11 @@ void ZitherScene_iPhone::changeUI() {
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const Skin& skin = zitherTypes == kSkinRed ? kRedSkin : kModernSkin;
-  const float boardScale = uiScale * 0.5f;
-
+  // The board's pictures widen with the board; the strip, the thumb and the menus keep their shape.
   if (engine::Sprite* top = engine::Sprite::create("top_iphone-hd.png")) {
     top->setAnchorPoint(engine::Vec2(0.5f, 0));
-    top->setScale(boardScale);
+    top->setScaleX(uiScaleX * 0.5f);
+    top->setScaleY(uiScale * 0.5f);
     top->setPosition(win.width / 2, 0);
     board->addChild(top, kTopBarTag, kTopBarTag);
   }
@@ -159,17 +162,57 @@ void ZitherScene_iPhone::changeUI() {
   }
   if (engine::Sprite* background = engine::Sprite::create(skin.background)) {
     background->setAnchorPoint(engine::Vec2(0.5f, 0));
-    background->setScale(boardScale);
+    background->setScaleX(uiScaleX * 0.5f);
+    background->setScaleY(uiScale * 0.5f);
     background->setPosition(win.width / 2, 0);
     board->addChild(background, kBackgroundTag, kBackgroundTag);
   }
   if (engine::Sprite* strip = engine::Sprite::create(skin.scrollStrip)) {
     strip->setAnchorPoint(engine::Vec2(1, 0));
-    strip->setScaleY(uiScale);
+    // The window's whole height (twice the picture's in the 640-high design).
+    const float stripHeight = strip->getContentSize().height;
+    strip->setScaleY(stripHeight > 0 ? win.height / stripHeight : uiScale);
     strip->setPosition(win.width, 0);
+    strip->setTouchTarget(true);
     addChild(strip, kScrollStripTag, kScrollStripTag);
   }
   ispush = false;
+}
+
+void ZitherScene_iPhone::setScalesForWindow() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  uiScaleX = win.width / kZitherTableWidth;
+  uiScale = std::min(uiScaleX, win.height / kZitherTableHeight);
+  layoutHeight = win.height;
+}
+
+void ZitherScene_iPhone::layoutForWindow() {
+  engine::Node* board = getBoard();
+  if (board == nullptr) return;
+  const float oldHeight = layoutHeight;
+  setScalesForWindow();
+  addZither();
+  changeUI();
+  if (!isRecording) {
+    // The menus again (the stop tab hangs from the window's top, the clock's size follows the fit);
+    // a running recording keeps its toggle and clock as they are.
+    initMenu();
+    if (engine::Node* stopMenu = getChildByTag(kStopTeachingTag)) stopMenu->setVisible(lessonRunning);
+  } else if (engine::Node* stopMenu = getChildByTag(kStopTeachingTag)) {
+    stopMenu->setPositionY(stopMenu->getPositionY() + layoutHeight - oldHeight);
+  }
+  // The board keeps its scroll inside the new range.
+  const ZitherFrame frame = currentFrame();
+  board->setPositionY(std::min(0.0f, std::max(frame.winHeight - frame.boardHeight(), board->getPositionY())));
+  placeScrollThumb(*this, board);
+  keepSideMenuInView();
+  if (biaojiArray != nullptr) {
+    for (size_t k = 0; k < biaojiArray->size(); ++k) {
+      auto* biaoji = dynamic_cast<engine::Node*>(biaojiArray->at(k));
+      if (biaoji != nullptr && validXian(biaoji->getTag()))
+        biaoji->setPositionX(frame.rightMiddleXOf(biaoji->getTag()));
+    }
+  }
 }
 
 void ZitherScene_iPhone::removeSprite(engine::Node* sprite) {

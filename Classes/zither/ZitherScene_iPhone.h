@@ -325,14 +325,23 @@ class ZitherScene_iPhone : public engine::Layer {
   // --- members (main thread only)
   RefArray* biaojiArray = nullptr;  // teaching marks of the current group (retained)
   float xOffset = 0;                // added to table x values before scaling
-  float uiScale = 0;                // table units to design units
-  float zitherHeight = 0;           // board height in table units
-  bool recordHandingOver = false;   // a start or stop runs; toggles meanwhile are ignored
+  float uiScale = 0;                // table units to design units (heights, and pictures' y scale)
+  // Table x to design x: window width / 568. uiScale itself when stretched; larger when the window's
+  // shape is kept and it is wider than 1136 x 640 (the board widened, its pictures stretched along).
+  float uiScaleX = 0;
+  float zitherHeight = 0;          // board height in table units
+  bool recordHandingOver = false;  // a start or stop runs; toggles meanwhile are ignored
 
   // --- helpers of the scene's own files
   void registerInput();
   // Finishes a running recording when the program ends or the host's file cannot grow.
   void observeRecordEndings();
+  // uiScale and uiScaleX for the window as it is now.
+  void setScalesForWindow();
+  // The window changed shape: the board, strings, skin and scroll strip laid out for it again, the
+  // marks, stop tab and thumb put where they belong (a running vibration is dropped).
+  void layoutForWindow();
+  float layoutHeight = 0;  // window height the scene was laid out for
   // The thumb to `thumbY` kept in its margins, and the board scrolled to match.
   void placeThumbAndScroll(float thumbY);
   void enableSideMenu();

@@ -8,6 +8,7 @@ ZitherFrame ZitherScene_iPhone::currentFrame() const {
   ZitherFrame frame;
   frame.xOffset = xOffset;
   frame.uiScale = uiScale;
+  frame.uiScaleX = uiScaleX;
   frame.zitherHeight = zitherHeight;
   frame.winHeight = engine::Director::getInstance()->getWinSize().height;
   engine::Node* board = getBoard();

@@ -37,6 +37,7 @@ constexpr float kSideColumnX = 28;
 constexpr float kRecordToggleY = 300;
 constexpr float kRecordClockY = 240;  // the clock and its background
 constexpr int kRecordClockFontSize = 15;
+constexpr int kRecordClockWindowShapeFontSize = 20;  // laid out for the window's shape: 12 CSS px on a phone
 constexpr float kMoreButtonY = 170;
 constexpr float kPlatformButtonY = 60;
 // "More" pop-up: left edge at x = (xOffset / 2 + kMorePopupX) x 2, middle at kMorePopupY x 2;
@@ -102,11 +103,13 @@ void ZitherScene_iPhone::initMenu() {
   newBadge = nullptr;  // it went with the old side menu
 
   const float x = (xOffset / 2 + kSideColumnX) * 2;
+  const int clockSize = screenFit == kScreenKeepRatio ? kRecordClockWindowShapeFontSize : kRecordClockFontSize;
   if (engine::Sprite* background = engine::Sprite::create("pic_luyin_bg_iphone@2x.png")) {
     background->setPosition(x, kRecordClockY);
+    background->setScale(static_cast<float>(clockSize) / kRecordClockFontSize);  // around the clock's text
     board->addChild(background, kRecordBackgroundTag, kRecordBackgroundTag);
   }
-  if (engine::Label* clock = engine::Label::createWithTTF("00:00", "arial.ttf", kRecordClockFontSize)) {
+  if (engine::Label* clock = engine::Label::createWithTTF("00:00", "arial.ttf", clockSize)) {
     clock->setPosition(x, kRecordClockY);
     board->addChild(clock, kRecordClockTag, kRecordClockTag);
   }

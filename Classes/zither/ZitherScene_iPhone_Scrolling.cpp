@@ -69,9 +69,10 @@ bool ZitherScene_iPhone::grabScrollStrip(const std::vector<engine::Touch*>& touc
   engine::Node* strip = getChildByTag(kScrollStripTag);
   engine::Node* thumb = getChildByTag(kScrollThumbTag);
   if (strip == nullptr || thumb == nullptr) return false;
-  const engine::Rect stripArea(0, 0, strip->getContentSize().width, strip->getContentSize().height);
+  // The strip's touch area: a finger's width where the strip is narrower (grown towards the strings).
+  const engine::Rect stripArea = strip->getTouchArea();
   for (engine::Touch* touch : touches) {
-    if (!stripArea.containsPoint(strip->convertTouchToNodeSpace(touch))) continue;
+    if (!stripArea.containsPoint(touch->getLocation())) continue;
     // The thumb jumps under the pointer and follows it from there, as if grabbed.
     scrollButton = thumb;
     placeThumbAndScroll(touch->getLocation().y);

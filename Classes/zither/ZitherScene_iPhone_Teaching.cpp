@@ -117,7 +117,7 @@ void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
     if (!note->isOpenNote()) {
       // Where to press: a second ring near the middle of the part left of the bridge.
       if (engine::Sprite* press = engine::Sprite::create(kBiaojiPicture)) {
-        const int n = static_cast<int>((xianGeometry[s].right - xianGeometry[s].left) / 2 * uiScale);
+        const int n = static_cast<int>((xianGeometry[s].right - xianGeometry[s].left) / 2 * uiScaleX);
         press->setOpacity(kBiaojiOpacity);
         press->setColor(engine::Color3B(255, 255, 255));
         press->setPosition(-2.0f * static_cast<float>(n), biaoji->getContentSize().height / 2);

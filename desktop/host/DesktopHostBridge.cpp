@@ -106,7 +106,7 @@ std::string DesktopHostBridge::recordingPath() const {
   return running ? lastWavPath_ : "";
 }
 
-bool DesktopHostBridge::transToVideo() { return showToast(kVideoNotice); }
+bool DesktopHostBridge::transToVideo() { return showToast(words_.videoNotice); }
 
 bool DesktopHostBridge::prepareRecord() {
   recorder_.discard();
@@ -177,6 +177,13 @@ bool DesktopHostBridge::clearRecordFile() {
 
 std::string DesktopHostBridge::recordingsFolder() const {
   return recordingsFolderOf(engine::FileUtils::getInstance()->getWritablePath());
+}
+
+std::vector<std::string> DesktopHostBridge::helpLines() const {
+  if (!words_.helpLines.empty()) return words_.helpLines;
+  return {"按键与选项：在终端运行 guzheng --help 或 ./run.sh --help", "录音与乐谱保存在：" + recordingsFolder(),
+          "添加曲目：照 content/songs 文件夹里的曲子，用简谱写一个新的 .song 文件放进去，"
+          "再运行 ./run.sh，新曲就出现在曲库里。"};
 }
 
 }  // namespace desktop

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "LocalPublisher.h"
 #include "MicrophoneRecorder.h"
@@ -12,6 +13,13 @@
 #include "RecordSource.h"
 
 namespace desktop {
+
+// What the host says in its program's own words: the notice instead of the video page and help page
+// 1's lines. The desktop's by default; the page gives its own.
+struct HostWords {
+  std::string videoNotice;
+  std::vector<std::string> helpLines;  // empty: the desktop's, naming recordingsFolder()
+};
 
 class DesktopHostBridge : public HostBridge {
  public:
@@ -26,7 +34,7 @@ class DesktopHostBridge : public HostBridge {
   bool showToast(const std::string& text) override;
   // Moves the files into "recordings/<date-time>/" and toasts where they went (or what was missing).
   bool transToPFPublish(const std::string& audioPath, const std::string& scorePath, int64_t seconds) override;
-  bool transToVideo() override;  // a toast: no video lessons on the desktop
+  bool transToVideo() override;  // a toast (the words' videoNotice): no video lessons here
   bool prepareRecord() override;
   // Records the chosen source to basePath + ".wav". When that source cannot record (no microphone;
   // for the mix, no audio device) the user gets a toast, the app onRecordFailed, and stopRecord still
@@ -39,6 +47,9 @@ class DesktopHostBridge : public HostBridge {
   bool stopPlayRecord() override;                 // the desktop host never plays recordings back: nothing to stop
   bool clearRecordFile() override;                // ends any recording and deletes the last recording's file
   std::string recordingsFolder() const override;  // "recordings/" of the writable directory
+  // The words' help lines; the desktop's: its --help, the recordings folder, adding a song.
+  std::vector<std::string> helpLines() const override;
+  void setWords(HostWords words) { words_ = std::move(words); }
 
   // A recording file left by a program that ended before it could stop (killed, power lost): its
   // sizes are mended to cover the sound it holds and it is published without a score; the player is
@@ -62,7 +73,7 @@ class DesktopHostBridge : public HostBridge {
   // What the next recording takes; a running recording goes on with the source it began with.
   void setRecordSource(RecordSource source);
 
-  static const char* const kVideoNotice;
+  static const char* const kVideoNotice;           // the desktop's
   static const char* const kNoMicrophoneNotice;    // toasted when recording starts without a microphone
   static const char* const kNotSavedNotice;        // toasted when the WAV cannot be written
   static const char* const kNoSoundNotice;         // toasted when the mix is recorded without an audio device
@@ -70,6 +81,7 @@ class DesktopHostBridge : public HostBridge {
 
  private:
   ToastFunction toast_;
+  HostWords words_{kVideoNotice, {}};
   PublishInfoProvider publishInfo_;
   PublishedFunction published_;
   RecordSource source_;

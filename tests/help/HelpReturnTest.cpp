@@ -16,7 +16,7 @@ TEST_F(HelpTest, KeyAndTimbreChosenInHelpApplyOnReturnAndSurviveARestart) {
   EXPECT_EQ(nowpage, 1);
   tapAt(480, 54);
   tapAt(480, 54);   // key 3, "C"
-  tapAt(480, 490);  // timbre 1, mellow
+  tapAt(480, 380);  // timbre 1, mellow
   ASSERT_EQ(biandiao, 3);
   ASSERT_EQ(sound, 1);
   help->back(nullptr);
@@ -65,7 +65,7 @@ TEST_F(HelpTest, ASkinChangeOnReturnPutsTheThumbWhereTheBoardIsScrolled) {
   const float boardY = board()->getPositionY();
   ASSERT_LT(boardY, 0);
   openHelp(1);
-  tapAt(500, 580);
+  tapAt(500, 470);
   help->back(nullptr);
   harness->step();
   engine::Node* thumb = zither->getChildByTag(ZitherScene_iPhone::kScrollThumbTag);

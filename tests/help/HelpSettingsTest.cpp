@@ -72,7 +72,7 @@ TEST_F(HelpTest, TechniquesAndTimbreShowTheChoiceByTheDisabledButton) {
   openHelp(1);
   EXPECT_FALSE(rowItem(help->skillMenu, -1)->isEnabled());
   EXPECT_FALSE(rowItem(help->yinseMenu, -1)->isEnabled());
-  tapAt(360, 350);
+  tapAt(360, 230);
   EXPECT_TRUE(isSkill);
   EXPECT_FALSE(rowItem(help->skillMenu, 1)->isEnabled());
   EXPECT_TRUE(rowItem(help->skillMenu, -1)->isEnabled());
@@ -81,7 +81,7 @@ TEST_F(HelpTest, TechniquesAndTimbreShowTheChoiceByTheDisabledButton) {
   help->changeYinSe(rowItem(help->yinseMenu, -1));
   EXPECT_TRUE(havechange);
   EXPECT_EQ(sound, 1);
-  tapAt(360, 490);
+  tapAt(360, 380);
   EXPECT_EQ(sound, 0);
   EXPECT_FALSE(rowItem(help->yinseMenu, 1)->isEnabled());
   EXPECT_FALSE(isBianD || ispush);
@@ -98,10 +98,10 @@ TEST_F(HelpTest, TouchEndsOnAThumbnailChooseTheSkin) {
     bool push;
   };
   const Case cases[] = {
-      {"modern thumbnail", 500, 580, true, 0, true},
-      {"red thumbnail, unchanged", 360, 580, true, 1, true},
-      {"between the thumbnails", 430, 580, true, 1, false},
-      {"modern place on page 2", 500, 580, false, 1, false},
+      {"modern thumbnail", 500, 470, true, 0, true},
+      {"red thumbnail, unchanged", 360, 470, true, 1, true},
+      {"between the thumbnails", 430, 470, true, 1, false},
+      {"modern place on page 2", 500, 470, false, 1, false},
   };
   for (const Case& c : cases) {
     zitherTypes = 1;
@@ -121,9 +121,9 @@ TEST_F(HelpTest, TouchEndsOnAThumbnailChooseTheSkin) {
 
 TEST_F(HelpTest, ADragEndingOnAThumbnailAlsoChoosesIt) {
   openHelp(1);
-  harness->touchesBegan({{1, at(700, 590)}});
-  harness->touchesMoved({{1, at(600, 590)}});
-  harness->touchesEnded({{1, at(500, 580)}});
+  harness->touchesBegan({{1, at(700, 480)}});
+  harness->touchesMoved({{1, at(600, 480)}});
+  harness->touchesEnded({{1, at(500, 470)}});
   EXPECT_EQ(zitherTypes, 0);
   EXPECT_TRUE(ispush);
 }
@@ -131,12 +131,12 @@ TEST_F(HelpTest, ADragEndingOnAThumbnailAlsoChoosesIt) {
 TEST_F(HelpTest, TheFaqSheetOpensAndATouchOutsideClosesIt) {
   openHelp(1);
   ASSERT_NE(help->faqMenu, nullptr);
-  drag(900, 600, -10, 11);  // the entry sits below the screen at first
-  tapAt(230, 650 - 100);
+  drag(900, 600, -10, 11);
+  tapAt(230, 560 - 100);
   ASSERT_NE(help->popup, nullptr);
   EXPECT_EQ(textureFileOf(help->popup), "wenzi.png");
   // Under the sheet the rows do not react, and a touch on the sheet keeps it.
-  tapAt(480, 350 - 100);  // the techniques "off" button, under the sheet
+  tapAt(480, 230 - 100);  // the techniques "off" button, under the sheet
   tapAt(480, 300);
   EXPECT_TRUE(isSkill);
   EXPECT_NE(help->popup, nullptr);
@@ -145,31 +145,35 @@ TEST_F(HelpTest, TheFaqSheetOpensAndATouchOutsideClosesIt) {
   EXPECT_FLOAT_EQ(help->scrollOffset, 100);
 }
 
-// A host that keeps recordings in a folder of this machine.
-class FolderHost : public NoHostBridge {
+// A host with words of its own for help page 1.
+class WordyHost : public NoHostBridge {
  public:
-  std::string recordingsFolder() const override { return "/home/player/.local/share/guzheng/recordings/"; }
+  std::vector<std::string> helpLines() const override {
+    return {"录音与乐谱保存在：/home/player/.local/share/guzheng/recordings/", "添加曲目：写一个新的 .song 文件",
+            "按键与选项：guzheng --help"};
+  }
 };
 
 TEST_F(HelpTest, TheFaqHeadingStandsAboveLinesAPlayerCanFollow) {
-  FolderHost folderHost;
+  WordyHost wordy;
   struct Case {
     HostBridge* host;
-    const char* recordings;  // what the recordings line says
+    std::vector<std::string> lines;  // what the page shows under its heading
   };
   NoHostBridge none;
-  const Case cases[] = {{&folderHost, "录音与乐谱保存在：/home/player/.local/share/guzheng/recordings/"},
-                        {&none, "录音与乐谱：录音结束后交给发布页面"}};
+  const Case cases[] = {
+      {&wordy, wordy.helpLines()},
+      {&none, {"弹奏：在琴码右边拨弦，在左边按弦；“更多”里有曲库和帮助。", "录音与乐谱：录音结束后交给发布页面"}}};
   for (const Case& c : cases) {
     HostBridge::setCurrent(c.host);
     openHelp(1);
     engine::Node* heading = help->faqMenu->getChildren().front();
     const engine::Vec2 headingAt = heading->getParent()->convertToWorldSpace(heading->getPosition());
-    std::string all;
+    std::vector<std::string> shown;
     float previousBottom = headingAt.y - heading->getContentSize().height / 2;
     for (engine::Label* line : help->contactLabels) {
-      ASSERT_NE(line, nullptr);
-      all += line->getString() + "\n";
+      if (line == nullptr) continue;
+      shown.push_back(line->getString());
       const engine::Rect box = line->getBoundingBox();
       EXPECT_NEAR(box.getMinX(), heading->getBoundingBox().getMinX(), 0.5f) << "one left edge";
       EXPECT_LE(box.getMaxY(), previousBottom) << line->getString() << " lies below what comes before it";
@@ -179,10 +183,7 @@ TEST_F(HelpTest, TheFaqHeadingStandsAboveLinesAPlayerCanFollow) {
             << "clear of the page buttons below when scrolled";
       previousBottom = box.getMinY();
     }
-    EXPECT_NE(all.find("guzheng --help"), std::string::npos) << all;
-    EXPECT_NE(all.find(c.recordings), std::string::npos) << all;
-    EXPECT_NE(all.find(".song"), std::string::npos) << all;
-    EXPECT_EQ(all.find("README"), std::string::npos) << "no developer file to read: " << all;
+    EXPECT_EQ(shown, c.lines);
     EXPECT_GE(previousBottom + HelpScene_iPhone::scrollLimitOf(1), 0) << "the last line can be scrolled into view";
     engine::Director::getInstance()->popScene();
     harness->step();
@@ -193,9 +194,9 @@ TEST_F(HelpTest, TheFaqHeadingStandsAboveLinesAPlayerCanFollow) {
 TEST_F(HelpTest, ChoicesAreWrittenToTheSettingsFile) {
   openHelp(1);
   tapAt(480, 54);
-  tapAt(480, 350);
-  tapAt(480, 490);
-  tapAt(500, 580);
+  tapAt(480, 230);
+  tapAt(480, 380);
+  tapAt(500, 470);
   std::ifstream file(harness->writablePath() + "UserDefault.xml");
   std::stringstream text;
   text << file.rdbuf();
@@ -219,8 +220,8 @@ TEST_F(HelpTest, AChoiceThatCannotBeSavedSaysSoOnScreen) {
     const char* before;  // its entry as the file held it
   };
   for (const Case& c :
-       {Case{engine::WriteFault::DiskFull, "磁盘已满", 350, "key=\"isSkill\" type=\"int\" value=\"1\""},
-        Case{engine::WriteFault::Unwritable, "Permission denied", 490, "key=\"sound\" type=\"int\" value=\"0\""}}) {
+       {Case{engine::WriteFault::DiskFull, "磁盘已满", 230, "key=\"isSkill\" type=\"int\" value=\"1\""},
+        Case{engine::WriteFault::Unwritable, "Permission denied", 380, "key=\"sound\" type=\"int\" value=\"0\""}}) {
     SCOPED_TRACE(c.reason);
     host.calls.clear();
     engine::injectWriteFault("UserDefault.xml", c.fault);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PhoneScreen.h"
 #include "SongFixture.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
@@ -251,6 +252,27 @@ TEST_F(TeachingTest, PracticeMarksTheGroupSilencesOtherStringsAndMovesOnWithTheL
   EXPECT_FALSE(zither->xianEnabled[6]);
   pluck(10);
   expectEnded();
+}
+
+// The window changes shape during practice (a desktop window widened, the screen fit changed): the
+// marks move with their strings and plucks there still clear them.
+TEST_F(TeachingTest, PracticeMarksFollowTheirStringsWhenTheWindowChangesShape) {
+  const StretchAfterwards restore;
+  startLesson(1, {{1, 1, 13, 0, 60}, {2, 1, 25, 8, 60}});
+  harness->advance(1.0f);
+  usePhoneScreen(kPhoneScreens[4]);
+  harness->step();
+  std::vector<engine::Node*> marks = biaoji();
+  ASSERT_EQ(marks.size(), 1u);
+  const float widen = engine::Director::getInstance()->getWinSize().width / 1136;
+  EXPECT_FLOAT_EQ(marks[0]->getPositionX(), ((xianGeometry[5].bridge + xianGeometry[5].right) * 0.5f + 44) * 2 * widen);
+  EXPECT_TRUE(zither->getChildByTag(ZitherScene_iPhone::kStopTeachingTag)->isVisible()) << "the lesson goes on";
+  const engine::Vec2 at(marks[0]->getPositionX(), viewYOf(5));
+  harness->tap(at.x, at.y);
+  EXPECT_EQ(plays().size(), 1u);
+  harness->advance(0.1f);
+  ASSERT_EQ(biaoji().size(), 1u);
+  EXPECT_EQ(biaoji()[0]->getTag(), 10) << "the next group, marked on the widened board";
 }
 
 TEST_F(TeachingTest, APracticePressOfAWholeToneNoteSoundsItsPitchAndOnePluckClearsTwoMarks) {

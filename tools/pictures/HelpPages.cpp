@@ -235,14 +235,16 @@ void makeHelpPictures(Context& ctx) {
   } headings[] = {{"dingxian_iphone-hd.png", "定弦"},
                   {"skill_iphone-hd.png", "技巧"},
                   {"yinse_iphone-hd.png", "音色"},
-                  {"zither_iphone-hd.png", "皮肤"}};
+                  {"zither_iphone-hd.png", "皮肤"},
+                  {"huamian_iphone-hd.png", "画面"}};
   for (const auto& h : headings) drawBanner(ctx.out.add(kFolder, h.name, 120, 52), h.text, p);
   optionButton(ctx.out.add(kFolder, "help_jiangdiao_iphone-hd.png", 104, 50), p, "降调 ▼", false);
   optionButton(ctx.out.add(kFolder, "help_shengdiao_iphone-hd.png", 104, 50), p, "升调 ▲", false);
   const struct {
     const char* stem;
     const char* text;
-  } options[] = {{"turnon", "开"}, {"turnoff", "关"}, {"biaozhun", "标准"}, {"yuanrun", "圆润"}};
+  } options[] = {{"turnon", "开"},    {"turnoff", "关"},  {"biaozhun", "标准"},
+                 {"yuanrun", "圆润"}, {"lashen", "拉伸"}, {"yuanbili", "原比例"}};
   for (const auto& o : options) {
     optionButton(ctx.out.add(kFolder, std::string(o.stem) + "1_iphone-hd.png", 104, 50), p, o.text, false);
     optionButton(ctx.out.add(kFolder, std::string(o.stem) + "2_iphone-hd.png", 104, 50), p, o.text, true);

@@ -29,8 +29,11 @@ class Director {
   View* getOpenGLView() const { return view_; }
   // The view's back end; without a view, a process-wide null back end so nodes can still be made.
   RenderBackend* getRenderBackend() const;
-  // Design size (1136 x 640 in this app); zero without a view.
+  // Design size (1136 x 640 in this app, or grown to the window's shape); zero without a view.
   Size getWinSize() const;
+  // Posted (no object) at the start of a frame whose design size differs from the last frame's:
+  // the window changed shape under a keep-ratio view, or the policy changed. Scenes lay out again.
+  static constexpr const char* kWinSizeChangedNotification = "director_win_size_changed";
   Size getVisibleSize() const { return getWinSize(); }
   Vec2 getVisibleOrigin() const { return Vec2(); }
 
@@ -96,6 +99,7 @@ class Director {
   bool displayStats_ = false;
   bool animating_ = true;
   bool endRequested_ = false;
+  Size lastWinSize_;  // design size of the last frame, for kWinSizeChangedNotification
   uint64_t totalFrames_ = 0;
   Color4F clearColor_{0, 0, 0, 1};
   std::unique_ptr<DrawList> drawList_;  // this frame's calls and the last drawn frame's

@@ -37,7 +37,8 @@ class Menu : public Layer {
   void onExit() override;
   void removeChild(Node* child, bool cleanup = true) override;
   MenuItem* getSelectedItem() const { return selectedItem_; }
-  // The topmost visible, enabled item under `worldPoint`, or null.
+  // The topmost visible, enabled item whose picture is under `worldPoint`, else the topmost whose
+  // touch area (Node::getTouchArea) holds it, or null.
   MenuItem* itemAt(const Vec2& worldPoint) const;
 
  public:

@@ -113,6 +113,14 @@ class Node : public Ref {
   // The content rectangle in the parent's space (axis-aligned box around it when rotated).
   Rect getBoundingBox() const;
 
+  // --- touch targets. The world rectangle a touch on this node answers in: its content box in
+  // world space, grown evenly to the view's minimum touch size where smaller, then moved inside
+  // the window when the node itself lies inside it. Menu items take touches there; a scene that hit-tests a node itself
+  // may use it too, and marks the node as a target so that the platform can list it (touchTargetsOf).
+  Rect getTouchArea() const;
+  void setTouchTarget(bool target) { touchTarget_ = target; }
+  bool isTouchTarget() const { return touchTarget_; }
+
   // --- actions (run on the Director's ActionManager; paused while the node is not running).
   // Returns `action`, or null (logged) for a null action.
   Action* runAction(Action* action);
@@ -168,6 +176,7 @@ class Node : public Ref {
   bool visible_ = true;
   bool ignoreAnchorForPosition_ = false;
   bool cascadeOpacity_ = false;
+  bool touchTarget_ = false;
   bool running_ = false;
   int tag_ = INVALID_TAG;
   int localZOrder_ = 0;

@@ -1,5 +1,6 @@
 // The drawing surface: owns a render back end, knows the window size in pixels and the design
-// resolution, and converts window pixels to design units (exact fit: x and y scaled apart).
+// resolution, and converts window pixels to design units (exact fit: x and y scaled apart; keep
+// ratio: evenly, the design area widened or heightened to the window's shape).
 #pragma once
 
 #include <functional>
@@ -16,11 +17,16 @@ namespace engine {
 enum class ResolutionPolicy {
   EXACT_FIT,  // the whole design area stretched to the window in both directions, no border
   SHOW_ALL,   // the design area scaled evenly to fit the window, centred; the rest is border
+  // The design area scaled evenly and grown in one direction to the window's shape: at least the
+  // design size, no border (a wide window gets a wider area, the design height kept).
+  KEEP_RATIO,
 };
 
 // The window pixels (origin top-left) that the design area covers under `policy`; the whole
 // window for EXACT_FIT. An empty size on either side gives the whole window.
 Rect designAreaInWindow(const Size& design, const Size& window, ResolutionPolicy policy);
+// The design area of KEEP_RATIO for `design` in `window`: `design` grown to the window's shape.
+Size shapedDesignSize(const Size& design, const Size& window);
 
 class View : public Ref {
  public:
@@ -43,10 +49,12 @@ class View : public Ref {
   RenderBackend* getRenderBackend() const { return backend_.get(); }
 
   void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-  Size getDesignResolutionSize() const { return designSize_; }
+  // The design area as laid out now: the size set, or under KEEP_RATIO that size grown to the
+  // window's shape (it follows the window).
+  Size getDesignResolutionSize() const;
   ResolutionPolicy getResolutionPolicy() const { return policy_; }
-  // The visible area is the whole design area under exact fit.
-  Size getVisibleSize() const { return designSize_; }
+  // The visible area is the whole design area under exact fit and keep ratio.
+  Size getVisibleSize() const { return getDesignResolutionSize(); }
   Vec2 getVisibleOrigin() const { return Vec2(); }
 
   // Window size in pixels. Until set, the back end's window size (the design size when that is zero).
@@ -56,6 +64,13 @@ class View : public Ref {
   Vec2 windowToDesign(const Vec2& windowPixel) const;
   // Design units in view coordinates to window pixels.
   Vec2 designToWindow(const Vec2& designPoint) const;
+
+  // The smallest touch target, in window pixels on each side (a finger's width; 0: no minimum).
+  // The platform sets it: the page 44 CSS px at the screen's pixel ratio.
+  void setMinimumTouchPixels(float pixels) { minimumTouchPixels_ = pixels > 0 ? pixels : 0; }
+  float getMinimumTouchPixels() const { return minimumTouchPixels_; }
+  // That minimum in design units, each side apart (they differ under exact fit).
+  Size getMinimumTouchSize() const;
 
   // False once the window was closed by the user (back ends with windows set it).
   virtual bool isOpen() const { return open_; }
@@ -67,6 +82,7 @@ class View : public Ref {
   Size designSize_{1136, 640};
   ResolutionPolicy policy_ = ResolutionPolicy::EXACT_FIT;
   Size frameSize_;  // (0, 0) until setFrameSize
+  float minimumTouchPixels_ = 0;
   bool open_ = true;
 };
 

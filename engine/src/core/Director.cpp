@@ -5,6 +5,7 @@
 #include "engine/ActionManager.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
+#include "engine/NotificationCenter.h"
 #include "engine/NullRenderBackend.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
@@ -138,6 +139,12 @@ void Director::switchToNextScene() {
 
 void Director::mainLoop(float dt) {
   if (!animating_) return;
+  const Size win = getWinSize();
+  if (totalFrames_ > 0 && (win.width != lastWinSize_.width || win.height != lastWinSize_.height)) {
+    lastWinSize_ = win;
+    NotificationCenter::getInstance()->postNotification(kWinSizeChangedNotification);
+  }
+  lastWinSize_ = win;
   scheduler_->update(dt);
   actionManager_->update(dt);
   if (nextScene_) switchToNextScene();

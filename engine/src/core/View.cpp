@@ -30,6 +30,12 @@ Rect designAreaInWindow(const Size& design, const Size& window, ResolutionPolicy
   return Rect((window.width - width) / 2, (window.height - height) / 2, width, height);
 }
 
+Size shapedDesignSize(const Size& design, const Size& window) {
+  if (design.width <= 0 || design.height <= 0 || window.width <= 0 || window.height <= 0) return design;
+  const float scale = std::min(window.width / design.width, window.height / design.height);
+  return Size(window.width / scale, window.height / scale);
+}
+
 View* View::create(const std::string& name) {
   View* view = factory() ? factory()(name) : new View(name, std::make_unique<NullRenderBackend>());
   if (view) view->autorelease();
@@ -52,7 +58,19 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy p
   policy_ = policy;
 }
 
+Size View::getDesignResolutionSize() const {
+  if (policy_ != ResolutionPolicy::KEEP_RATIO) return designSize_;
+  return shapedDesignSize(designSize_, getFrameSize());
+}
+
 void View::setFrameSize(float width, float height) { frameSize_ = Size(width, height); }
+
+Size View::getMinimumTouchSize() const {
+  const Size frame = getFrameSize();
+  const Size design = getDesignResolutionSize();
+  if (frame.width <= 0 || frame.height <= 0) return Size();
+  return Size(minimumTouchPixels_ * design.width / frame.width, minimumTouchPixels_ * design.height / frame.height);
+}
 
 Size View::getFrameSize() const {
   if (frameSize_.width > 0 && frameSize_.height > 0) return frameSize_;
@@ -63,12 +81,14 @@ Size View::getFrameSize() const {
 
 Vec2 View::windowToDesign(const Vec2& windowPixel) const {
   const Size frame = getFrameSize();
-  return Vec2(windowPixel.x * designSize_.width / frame.width, windowPixel.y * designSize_.height / frame.height);
+  const Size design = getDesignResolutionSize();
+  return Vec2(windowPixel.x * design.width / frame.width, windowPixel.y * design.height / frame.height);
 }
 
 Vec2 View::designToWindow(const Vec2& designPoint) const {
   const Size frame = getFrameSize();
-  return Vec2(designPoint.x * frame.width / designSize_.width, designPoint.y * frame.height / designSize_.height);
+  const Size design = getDesignResolutionSize();
+  return Vec2(designPoint.x * frame.width / design.width, designPoint.y * frame.height / design.height);
 }
 
 }  // namespace engine

@@ -91,10 +91,15 @@ void Menu::onExit() {
 }
 
 MenuItem* Menu::itemAt(const Vec2& worldPoint) const {
+  // The item whose picture is under the point, else one whose touch area (a finger's size) holds it.
   const std::vector<Node*>& children = getChildren();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    auto* item = dynamic_cast<MenuItem*>(*it);
-    if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(worldPoint)) return item;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      auto* item = dynamic_cast<MenuItem*>(*it);
+      if (!item || !item->isVisible() || !item->isEnabled()) continue;
+      if (pass == 0 ? item->containsWorldPoint(worldPoint) : item->getTouchArea().containsPoint(worldPoint))
+        return item;
+    }
   }
   return nullptr;
 }

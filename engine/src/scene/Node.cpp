@@ -11,6 +11,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 #include "engine/Touch.h"
+#include "engine/View.h"
 
 namespace engine {
 namespace {
@@ -250,6 +251,42 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWo
 
 bool Node::containsWorldPoint(const Vec2& worldPoint) const {
   return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(convertToNodeSpace(worldPoint));
+}
+
+Rect Node::getTouchArea() const {
+  const AffineTransform toWorld = getNodeToWorldTransform();
+  const Vec2 corners[4] = {Vec2(0, 0), Vec2(contentSize_.width, 0), Vec2(0, contentSize_.height),
+                           Vec2(contentSize_.width, contentSize_.height)};
+  float minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 p = toWorld.apply(corners[i]);
+    minX = i == 0 ? p.x : std::min(minX, p.x);
+    maxX = i == 0 ? p.x : std::max(maxX, p.x);
+    minY = i == 0 ? p.y : std::min(minY, p.y);
+    maxY = i == 0 ? p.y : std::max(maxY, p.y);
+  }
+  Director* director = Director::getInstance();
+  const View* view = director->getOpenGLView();
+  const Size least = view != nullptr ? view->getMinimumTouchSize() : Size();
+  const Size win = director->getWinSize();
+  // Grown about its middle on each side that is short; a node wholly on the screen (on that side)
+  // keeps its grown area there too. A node scrolled partly off the screen is not moved, so that it
+  // never reaches into its neighbour's area.
+  auto grow = [](float& low, float& high, float least, float limit) {
+    if (high - low >= least) return;
+    const bool inside = low >= 0 && high <= limit;
+    const float middle = (low + high) / 2;
+    low = middle - least / 2;
+    high = middle + least / 2;
+    if (inside && limit > least) {
+      const float shift = low < 0 ? -low : high > limit ? limit - high : 0;
+      low += shift;
+      high += shift;
+    }
+  };
+  grow(minX, maxX, least.width, win.width);
+  grow(minY, maxY, least.height, win.height);
+  return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {

@@ -350,4 +350,19 @@ TEST_F(DesktopHostTest, ToastsAndTheVideoNoticeReachTheOverlay) {
   EXPECT_EQ(toasts, (std::vector<std::string>{"", "再次点击返回键退出", desktop::DesktopHostBridge::kVideoNotice}));
 }
 
+// The desktop speaks of its terminal, its data folder and its song files; another program (the
+// page) gives the host its own words, and none of the desktop's is left.
+TEST_F(DesktopHostTest, HelpLinesAndTheVideoNoticeAreTheProgramsOwnWords) {
+  std::string desktopLines;
+  for (const std::string& line : host.helpLines()) desktopLines += line + "\n";
+  EXPECT_NE(desktopLines.find("guzheng --help"), std::string::npos) << desktopLines;
+  EXPECT_NE(desktopLines.find(writable + "recordings/"), std::string::npos) << desktopLines;
+  EXPECT_NE(desktopLines.find(".song"), std::string::npos) << desktopLines;
+
+  host.setWords({"网页版暂不提供视频课程", {"录音：左上角的按钮打开录音列表"}});
+  EXPECT_EQ(host.helpLines(), std::vector<std::string>{"录音：左上角的按钮打开录音列表"});
+  PFPageTransControl::sharedInstance()->transToVideo("");
+  EXPECT_EQ(toasts, std::vector<std::string>{"网页版暂不提供视频课程"});
+}
+
 }  // namespace

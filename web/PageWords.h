@@ -1,0 +1,11 @@
+// What the host says on the page, in the page's own words: the notice instead of the video page and
+// help page 1's lines (the list of recordings, the keys, offline use).
+#pragma once
+
+#include "DesktopHostBridge.h"
+
+namespace web {
+
+desktop::HostWords pageWords();
+
+}  // namespace web
