@@ -25,6 +25,7 @@
 #include "engine/AudioTap.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
+#include "engine/WriteFaults.h"
 
 namespace fs = std::filesystem;
 
@@ -194,7 +195,7 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
        desktop::DesktopHostBridge::kNoSoundNotice, true},
       {"a folder where the file goes", [](const std::string& wav) { fs::create_directories(wav); },
        desktop::DesktopHostBridge::kNotSavedNotice, false},
-      {"a full disk", [](const std::string& wav) { fs::create_symlink("/dev/full", wav); },
+      {"a full disk", [](const std::string& wav) { engine::injectWriteFault(wav, engine::WriteFault::DiskFullAtOpen); },
        "磁盘已满（" + writable + "），无法录音", false},
   };
   for (const Case& c : cases) {
@@ -207,6 +208,7 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
     recordFailed = 0;
     host.prepareRecord();
     host.startRecord(writable + "take");
+    engine::clearWriteFaults();
     EXPECT_EQ(toasts, std::vector<std::string>{c.toast});
     EXPECT_EQ(recordFailed, 1);
     host.stopRecord();
