@@ -144,6 +144,7 @@ bool moveFile(const fs::path& from, const fs::path& folder, const std::string& n
   if (failure == EXDEV || (failure == 0 && gSeams.renameCrossesFileSystems)) {
     // Another file system: the copy gets its name only once whole, then the original goes.
     failure = copyWhole(from, part);
+    if (failure == 0) publishStep("copy " + name);
     if (failure == 0 && std::rename(part.c_str(), to.c_str()) != 0) failure = errno;
     if (failure == 0) {
       publishStep("copied " + name);
@@ -279,9 +280,11 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   }
   // Not in the folder: files that did not exist, and files kept in the data folder.
   done.missing.insert(done.missing.end(), result.kept.begin(), result.kept.end());
-  writeManifest(folder, done);
+  // What the files were made from goes before the manifest says they are all there: a kill between
+  // the two leaves a publish the next start finishes, never a take it would publish again.
   publishStep("afterwards");
   for (const std::string& path : afterwards) std::remove(path.c_str());
+  writeManifest(folder, done);
 
   result.folder = folder.string() + "/";
   engine::log(kTag, "publish: %zu file(s) moved to %s", result.moved.size(), result.folder.c_str());

@@ -62,14 +62,15 @@ struct MendedPublish {
 // Finishes every publish in writableRoot + "recordings/" whose manifest still says "publishing":
 // the files still at their old place are moved in (a copy across file systems that was cut short
 // is made again; a whole copy whose original was not yet removed loses the original), the manifest
-// is written finished and `afterwards` removed; a folder left with nothing in it is removed. Also
+// `afterwards` are removed and the manifest is written finished; a folder left with nothing in it is removed. Also
 // removes an empty folder (a publish killed before its manifest) and the temporary file of a
 // manifest write cut short. Each mend is logged. Call once at start, before any recording.
 std::vector<MendedPublish> mendUnfinishedPublishes(const std::string& writableRoot);
 
 // Test seam: `beforeStep` is called before each step of a publish or of its mending with the
-// step's name ("recordings", "folder", "manifest publishing", "move <name>", "copied <name>",
-// "manifest", "afterwards"), so that a test can end the process there. With
+// step's name ("recordings", "folder", "manifest publishing", "move <name>", "copy <name>" (whole
+// in "<name>.part"), "copied <name>" (renamed, the original not yet removed),
+// "afterwards", "manifest"), so that a test can end the process there. With
 // `renameCrossesFileSystems` every move is taken as one to another file system (copy and delete).
 struct PublishSeams {
   void (*beforeStep)(const std::string& step) = nullptr;

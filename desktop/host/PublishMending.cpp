@@ -74,6 +74,8 @@ MendedPublish finishFolder(const fs::path& folder, const PublishManifest& manife
   }
   mended.moved = done.files;
   mended.missing = done.missing;
+  publishStep("afterwards");
+  for (const std::string& path : manifest.afterwards) fs::remove(path, error);
   if (done.files.empty()) {
     fs::remove(folder / "manifest.json", error);
     fs::remove(folder, error);
@@ -85,8 +87,6 @@ MendedPublish finishFolder(const fs::path& folder, const PublishManifest& manife
     engine::logWarning(kTag, "publish mended: a publish cut short is finished in %s (%zu file(s))",
                        mended.folder.c_str(), done.files.size());
   }
-  publishStep("afterwards");
-  for (const std::string& path : manifest.afterwards) fs::remove(path, error);
   return mended;
 }
 
