@@ -29,7 +29,8 @@ void handOverRecoveredTake(RecoveredTake* recovered, float seconds) {
   bool sounding[kXianCount] = {};
   const auto endTremolo = [&](int xian, int tick) {
     const int s = tremoloStart[xian];
-    notes.pushBack(Note::create(s, tick - s, tick, xian, kLevel, tremoloNote[xian] ? tremoloNote[xian] : sampleMidiNote(xian)));
+    notes.pushBack(
+        Note::create(s, tick - s, tick, xian, kLevel, tremoloNote[xian] ? tremoloNote[xian] : sampleMidiNote(xian)));
     tremoloStart[xian] = 0;
     sounding[xian] = false;
   };

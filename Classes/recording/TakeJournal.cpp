@@ -82,7 +82,8 @@ void TakeJournal::forget(const PerformanceTake* take) {
 
 std::string takeJournalPathFor(const std::string& wavPath) {
   const std::string ending = ".wav";
-  const bool wav = wavPath.size() >= ending.size() && wavPath.compare(wavPath.size() - ending.size(), ending.size(), ending) == 0;
+  const bool wav =
+      wavPath.size() >= ending.size() && wavPath.compare(wavPath.size() - ending.size(), ending.size(), ending) == 0;
   return (wav ? wavPath.substr(0, wavPath.size() - ending.size()) : wavPath) + ".take";
 }
 

@@ -46,8 +46,8 @@ class TakeJournal {
   const PerformanceTake* take_ = nullptr;
   int fd_ = -1;
   std::string path_;
-  size_t written_ = 0;    // events of the take already in the file
-  std::string pending_;   // lines not yet written
+  size_t written_ = 0;   // events of the take already in the file
+  std::string pending_;  // lines not yet written
   bool writeFailed_ = false;
 };
 

@@ -46,12 +46,26 @@ bool readString(const std::string& text, size_t* at, std::string* out) {
     }
     if (++i >= text.size()) return false;
     switch (text[i]) {
-      case '"': case '\\': case '/': *out += text[i]; break;
-      case 'n': *out += '\n'; break;
-      case 't': *out += '\t'; break;
-      case 'r': *out += '\r'; break;
-      case 'b': *out += '\b'; break;
-      case 'f': *out += '\f'; break;
+      case '"':
+      case '\\':
+      case '/':
+        *out += text[i];
+        break;
+      case 'n':
+        *out += '\n';
+        break;
+      case 't':
+        *out += '\t';
+        break;
+      case 'r':
+        *out += '\r';
+        break;
+      case 'b':
+        *out += '\b';
+        break;
+      case 'f':
+        *out += '\f';
+        break;
       case 'u': {
         if (i + 4 >= text.size()) return false;
         char* end = nullptr;
@@ -62,7 +76,8 @@ bool readString(const std::string& text, size_t* at, std::string* out) {
         i += 4;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return false;
@@ -148,8 +163,8 @@ bool readManifest(const std::string& text, PublishManifest* manifest) {
                   readStringOrNull(values["midi"], &m.midi) && readStringOrNull(values["key"], &m.key) &&
                   readStringOrNull(values["timbre"], &m.timbre) && readList(values["files"], &m.files) &&
                   readList(values["missing"], &m.missing) &&
-                  (!m.publishing || (readList(values["from"], &m.from) && readList(values["afterwards"], &m.afterwards) &&
-                                     m.from.size() == m.files.size()));
+                  (!m.publishing || (readList(values["from"], &m.from) &&
+                                     readList(values["afterwards"], &m.afterwards) && m.from.size() == m.files.size()));
   if (!ok) return false;
   *manifest = m;
   return true;

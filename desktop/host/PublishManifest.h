@@ -10,13 +10,13 @@
 namespace desktop {
 
 struct PublishManifest {
-  bool publishing = false;     // written before the files are moved; false once they are
-  std::string audio;           // names in the folder, empty when there is none
+  bool publishing = false;  // written before the files are moved; false once they are
+  std::string audio;        // names in the folder, empty when there is none
   std::string score;
   std::string transcription;
   std::string midi;
-  int64_t duration = 0;        // seconds
-  std::string key;             // empty: unknown
+  int64_t duration = 0;  // seconds
+  std::string key;       // empty: unknown
   std::string timbre;
   std::vector<std::string> files;    // names in the folder
   std::vector<std::string> missing;  // full paths of files that did not get there

@@ -58,8 +58,8 @@ MendedPublish finishFolder(const fs::path& folder, const PublishManifest& manife
       std::string why;
       there = moveFile(from, folder, name, &why);
       if (!there) {
-        const std::string kept = keepInPlace(from.string(), name == manifest.score ? kScoreExtension : "",
-                                             folder.filename().string());
+        const std::string kept =
+            keepInPlace(from.string(), name == manifest.score ? kScoreExtension : "", folder.filename().string());
         done.missing.push_back(kept);
       }
     } else if (!there) {

@@ -323,6 +323,27 @@ TEST_F(DesktopHostTest, ManyRecordingsInOneSecondArePublishedIntoFoldersOfTheirO
       << desktop::describePublish(refused);
 }
 
+// Anything already named like the second in recordings/ (a file, a link, a folder) is passed over
+// for the next free name, and stays as it was.
+TEST_F(DesktopHostTest, ANameOfTheSecondAlreadyTakenByAFileGivesTheNextFreeName) {
+  const std::time_t when = 1700000000;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string recordings = writable + "recordings/";
+  fs::create_directories(recordings);
+  std::ofstream(recordings + stamp) << "a file of the player's";
+  fs::create_symlink("/nonexistent", recordings + stamp + "-2");
+  std::ofstream(writable + "examRecordFile.wav") << "audio";
+  const desktop::PublishResult result =
+      desktop::publishRecording(writable, writable + "examRecordFile.wav", "", 3, {}, when);
+  EXPECT_EQ(result.folder, recordings + stamp + "-3/");
+  EXPECT_EQ(readFile(result.folder + "examRecordFile.wav"), "audio");
+  EXPECT_EQ(readFile(recordings + stamp), "a file of the player's");
+  EXPECT_TRUE(fs::is_symlink(recordings + stamp + "-2"));
+}
+
 TEST(PublishInfo, NamesTheKeyAndTimbreThePlayerHasChosen) {
   struct Case {
     int biandiao, sound;

@@ -151,8 +151,7 @@ TEST_F(PublishResumeTest, AStartFinishesAPublishCutShortAtAnyStepOnceAndSaysSo) 
             handOver();
             ::_exit(0);
           },
-          [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 9 || WEXITSTATUS(status) == 0); },
-          "");
+          [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 9 || WEXITSTATUS(status) == 0); }, "");
       desktop::setPublishSeams({});
       TakeJournal::getInstance()->close();
       if (!fs::exists(gKillNote)) {  // every step has been cut: this run went to the end
@@ -184,7 +183,7 @@ TEST_F(PublishResumeTest, AStartFinishesAPublishCutShortAtAnyStepOnceAndSaysSo) 
 // What a publish cut short leaves besides its folder, and what is none of its business.
 TEST_F(PublishResumeTest, LeftoversOfAPublishCutShortAreRemovedAndOtherFilesStay) {
   const std::string recordings = writable + "recordings/";
-  fs::create_directories(recordings + "20270103-070000");      // killed before its manifest
+  fs::create_directories(recordings + "20270103-070000");  // killed before its manifest
   fs::create_directories(recordings + "20270103-070001");
   std::ofstream(recordings + "20270103-070001/manifest.json.tmp-Ab12Cd") << "{\n  \"aud";
   std::ofstream(recordings + "20270103-070001/manifest.json") << "{\n  \"audio\": null\n}\n";

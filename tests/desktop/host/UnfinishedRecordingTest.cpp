@@ -148,6 +148,26 @@ TEST_F(UnfinishedRecordingTest, MendingTheSizesCoversEveryWholeFrameOrSaysWhyNot
   }
 }
 
+// A file past what a WAV's sizes can count (a sparse 5 GiB file here): the sizes count what they
+// can and nothing is cut from the file.
+TEST_F(UnfinishedRecordingTest, MendingAWavPastFourGibCountsWhatTheSizesCanAndCutsNothing) {
+  const std::string path = writable + "long.wav";
+  writeKilledWav(path, 0, 0);
+  constexpr uint64_t kFiveGib = uint64_t{5} << 30;
+  fs::resize_file(path, kFiveGib);
+  desktop::WavSizes sizes;
+  std::string error;
+  ASSERT_TRUE(desktop::makeWavSizesTrue(path, &sizes, &error)) << error;
+  EXPECT_EQ(sizes.frames, static_cast<int64_t>((uint64_t{UINT32_MAX} - 36) / 4));
+  EXPECT_EQ(fs::file_size(path), kFiveGib);
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  EXPECT_EQ(info.frames, sizes.frames);
+  sf_close(file);
+  fs::remove(path);
+}
+
 TEST_F(UnfinishedRecordingTest, AtStartAnUnfinishedRecordingIsPublishedAndThePlayerToldWhere) {
   const std::string wav = writable + "examRecordFile.wav";
   host.keepUnfinishedRecording(wav);  // none there: nothing happens
@@ -210,10 +230,10 @@ TEST_F(UnfinishedRecordingTest, AtStartTheTakesJournalGivesTheScoreTooAndARecord
       take.add(TakeEvent::Pluck, 64, 4, 52);
       take.add(TakeEvent::TremoloStart, 300, 9, 64);
       take.add(TakeEvent::Pluck, 500, 12, 69);
-      host.pump();  // the events reach the file at the host's pump
+      host.pump();                              // the events reach the file at the host's pump
       take.add(TakeEvent::Pluck, 700, 13, 71);  // after the last pump: lost with the program
     }
-    TakeJournal::getInstance()->close();  // as the kill leaves it: no end, no score
+    TakeJournal::getInstance()->close();                               // as the kill leaves it: no end, no score
     if (c.withTake) std::ofstream(journal, std::ios::app) << "e 0 7";  // a line cut short
 
     toasts.clear();
@@ -225,7 +245,8 @@ TEST_F(UnfinishedRecordingTest, AtStartTheTakesJournalGivesTheScoreTooAndARecord
       EXPECT_FALSE(fs::exists(writable + "recordings")) << "nothing is published";
       EXPECT_TRUE(toasts.empty());
       bool said = false;
-      for (const std::string& line : log.lines) said |= line.find("(shorter than 0.5 s) is dropped") != std::string::npos;
+      for (const std::string& line : log.lines)
+        said |= line.find("(shorter than 0.5 s) is dropped") != std::string::npos;
       EXPECT_TRUE(said);
       continue;
     }
@@ -255,8 +276,8 @@ TEST_F(UnfinishedRecordingTest, AtStartTheTakesJournalGivesTheScoreTooAndARecord
     size_t pitches = 0;
     for (size_t at = 0; (at = score.find("<pitch>", at)) != std::string::npos; ++at) ++pitches;
     EXPECT_EQ(pitches >= 3, c.withTake) << score;
-    const std::string recovered = c.withTake ? "a recovered take of 3.0 s: 4 events, 3 notes"
-                                             : "a recovered take of 0.6 s: 0 events, 0 notes";
+    const std::string recovered =
+        c.withTake ? "a recovered take of 3.0 s: 4 events, 3 notes" : "a recovered take of 0.6 s: 0 events, 0 notes";
     EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), recovered), log.lines.end()) << recovered;
   }
 }
