@@ -15,6 +15,7 @@
 #include "Platform/HostBridge.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
+#include "engine/Ref.h"
 #include "engine/testing/TempDir.h"
 
 struct Wav {
@@ -54,6 +55,7 @@ class DesktopHostFixture : public ::testing::Test {
     HostBridge::setCurrent(&host);
   }
   void TearDown() override {
+    engine::AutoreleasePool::getInstance()->clear();  // what hand-overs made (no frame loop drains it here)
     HostBridge::setCurrent(nullptr);
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
   }
