@@ -2,6 +2,7 @@
 // nothing the kernel has), synced when the host rewrites its WAV's header, read back at the next start.
 #include "recording/TakeJournal.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,6 +100,7 @@ bool TakeJournal::open(const std::string& path) {
   path_ = path;
   written_ = 0;
   writeFailed_ = false;
+  appendsEvents_ = true;
   const MusicScoreManager* score = MusicScoreManager::getInstance();
   char head[160];
   std::snprintf(head, sizeof head, "%s\ntempo %d %d\nticks %.9g\nbiandiao %d\n", kFirstLine, score->getTempo(),
@@ -110,11 +112,24 @@ bool TakeJournal::open(const std::string& path) {
   return true;
 }
 
+bool TakeJournal::reopen(const std::string& path) {
+  discard();
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_ < 0) {
+    engine::logError(kTag, "cannot open the take %s again (%s)", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  path_ = path;
+  writeFailed_ = false;
+  appendsEvents_ = false;
+  return true;
+}
+
 void TakeJournal::append(const std::string& text) { pending_ += text; }
 
 void TakeJournal::flush(bool sync) {
   if (fd_ < 0) return;
-  if (take_ != nullptr) {
+  if (take_ != nullptr && appendsEvents_) {
     for (; written_ < take_->events.size(); ++written_) append(eventLine(take_->events[written_]));
   }
   const char* bytes = pending_.data();
@@ -136,7 +151,7 @@ void TakeJournal::flush(bool sync) {
 }
 
 void TakeJournal::finish() {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || !appendsEvents_) return;
   flush(false);
   append("end " + std::to_string(take_ != nullptr ? take_->endTick : 0) + "\n");
   flush(true);
@@ -210,7 +225,7 @@ bool readTakeJournal(const std::string& path, RecoveredTake* recovered, std::str
       values >> out.take.endTick;
       out.finished = true;
     } else if (word == "score") {
-      out.scorePath = unescaped(rest);
+      out.scorePaths.push_back(unescaped(rest));
     }
   }
   if (first) {

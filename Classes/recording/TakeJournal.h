@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "recording/MusicScoreManager.h"
 #include "recording/PerformanceTake.h"
@@ -22,6 +23,10 @@ class TakeJournal {
   // a journal still open. False (logged) when there is no take or the file cannot be made; the
   // recording goes on without one.
   bool open(const std::string& path);
+  // Opens the journal of a recovered take again, so that its hand-over notes its score there (a
+  // kill during that one leaves nothing a later start cannot remove); no events are added to it.
+  // False (logged) when it cannot be opened.
+  bool reopen(const std::string& path);
   // Appends the events added since the last flush; with `sync` pushes them to the disk as well.
   void flush(bool sync);
   // The recording stopped: the last events and its end tick are written and synced.
@@ -49,6 +54,7 @@ class TakeJournal {
   size_t written_ = 0;   // events of the take already in the file
   std::string pending_;  // lines not yet written
   bool writeFailed_ = false;
+  bool appendsEvents_ = false;  // open() for the take being recorded, not reopen()
 };
 
 // The journal's path for the host's recording file "<base>.wav": "<base>.take".
@@ -60,7 +66,9 @@ struct RecoveredTake {
   int tempo = 60;
   TimeSig timeSig = TIME_2_4;
   bool finished = false;  // the recording had stopped (its end tick is known)
-  std::string scorePath;  // where the hand-over saved (or was saving) its score, or ""
+  // Where hand-overs of the take saved (or were saving) its score: the stop's, and any of an
+  // earlier start that was itself cut short.
+  std::vector<std::string> scorePaths;
 };
 
 // Reads a journal; a line cut short at the end (the program killed while writing it) is left out.

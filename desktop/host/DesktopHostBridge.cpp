@@ -60,12 +60,11 @@ bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std
   const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
   // The take's journal goes once the publish is done: from then on the manifest says what was made.
   TakeJournal* journal = TakeJournal::getInstance();
-  const std::string journalPath = recovering_ ? recoveredJournal_ : journal->path();
   std::vector<std::string> afterwards;
-  if (!journalPath.empty()) afterwards.push_back(journalPath);
+  if (journal->isOpen()) afterwards.push_back(journal->path());
   const PublishResult result = publishRecording(engine::FileUtils::getInstance()->getWritablePath(), audioPath,
                                                 scorePath, seconds, info, std::time(nullptr), afterwards);
-  if (!recovering_) journal->close();
+  journal->close();
   if (recovering_) {
     recovered_ = result;  // said in the start notice
   } else {
@@ -156,19 +155,20 @@ void DesktopHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
   PublishResult result;
   if (haveTake) {
     // The hand-over is made again from the events, so whatever the interrupted one saved goes.
-    const std::string stranded = pathInsideRoot(root, take.scorePath);
-    if (!stranded.empty()) {
+    for (const std::string& scorePath : take.scorePaths) {
+      const std::string stranded = pathInsideRoot(root, scorePath);
+      if (stranded.empty()) continue;
       for (const std::string& path : {stranded, transcriptionPathFor(stranded), performanceMidiPathFor(stranded)}) {
         if (fs::is_regular_file(fs::symlink_status(path, error)) && fs::remove(path, error))
           engine::log(kTag, "removed %s, left by a hand-over cut short; it is made again", path.c_str());
       }
     }
+    TakeJournal::getInstance()->reopen(journal);  // this hand-over's score is noted there too
     recovering_ = true;
-    recoveredJournal_ = journal;
     recovered_ = PublishResult{};
     handOverRecoveredTake(&take, static_cast<float>(seconds));
     recovering_ = false;
-    recoveredJournal_.clear();
+    TakeJournal::getInstance()->close();
     result = recovered_;
   } else {
     const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};

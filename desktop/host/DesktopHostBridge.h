@@ -84,9 +84,8 @@ class DesktopHostBridge : public HostBridge {
   std::string cutShortNotice_;  // why the last recording stopped early, for its publish notice
   bool haltPosted_ = false;     // the app was asked to stop the running recording
   int pumps_ = 0;
-  // While keepUnfinishedRecording hands a recovered take over: its journal, and what the publish did.
+  // While keepUnfinishedRecording hands a recovered take over, and what its publish did.
   bool recovering_ = false;
-  std::string recoveredJournal_;
   PublishResult recovered_;
 };
 

@@ -16,6 +16,7 @@
 #include "Platform/RecordAudioManager.h"
 #include "Platform/TipsController.h"
 #include "RecordingHost.h"
+#include "WavFile.h"
 #include "WritablePath.h"
 #include "app/AppShared.h"
 #include "engine/FileUtils.h"
@@ -119,6 +120,35 @@ TEST_F(DesktopHostTest, TheMicrophoneWavIsPlayableWhileWrittenAndKeepsItsSoundWh
   const Wav kept = readWav(wav);
   ASSERT_TRUE(kept.ok);
   EXPECT_EQ(kept.info.frames, beforeFault);
+  EXPECT_TRUE(std::equal(kept.samples.begin(), kept.samples.end(), input.begin()));
+}
+
+// The microphone's WAV stops at the largest size its header counts (3000 samples here), keeps them
+// all, asks the app to stop and says why.
+TEST_F(DesktopHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
+  std::vector<int16_t> input(4800);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 53) % 20000 - 10000);
+  const std::string raw = writable + "mic-in.raw";
+  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+  int halted = 0;
+  engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
+  desktop::setWavDataLimitBytes(3000 * 2);
+  host.startRecord(writable + "take");
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (host.recorder().capturedSamples() < input.size() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    host.pump();
+  }
+  host.stopRecord();
+  desktop::setWavDataLimitBytes(0);
+  EXPECT_EQ(halted, 1);
+  EXPECT_EQ(recordFailed, 0);
+  EXPECT_EQ(toasts, std::vector<std::string>{"录音已达 WAV 文件的最大长度（4 GiB，约 6 小时 12 分），录音已停止"});
+  const Wav kept = readWav(writable + "take.wav");
+  ASSERT_TRUE(kept.ok);
+  ASSERT_EQ(kept.info.frames, 3000);
   EXPECT_TRUE(std::equal(kept.samples.begin(), kept.samples.end(), input.begin()));
 }
 

@@ -58,6 +58,11 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 class PublishResumeTest : public DesktopHostFixture {
  protected:
   PublishResumeTest() : DesktopHostFixture(desktop::RecordSource::Mix) {}
+  void SetUp() override {
+    DesktopHostFixture::SetUp();
+    static const engine::testing::TempDir notes("gz-publish-kill");
+    gKillNote = notes.path() + "/step";
+  }
   void TearDown() override {
     desktop::setPublishSeams({});
     TakeJournal::getInstance()->close();
@@ -127,39 +132,45 @@ class PublishResumeTest : public DesktopHostFixture {
     }
   }
 
+  // Runs `work` in a child process that ends at its `killAt`-th publishing step; the step's name, or
+  // "" when the work ran to its end first.
+  template <typename Work>
+  std::string cutShortAtStep(int killAt, bool acrossFileSystems, Work work) {
+    fs::remove(gKillNote);
+    gKillAt = killAt;
+    gStepsTaken = 0;
+    desktop::PublishSeams seams;
+    seams.beforeStep = killAtStep;
+    seams.renameCrossesFileSystems = acrossFileSystems;
+    desktop::setPublishSeams(seams);
+    // Ended at that step (status 9), or at the end when there are fewer steps (status 0).
+    EXPECT_EXIT(
+        {
+          work();
+          ::_exit(0);
+        },
+        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 9 || WEXITSTATUS(status) == 0); }, "");
+    desktop::setPublishSeams({});
+    TakeJournal::getInstance()->close();
+    return fs::exists(gKillNote) ? readFile(gKillNote) : "";
+  }
+
   PerformanceTake take;
 };
 
 TEST_F(PublishResumeTest, AStartFinishesAPublishCutShortAtAnyStepOnceAndSaysSo) {
-  static const engine::testing::TempDir notes("gz-publish-kill");
-  gKillNote = notes.path() + "/step";
   for (const bool acrossFileSystems : {false, true}) {
     for (int killAt = 1;; ++killAt) {
       SCOPED_TRACE((acrossFileSystems ? "across file systems, step " : "step ") + std::to_string(killAt));
       fs::remove_all(writable + "recordings");
       fs::remove(gKillNote);
       stoppedRecording();
-      gKillAt = killAt;
-      gStepsTaken = 0;
-      desktop::PublishSeams seams;
-      seams.beforeStep = killAtStep;
-      seams.renameCrossesFileSystems = acrossFileSystems;
-      desktop::setPublishSeams(seams);
-      // Ended at that step (status 9), or at the end when there are fewer steps (status 0).
-      EXPECT_EXIT(
-          {
-            handOver();
-            ::_exit(0);
-          },
-          [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 9 || WEXITSTATUS(status) == 0); }, "");
-      desktop::setPublishSeams({});
-      TakeJournal::getInstance()->close();
-      if (!fs::exists(gKillNote)) {  // every step has been cut: this run went to the end
+      const std::string step = cutShortAtStep(killAt, acrossFileSystems, [] { handOver(); });
+      if (step.empty()) {  // every step has been cut: this run went to the end
         expectPublishedWhole("uncut");
         EXPECT_GE(killAt, acrossFileSystems ? 18 : 10);
         break;
       }
-      const std::string step = readFile(gKillNote);
       SCOPED_TRACE("killed before " + step);
 
       toasts.clear();
@@ -176,6 +187,30 @@ TEST_F(PublishResumeTest, AStartFinishesAPublishCutShortAtAnyStepOnceAndSaysSo) 
       host.keepUnfinishedRecording(wav());
       EXPECT_TRUE(toasts.empty()) << "mended once: " << toasts[0];
       expectPublishedWhole("after another start");
+    }
+  }
+}
+
+// The start that mends a publish cut short (or hands a killed take over) is itself cut short at each
+// of its steps: the start after it still mends everything.
+TEST_F(PublishResumeTest, AStartCutShortWhileMendingIsMendedByTheNext) {
+  for (const bool acrossFileSystems : {false, true}) {
+    // Cut before the manifest said "publishing" (the take is handed over again at the start), and
+    // in the middle of the moves (the start finishes them).
+    for (const int firstCut : {2, acrossFileSystems ? 8 : 5}) {
+      for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE((acrossFileSystems ? "across file systems, " : "") + std::to_string(firstCut) + " then " +
+                     std::to_string(killAt));
+        fs::remove_all(writable + "recordings");
+        stoppedRecording();
+        ASSERT_FALSE(cutShortAtStep(firstCut, acrossFileSystems, [] { handOver(); }).empty());
+        const std::string step =
+            cutShortAtStep(killAt, acrossFileSystems, [this] { host.keepUnfinishedRecording(wav()); });
+        SCOPED_TRACE("the start killed before " + step);
+        host.keepUnfinishedRecording(wav());
+        expectPublishedWhole("after the next start");
+        if (step.empty()) break;
+      }
     }
   }
 }
