@@ -68,8 +68,8 @@ void PerformanceTake::clear() {
 }
 
 TakeJournal* TakeJournal::getInstance() {
-  static TakeJournal instance;
-  return &instance;
+  static TakeJournal* instance = new TakeJournal();  // lives for the process: takes forget it to the end
+  return instance;
 }
 
 void TakeJournal::follow(const PerformanceTake* take) {

@@ -72,7 +72,8 @@ bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std
     showToast((cutShortNotice_.empty() ? "" : cutShortNotice_ + "。") + describePublish(result));
     cutShortNotice_.clear();
   }
-  if (published_ && !result.folder.empty()) published_(result.folder);
+  // A recording recovered at start is told by the start notice; no page opens for it.
+  if (published_ && !result.folder.empty() && !recovering_) published_(result.folder);
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "LocalPublisher.h"
 #include "PublishFiles.h"
+#include "WritablePath.h"
 #include "engine/Log.h"
 
 namespace desktop {
@@ -31,8 +32,14 @@ bool isStampName(const std::string& name) {
   return std::regex_match(name, stamp);
 }
 
+// A manifest is a file like any other in the data folder: only files of the data folder are moved
+// or removed by it, and only into the folder itself.
+bool isPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 // Finishes one folder from its "publishing" manifest.
-MendedPublish finishFolder(const fs::path& folder, const PublishManifest& manifest) {
+MendedPublish finishFolder(const std::string& root, const fs::path& folder, const PublishManifest& manifest) {
   MendedPublish mended;
   mended.folder = folder.string() + "/";
   PublishManifest done = manifest;
@@ -41,7 +48,13 @@ MendedPublish finishFolder(const fs::path& folder, const PublishManifest& manife
   std::error_code error;
   for (size_t i = 0; i < manifest.files.size(); ++i) {
     const std::string& name = manifest.files[i];
-    const fs::path from = manifest.from[i];
+    const fs::path from = pathInsideRoot(root, manifest.from[i]);
+    if (!isPlainName(name) || from.empty()) {
+      engine::logWarning(kTag, "publish mended: %s names \"%s\" from \"%s\"; not taken", folder.c_str(), name.c_str(),
+                         manifest.from[i].c_str());
+      done.missing.push_back(manifest.from[i]);
+      continue;
+    }
     const fs::path to = folder / name;
     fs::remove(folder / (name + kPartSuffix), error);  // a copy cut short: made again from the original
     bool there = isOwnRegularFile(to);
@@ -75,7 +88,10 @@ MendedPublish finishFolder(const fs::path& folder, const PublishManifest& manife
   mended.moved = done.files;
   mended.missing = done.missing;
   publishStep("afterwards");
-  for (const std::string& path : manifest.afterwards) fs::remove(path, error);
+  for (const std::string& path : manifest.afterwards) {
+    const std::string inside = pathInsideRoot(root, path);
+    if (!inside.empty() && isOwnRegularFile(inside)) fs::remove(inside, error);
+  }
   if (done.files.empty()) {
     fs::remove(folder / "manifest.json", error);
     fs::remove(folder, error);
@@ -121,7 +137,7 @@ std::vector<MendedPublish> mendUnfinishedPublishes(const std::string& writableRo
     }
     PublishManifest manifest;
     if (!readManifest(readWhole(manifestPath), &manifest) || !manifest.publishing) continue;
-    mended.push_back(finishFolder(folder, manifest));
+    mended.push_back(finishFolder(writableRoot, folder, manifest));
   }
   return mended;
 }

@@ -224,7 +224,22 @@ TEST_F(PublishResumeTest, LeftoversOfAPublishCutShortAreRemovedAndOtherFilesStay
   std::ofstream(recordings + "20270103-070001/manifest.json") << "{\n  \"audio\": null\n}\n";
   fs::create_directories(recordings + "my own folder");
   std::ofstream(recordings + "notes.txt") << "mine";
+  // A manifest written by someone else, naming files outside the data folder or outside its own.
+  static const engine::testing::TempDir elsewhere("gz-publish-elsewhere");
+  const std::string outside = elsewhere.path() + "/secret";
+  std::ofstream(outside) << "not the player's";
+  std::ofstream(writable + "inside") << "the player's";
+  desktop::PublishManifest hostile;
+  hostile.publishing = true;
+  hostile.files = {"secret", "../../inside"};
+  hostile.from = {outside, writable + "inside"};
+  hostile.afterwards = {outside};
+  fs::create_directories(recordings + "20270103-070002");
+  std::ofstream(recordings + "20270103-070002/manifest.json") << desktop::manifestText(hostile);
   host.keepUnfinishedRecording(wav());
+  EXPECT_EQ(readFile(outside), "not the player's");
+  EXPECT_EQ(readFile(writable + "inside"), "the player's");
+  EXPECT_FALSE(fs::exists(recordings + "20270103-070002")) << "nothing was published from it";
   EXPECT_FALSE(fs::exists(recordings + "20270103-070000"));
   EXPECT_FALSE(fs::exists(recordings + "20270103-070001/manifest.json.tmp-Ab12Cd"));
   EXPECT_EQ(readFile(recordings + "20270103-070001/manifest.json"), "{\n  \"audio\": null\n}\n");
