@@ -296,19 +296,25 @@ TEST_F(MixRecordingTest, ARecordingStopsAtTheLargestWavItsHeaderCanCountAndKeeps
 TEST_F(MixRecordingTest, LinksPlantedAtTheRecordingsFilesAreNeitherFollowedNorPublished) {
   static const engine::testing::TempDir elsewhere("gz-victim");
   const std::string victim = elsewhere.path() + "/victim";
-  const std::string stamp = [] {
-    const engine::LocalTime t = engine::localTimeNow();
-    char name[32];
-    std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    return std::string(name);
-  }();
-  for (const std::string& planted :
-       {std::string("examRecordFile.wav"), std::string("examRecordFile.take"), "MyNotation" + stamp,
-        "MyNotation" + stamp + "-transcription.musicxml", "MyNotation" + stamp + "-performance.mid"}) {
-    SCOPED_TRACE(planted);
+  // The score's name holds the second of its hand-over: links for this one and the next few.
+  const auto scoreNames = [](const std::string& suffix) {
+    std::vector<std::string> names;
+    for (int ahead = 0; ahead < 4; ++ahead) {
+      const engine::LocalTime t = engine::localTime(std::time(nullptr) + ahead);
+      char name[48];
+      std::snprintf(name, sizeof name, "MyNotation%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                    t.second);
+      names.push_back(name + suffix);
+    }
+    return names;
+  };
+  for (const std::vector<std::string>& planted :
+       {std::vector<std::string>{"examRecordFile.wav"}, std::vector<std::string>{"examRecordFile.take"}, scoreNames(""),
+        scoreNames("-transcription.musicxml"), scoreNames("-performance.mid")}) {
+    SCOPED_TRACE(planted[0]);
     fs::remove_all(writable + "recordings");
     std::ofstream(victim) << "someone else's";
-    fs::create_symlink(victim, writable + planted);
+    for (const std::string& name : planted) fs::create_symlink(victim, writable + name);
     RecordAudioManager* recorder = RecordAudioManager::getInstance();
     PerformanceTake take;
     NoteList notes;
@@ -347,7 +353,9 @@ TEST_F(MixRecordingTest, LinksPlantedAtTheRecordingsFilesAreNeitherFollowedNorPu
     EXPECT_EQ(readWav((folders[0] / "examRecordFile.wav").string()).info.frames, kRate / 2);
     for (const auto& entry : fs::directory_iterator(writable)) {
       const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name == "recordings" || name == "noise.wav") << name << " was left behind";
+      const bool unused = std::find(planted.begin(), planted.end(), name) != planted.end() && entry.is_symlink();
+      if (unused) fs::remove(entry.path());  // a link for a second the hand-over did not fall in
+      EXPECT_TRUE(name == "recordings" || name == "noise.wav" || unused) << name << " was left behind";
     }
   }
 }
