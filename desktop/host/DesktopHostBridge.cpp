@@ -130,7 +130,7 @@ void DesktopHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
     WavSizes sizes;
     if (makeWavSizesTrue(wavPath, &sizes, &why)) {
       seconds = static_cast<double>(sizes.frames) / sizes.sampleRate;
-      engine::log(kTag, "unfinished recording %s: %lld frames (%.1f s) kept", wavPath.c_str(),
+      engine::log(kTag, "unfinished recording %s: its sizes mended to %lld frames (%.1f s)", wavPath.c_str(),
                   static_cast<long long>(sizes.frames), seconds);
     } else if (fs::file_size(wavPath, error) < kPcmWavHeaderBytes) {
       seconds = 0;  // killed before its header was whole
