@@ -134,9 +134,11 @@ void finishBeforeQuitting(engine::Application* app, const desktop::DesktopHostBr
                            kLastWorkSeconds);
           return;
         }
+        // Wherever the work stopped (the sound, the hand-over, the publish), the next start has
+        // what it needs: the WAV and the take's journal, or the publish's own manifest.
         engine::logError("desktop",
-                         "the recording could not be finished within %.0f s; its sound so far is kept in %s (playable "
-                         "up to its last seconds) and is published at the next start",
+                         "the recording could not be finished within %.0f s; what it holds so far is kept (%s and "
+                         "its take, or the publish under way) and the next start publishes it",
                          kLastWorkSeconds, wav.c_str());
       });
 }

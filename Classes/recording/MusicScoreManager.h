@@ -34,6 +34,9 @@ class MusicScoreManager {
   int saveScore(const std::string& path);
   // Opens the next measure (used internally; public as the writer's steps are).
   void nextMeasure();
+  // Of the score created last (0 and TIME_2_4 before any).
+  int getTempo() const { return tempo; }
+  TimeSig getTimeSig() const { return timeSig; }
   // Divisions written since the score began (what the writer drops below 32 is not counted);
   // 0 before the first createScore.
   int position() const { return document ? (measureNumber - 1) * measureLength + measurePosition : 0; }

@@ -1,7 +1,7 @@
 // Score writer, saving: the last measure padded with rest, the declaration, document type and
 // score header (work, identification, defaults, part list), written through a checked FILE*.
-#include <sys/stat.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -10,9 +10,11 @@
 #include <string>
 
 #include "engine/Clock.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/WriteFaults.h"
 #include "recording/MusicScoreManager.h"
+#include "recording/RecordingFiles.h"
 
 using tinyxml2::XMLElement;
 
@@ -113,15 +115,18 @@ int MusicScoreManager::saveScore(const std::string& path) {
 }
 
 int MusicScoreManager::writeFile(const std::string& path) {
-  const int refused = engine::writeFaultAtOpen(path);
-  FILE* file = refused ? nullptr : std::fopen(path.c_str(), "wb");
+  // A new file of the player's own: an older score of that name is replaced, a link planted there
+  // is not followed, a folder or device there is refused.
+  const int fd = engine::createNewFile(path, kRecordingFilePermissions);
+  FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
-    engine::logError(kTag, "score file %s cannot be opened: %s", path.c_str(),
-                     std::strerror(refused ? refused : errno));
+    engine::logError(kTag, "score file %s cannot be opened: %s", path.c_str(), std::strerror(errno));
+    if (fd >= 0) {
+      ::close(fd);
+      std::remove(path.c_str());
+    }
     return kCannotOpen;
   }
-  struct stat info {};
-  const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
   {
     BlockFilePrinter printer(file);
     document->Print(&printer);
@@ -134,8 +139,7 @@ int MusicScoreManager::writeFile(const std::string& path) {
   if (written && closed) return 0;
   engine::logError(kTag, "score file %s could not be written: %s", path.c_str(),
                    std::strerror(written ? errno : writeErrno));
-  // Only a file of our own is removed; a device such as /dev/full stays.
-  if (regular) std::remove(path.c_str());
+  std::remove(path.c_str());  // the file was made here: no half score stays
   return kWriteFailed;
 }
 

@@ -22,6 +22,8 @@ struct TakeEvent {
 };
 
 // One recording's events in the order they happened. Owned by the recorder; read by the hand-over.
+// The recorder clears its take at each start: that take is the one the TakeJournal keeps on disk
+// while a host records (it must forget a take before it is destroyed).
 struct PerformanceTake {
   std::vector<TakeEvent> events;
   float ticksPerSecond = 256;
@@ -30,7 +32,12 @@ struct PerformanceTake {
   std::string songTitle;  // the song being taught when the recording began, or empty
   std::string startedAt;  // local "YYYY-MM-DD HH:MM" of the recording's start
 
-  void clear() { *this = PerformanceTake(); }
+  PerformanceTake() = default;
+  PerformanceTake(const PerformanceTake&) = default;
+  PerformanceTake& operator=(const PerformanceTake&) = default;
+  ~PerformanceTake();
+
+  void clear();
   void add(TakeEvent::Kind kind, int tick, int xian, int midiNote = 0, float pitch = 0) {
     events.push_back(TakeEvent{kind, tick, xian, midiNote, pitch});
   }

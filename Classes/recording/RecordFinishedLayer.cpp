@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "recording/MusicScoreManager.h"
 #include "recording/RecordingFiles.h"
+#include "recording/TakeJournal.h"
 
 namespace {
 const char* const kTag = "RecordFinishedLayer";
@@ -57,6 +58,8 @@ void RecordFinishedLayer::saveRecord() {
   recordPath = RecordAudioManager::getInstance()->getRecordPath();
   engine::log(kTag, "recordFilePath = %s", recordPath.c_str());
 
+  // A kill from here on leaves files that the next start, making the score again, removes.
+  TakeJournal::getInstance()->noteScore(scorePath);
   const int result = MusicScoreManager::getInstance()->saveScore(scorePath);
   engine::log(kTag, "saveRecord 3 %d", result);
   if (result != 0) {

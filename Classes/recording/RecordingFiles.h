@@ -4,6 +4,11 @@
 
 #include <string>
 
+// A recording is the player's alone (the microphone's sound among them): its files are made 0600,
+// the folders it is published into 0700.
+constexpr int kRecordingFilePermissions = 0600;
+constexpr int kRecordingFolderPermissions = 0700;
+
 constexpr const char* kTranscriptionSuffix = "-transcription.musicxml";
 constexpr const char* kPerformanceMidiSuffix = "-performance.mid";
 

@@ -26,7 +26,7 @@ void saveTakeFiles(const PerformanceTake& take, const std::string& scorePath, co
   const std::string midiPath = performanceMidiPathFor(scorePath);
   const std::vector<uint8_t> midi =
       midiFileBytes(playedNotes(take), transcription.grid.secondsPerBeat, transcription.grid.beatsPerBar);
-  if (!engine::FileUtils::getInstance()->writeDataToFile(midi, midiPath))
+  if (!engine::FileUtils::getInstance()->writeNewFile(midi, midiPath, kRecordingFilePermissions))
     engine::logError(kTag, "MIDI file not written to %s", midiPath.c_str());
   else
     engine::log(kTag, "performance MIDI = %s", midiPath.c_str());

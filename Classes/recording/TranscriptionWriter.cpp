@@ -3,11 +3,15 @@
 #include "recording/TranscriptionWriter.h"
 
 #include <tinyxml2.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
+#include "engine/FileUtils.h"
 #include "recording/KeySpelling.h"
 #include "recording/MidiFileWriter.h"
+#include "recording/RecordingFiles.h"
 #include "recording/TranscriptionPieces.h"
 
 using tinyxml2::XMLElement;
@@ -232,5 +236,19 @@ int saveTranscription(const Transcription& t, const std::string& path, const std
     writer.backup(t.measureLength());
     writer.writeStaff(pieces[1], next[1], end, 1);
   }
-  return document.SaveFile(path.c_str(), false);
+  // A new file of the player's own, never written through a link planted at its name.
+  const int fd = engine::createNewFile(path, kRecordingFilePermissions);
+  FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) {
+    if (fd >= 0) {
+      ::close(fd);
+      std::remove(path.c_str());
+    }
+    return tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED;
+  }
+  const tinyxml2::XMLError saved = document.SaveFile(file, false);
+  const bool closed = std::fclose(file) == 0;
+  if (saved == tinyxml2::XML_SUCCESS && closed) return 0;
+  std::remove(path.c_str());
+  return saved != tinyxml2::XML_SUCCESS ? saved : tinyxml2::XML_ERROR_FILE_READ_ERROR;
 }

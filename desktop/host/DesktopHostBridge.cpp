@@ -3,6 +3,7 @@
 // whose file cannot grow (a full disk) is stopped by asking the app (onRecordHalted).
 #include "DesktopHostBridge.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "WritablePath.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "recording/RecordingFiles.h"
+#include "recording/TakeJournal.h"
 
 namespace desktop {
 namespace {
@@ -25,6 +28,7 @@ std::string writeFailureWords(int error, const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   if (isDiskFull(error)) return "磁盘已满（" + folder + "）";
+  if (error == EOVERFLOW) return "录音已达 WAV 文件的最大长度（4 GiB，约 6 小时 12 分）";
   return "无法写入 " + folder + "（" + std::strerror(error) + "）";
 }
 
@@ -33,6 +37,7 @@ const char* const DesktopHostBridge::kNoMicrophoneNotice = "未找到麦克风�
 const char* const DesktopHostBridge::kNotSavedNotice = "录音文件无法保存";
 const char* const DesktopHostBridge::kNoSoundNotice = "没有声音输出设备，本次录音没有声音";
 const char* const DesktopHostBridge::kUnfinishedKeptNotice = "上次未完成的录音已保存到 ";
+const char* const DesktopHostBridge::kUnfinishedPublishNotice = "上次中断的发布已完成：";
 
 DesktopHostBridge::DesktopHostBridge(ToastFunction toast, RecordSource source, TapWriter::Drain mixDrain)
     : toast_(std::move(toast)),
@@ -53,18 +58,31 @@ bool DesktopHostBridge::showToast(const std::string& text) {
 
 bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std::string& scorePath, int64_t seconds) {
   const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
+  // The take's journal goes once the publish is done: from then on the manifest says what was made.
+  TakeJournal* journal = TakeJournal::getInstance();
+  std::vector<std::string> afterwards;
+  if (journal->isOpen()) afterwards.push_back(journal->path());
   const PublishResult result = publishRecording(engine::FileUtils::getInstance()->getWritablePath(), audioPath,
-                                                scorePath, seconds, info, std::time(nullptr));
-  // A recording the disk cut short says so first, in the same notice (a toast replaces the last).
-  showToast((cutShortNotice_.empty() ? "" : cutShortNotice_ + "。") + describePublish(result));
-  cutShortNotice_.clear();
-  if (published_ && !result.folder.empty()) published_(result.folder);
+                                                scorePath, seconds, info, std::time(nullptr), afterwards);
+  journal->close();
+  if (recovering_) {
+    recovered_ = result;  // said in the start notice
+  } else {
+    // A recording the disk cut short says so first, in the same notice (a toast replaces the last).
+    showToast((cutShortNotice_.empty() ? "" : cutShortNotice_ + "。") + describePublish(result));
+    cutShortNotice_.clear();
+  }
+  // A recording recovered at start is told by the start notice; no page opens for it.
+  if (published_ && !result.folder.empty() && !recovering_) published_(result.folder);
   return true;
 }
 
 void DesktopHostBridge::pump() {
   recorder_.pump();
   mix_.pump();
+  // The take's events reach the file at every pump and the disk as often as the WAV's header.
+  constexpr int kPumpsPerSync = 4 * TapWriter::kHeaderSeconds;
+  TakeJournal::getInstance()->flush(++pumps_ % kPumpsPerSync == 0);
   const bool mix = recording_ == RecordSource::Mix;
   const int error =
       mix ? (mix_.isStarted() ? mix_.writeError() : 0) : (recorder_.isStarted() ? recorder_.writeError() : 0);
@@ -76,29 +94,96 @@ void DesktopHostBridge::pump() {
 }
 
 void DesktopHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
-  std::error_code error;
-  if (wavPath.empty() || !std::filesystem::exists(std::filesystem::symlink_status(wavPath, error))) return;
-  WavSizes sizes;
-  std::string why;
-  int64_t seconds = 0;
-  if (makeWavSizesTrue(wavPath, &sizes, &why)) {
-    seconds = sizes.frames / sizes.sampleRate;
-    engine::log(kTag, "unfinished recording %s: %lld frames (%.1f s) kept", wavPath.c_str(),
-                static_cast<long long>(sizes.frames), static_cast<double>(sizes.frames) / sizes.sampleRate);
-  } else {
-    engine::logWarning(kTag, "unfinished recording %s: its sizes cannot be mended (%s); kept as it is", wavPath.c_str(),
-                       why.c_str());
+  namespace fs = std::filesystem;
+  const std::string root = engine::FileUtils::getInstance()->getWritablePath();
+  std::vector<std::string> notices;
+  for (const MendedPublish& mended : mendUnfinishedPublishes(root)) {
+    if (!mended.rolledBack) notices.push_back(kUnfinishedPublishNotice + mended.folder);
   }
-  const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
-  const PublishResult result = publishRecording(engine::FileUtils::getInstance()->getWritablePath(), wavPath, "",
-                                                seconds, info, std::time(nullptr));
-  if (result.moved.empty()) {
-    engine::logWarning(kTag, "unfinished recording %s could not be published; it stays where it is", wavPath.c_str());
-    showToast(std::string(kUnfinishedKeptNotice) + wavPath);
+  const auto sayNotices = [&] {
+    std::string text;
+    for (const std::string& notice : notices) text += (text.empty() ? "" : "；") + notice;
+    if (!text.empty()) showToast(text);
+  };
+  const std::string journal = takeJournalPathFor(wavPath);
+  std::error_code error;
+  const fs::file_status wavStatus = fs::symlink_status(wavPath, error);
+  const bool haveWav = fs::is_regular_file(wavStatus);
+  const bool haveJournal = fs::is_regular_file(fs::symlink_status(journal, error));
+  if (fs::exists(wavStatus) && !haveWav) {
+    engine::logWarning(kTag, "%s is not a regular file: no recording of ours, left alone", wavPath.c_str());
+  }
+  if (wavPath.empty() || (!haveWav && !haveJournal)) {
+    sayNotices();
     return;
   }
-  engine::logWarning(kTag, "an unfinished recording was kept: %s%s", result.folder.c_str(), result.moved[0].c_str());
-  showToast(kUnfinishedKeptNotice + result.folder);
+  RecoveredTake take;
+  std::string why;
+  const bool haveTake = haveJournal && readTakeJournal(journal, &take, &why);
+  if (haveJournal && !haveTake) {
+    engine::logWarning(kTag, "%s cannot be read (%s); the recording is kept without its score", journal.c_str(),
+                       why.c_str());
+  }
+  // How long the recording is: by its sound, else by its events.
+  double seconds = -1;
+  if (haveWav) {
+    WavSizes sizes;
+    if (makeWavSizesTrue(wavPath, &sizes, &why)) {
+      seconds = static_cast<double>(sizes.frames) / sizes.sampleRate;
+      engine::log(kTag, "unfinished recording %s: its sizes mended to %lld frames (%.1f s)", wavPath.c_str(),
+                  static_cast<long long>(sizes.frames), seconds);
+    } else if (fs::file_size(wavPath, error) < kPcmWavHeaderBytes) {
+      seconds = 0;  // killed before its header was whole
+    } else {
+      engine::logWarning(kTag, "unfinished recording %s: its sizes cannot be mended (%s); kept as it is",
+                         wavPath.c_str(), why.c_str());
+    }
+  } else if (haveTake) {
+    const int lastTick = take.take.events.empty() ? 0 : take.take.events.back().tick;
+    seconds = std::max(take.take.endTick, lastTick) / static_cast<double>(take.take.ticksPerSecond);
+  }
+  // A press of record the program did not outlive by half a second is no performance.
+  if (seconds >= 0 && seconds < kShortestKeptSeconds) {
+    engine::logWarning(kTag, "an unfinished recording of %.2f s (shorter than %.1f s) is dropped", seconds,
+                       kShortestKeptSeconds);
+    fs::remove(wavPath, error);
+    if (haveTake) fs::remove(journal, error);
+    sayNotices();
+    return;
+  }
+  if (seconds < 0) seconds = 0;
+
+  PublishResult result;
+  if (haveTake) {
+    // The hand-over is made again from the events, so whatever the interrupted one saved goes.
+    for (const std::string& scorePath : take.scorePaths) {
+      const std::string stranded = pathInsideRoot(root, scorePath);
+      if (stranded.empty()) continue;
+      for (const std::string& path : {stranded, transcriptionPathFor(stranded), performanceMidiPathFor(stranded)}) {
+        if (fs::is_regular_file(fs::symlink_status(path, error)) && fs::remove(path, error))
+          engine::log(kTag, "removed %s, left by a hand-over cut short; it is made again", path.c_str());
+      }
+    }
+    TakeJournal::getInstance()->reopen(journal);  // this hand-over's score is noted there too
+    recovering_ = true;
+    recovered_ = PublishResult{};
+    handOverRecoveredTake(&take, static_cast<float>(seconds));
+    recovering_ = false;
+    TakeJournal::getInstance()->close();
+    result = recovered_;
+  } else {
+    const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
+    result =
+        publishRecording(root, haveWav ? wavPath : "", "", static_cast<int64_t>(seconds), info, std::time(nullptr));
+  }
+  if (result.moved.empty()) {
+    engine::logWarning(kTag, "unfinished recording %s could not be published; it stays where it is", wavPath.c_str());
+    if (haveWav) notices.push_back(kUnfinishedKeptNotice + wavPath);
+  } else {
+    engine::logWarning(kTag, "an unfinished recording was kept: %s%s", result.folder.c_str(), result.moved[0].c_str());
+    notices.push_back(kUnfinishedKeptNotice + result.folder);
+  }
+  sayNotices();
 }
 
 std::string DesktopHostBridge::recordingPath() const {
@@ -143,10 +228,13 @@ bool DesktopHostBridge::startRecord(const std::string& basePath) {
     showToast(kNoMicrophoneNotice);
     HostCallbacks::onRecordFailed();
   }
+  TakeJournal::getInstance()->open(takeJournalPathFor(lastWavPath_));
   return true;
 }
 
 bool DesktopHostBridge::stopRecord() {
+  // The take's last events and its end first: they are what a kill during the rest would need.
+  TakeJournal::getInstance()->finish();
   const bool mix = recording_ == RecordSource::Mix;
   if (!(mix ? mix_.isStarted() : recorder_.isStarted())) {
     engine::logWarning(kTag, "stopRecord without a recording");
@@ -167,6 +255,7 @@ bool DesktopHostBridge::stopRecord() {
 bool DesktopHostBridge::stopPlayRecord() { return true; }
 
 bool DesktopHostBridge::clearRecordFile() {
+  TakeJournal::getInstance()->discard();
   recorder_.discard();
   mix_.discard();
   if (!lastWavPath_.empty() && std::remove(lastWavPath_.c_str()) == 0) {

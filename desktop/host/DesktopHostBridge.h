@@ -51,11 +51,14 @@ class DesktopHostBridge : public HostBridge {
   std::vector<std::string> helpLines() const override;
   void setWords(HostWords words) { words_ = std::move(words); }
 
-  // A recording file left by a program that ended before it could stop (killed, power lost): its
-  // sizes are mended to cover the sound it holds and it is published without a score; the player is
-  // told by toast and log where it went. Nothing happens when `wavPath` does not exist. Call once
-  // at start, before any recording.
+  // What a program that ended before it could finish left behind (killed, the X server gone, power
+  // lost, a hung disk at quit): publishes cut short are finished (mendUnfinishedPublishes); a
+  // recording file has its sizes mended to cover the sound it holds and is published, with the
+  // score, transcription and MIDI file made again from its take's journal ("<base>.take") when
+  // there is one; a recording shorter than kShortestKeptSeconds is dropped. The player is told by
+  // one toast and the log. Call once at start, before any recording.
   void keepUnfinishedRecording(const std::string& wavPath);
+  static constexpr double kShortestKeptSeconds = 0.5;
   // The WAV being written, or "" when no recording runs.
   std::string recordingPath() const;
 
@@ -73,11 +76,12 @@ class DesktopHostBridge : public HostBridge {
   // What the next recording takes; a running recording goes on with the source it began with.
   void setRecordSource(RecordSource source);
 
-  static const char* const kVideoNotice;           // the desktop's
-  static const char* const kNoMicrophoneNotice;    // toasted when recording starts without a microphone
-  static const char* const kNotSavedNotice;        // toasted when the WAV cannot be written
-  static const char* const kNoSoundNotice;         // toasted when the mix is recorded without an audio device
-  static const char* const kUnfinishedKeptNotice;  // followed by the folder the unfinished recording went to
+  static const char* const kVideoNotice;              // the desktop's
+  static const char* const kNoMicrophoneNotice;       // toasted when recording starts without a microphone
+  static const char* const kNotSavedNotice;           // toasted when the WAV cannot be written
+  static const char* const kNoSoundNotice;            // toasted when the mix is recorded without an audio device
+  static const char* const kUnfinishedKeptNotice;     // followed by the folder the unfinished recording went to
+  static const char* const kUnfinishedPublishNotice;  // followed by the folder of a publish finished at start
 
  private:
   ToastFunction toast_;
@@ -91,6 +95,10 @@ class DesktopHostBridge : public HostBridge {
   std::string lastWavPath_;     // the file the last startRecord named; "" before any
   std::string cutShortNotice_;  // why the last recording stopped early, for its publish notice
   bool haltPosted_ = false;     // the app was asked to stop the running recording
+  int pumps_ = 0;
+  // While keepUnfinishedRecording hands a recovered take over, and what its publish did.
+  bool recovering_ = false;
+  PublishResult recovered_;
 };
 
 // The words for a write to `path` that failed with `error`: "磁盘已满（<folder>/）" for a full disk,

@@ -1,10 +1,19 @@
-// Moves the recording's files (rename, or copy and delete across file systems), writes the
-// manifest, and words the result for a toast.
+// Moves the recording's files (rename, or copy and delete across file systems) after a manifest
+// that says so, writes the finished manifest, and words the result for a toast.
 #include "LocalPublisher.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "PublishFiles.h"
 #include "WritablePath.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -17,7 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kTag = "DesktopHost";
-const char* const kScoreExtension = ".musicxml";
+
+PublishSeams gSeams;
 
 std::string folderStamp(std::time_t now) {
   std::tm local{};
@@ -30,25 +40,23 @@ std::string folderStamp(std::time_t now) {
 // Numbered folders of one second; far more than a player can make by hand.
 constexpr int kMaxFoldersPerSecond = 100000;
 
-// Makes recordings/<stamp>, or <stamp>-2, -3 ... when taken; "" with `why` set when it cannot.
+// Makes recordings/<stamp>, or <stamp>-2, -3 ... when that name is taken (by a folder or by anything
+// else); "" with `why` set when it cannot.
 fs::path createNewFolder(const fs::path& recordings, const std::string& stamp, std::string* why) {
+  publishStep("folder");
   for (int n = 1; n <= kMaxFoldersPerSecond; ++n) {
     const fs::path folder = recordings / (n == 1 ? stamp : stamp + "-" + std::to_string(n));
-    std::error_code error;
-    if (fs::create_directory(folder, error)) return folder;
-    if (error) {
-      *why = error.message();
-      engine::logError(kTag, "publish: cannot make the folder %s: %s", folder.string().c_str(), why->c_str());
-      return {};
-    }
+    if (::mkdir(folder.c_str(), kRecordingFolderPermissions) == 0) return folder;
+    if (errno == EEXIST) continue;
+    *why = std::strerror(errno);
+    engine::logError(kTag, "publish: cannot make the folder %s: %s", folder.string().c_str(), why->c_str());
+    return {};
   }
   *why = "more than " + std::to_string(kMaxFoldersPerSecond) + " recordings in one second";
   engine::logError(kTag, "publish: cannot make a folder in %s: %s", recordings.string().c_str(), why->c_str());
   return {};
 }
 
-// A name for `from` in its own folder that no later recording reuses and notation programs open:
-// the score gets `extension`, other files the stamp before theirs ("-2" ... when taken).
 fs::path keptName(const fs::path& from, const std::string& extension, const std::string& stamp) {
   const bool score = !extension.empty() && from.extension() != extension;
   const std::string stem = score ? from.filename().string() : from.stem().string() + "-" + stamp;
@@ -60,8 +68,49 @@ fs::path keptName(const fs::path& from, const std::string& extension, const std:
   return to;
 }
 
-// Keeps a file that could not be published where it is, under keptName(); its path then, or the
-// old one when even the rename fails (logged).
+// Copies `from` to `to` (a new file, synced); the errno, or 0.
+int copyWhole(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (in < 0) return errno;
+  const int out = engine::createNewFile(to.string(), kRecordingFilePermissions);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return error;
+  }
+  int failure = engine::writeFaultAtWrite(to.string());
+  std::vector<char> block(1 << 16);
+  while (failure == 0) {
+    const ssize_t got = ::read(in, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failure = errno;
+    if (got <= 0) break;
+    for (ssize_t done = 0; done < got && failure == 0;) {
+      const ssize_t put = ::write(out, block.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) failure = put < 0 ? errno : EIO;
+      if (put > 0) done += put;
+    }
+  }
+  if (failure == 0 && ::fsync(out) != 0) failure = errno;
+  if (::close(out) != 0 && failure == 0) failure = errno;
+  ::close(in);
+  return failure;
+}
+
+}  // namespace
+
+void setPublishSeams(const PublishSeams& seams) { gSeams = seams; }
+
+void publishStep(const std::string& step) {
+  if (gSeams.beforeStep) gSeams.beforeStep(step);
+}
+
+bool isOwnRegularFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(fs::symlink_status(path, error));
+}
+
 std::string keepInPlace(const std::string& source, const std::string& extension, const std::string& stamp) {
   const fs::path to = keptName(source, extension, stamp);
   std::error_code error;
@@ -74,69 +123,55 @@ std::string keepInPlace(const std::string& source, const std::string& extension,
   return to.string();
 }
 
-// Moves one file into `folder` under its own name followed by `extension` (unless it already ends
-// so); the name it has there on success, "" otherwise (logged, `why` set).
-std::string moveInto(const std::string& source, const fs::path& folder, const std::string& extension,
-                     std::string* why) {
-  std::error_code error;
-  const fs::path from(source);
-  fs::path name = from.filename();
-  if (source.empty() || name.empty() || name == "." || name == ".." || !fs::is_regular_file(from, error)) {
-    engine::logWarning(kTag, "publish: missing file \"%s\"", source.c_str());
-    *why = "no such file";
-    return "";
-  }
-  if (!extension.empty() && name.extension() != extension) name += extension;
+bool moveFile(const fs::path& from, const fs::path& folder, const std::string& name, std::string* why) {
   const fs::path to = folder / name;
-  if (fs::exists(to, error)) {
-    engine::logWarning(kTag, "publish: \"%s\" is already in %s", name.string().c_str(), folder.string().c_str());
+  const fs::path part = folder / (name + kPartSuffix);
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(to, error))) {
+    engine::logWarning(kTag, "publish: \"%s\" is already in %s", name.c_str(), folder.string().c_str());
     *why = "a file of that name is already there";
-    return "";
+    return false;
   }
+  publishStep("move " + name);
   // Injected faults stand for the answers of a folder that cannot be written or a full disk (the
   // rename is then taken as crossing file systems, so the copy runs out of space).
-  const int refused = engine::writeFaultAtOpen(to.string());
-  const int fault = refused ? refused : engine::writeFaultAtWrite(to.string());
-  if (fault) {
-    error = std::error_code(fault, std::generic_category());
-  } else {
-    fs::rename(from, to, error);
-    if (error) {  // another file system: copy, then delete the original
-      error.clear();
-      fs::copy_file(from, to, error);
-      if (!error) fs::remove(from, error);
+  int failure = engine::writeFaultAtOpen(to.string());
+  if (failure == 0) failure = engine::writeFaultAtWrite(to.string());
+  if (failure == 0 && !gSeams.renameCrossesFileSystems) {
+    failure = std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (failure == 0) return true;
+  }
+  if (failure == EXDEV || (failure == 0 && gSeams.renameCrossesFileSystems)) {
+    // Another file system: the copy gets its name only once whole, then the original goes.
+    failure = copyWhole(from, part);
+    if (failure == 0) publishStep("copy " + name);
+    if (failure == 0 && std::rename(part.c_str(), to.c_str()) != 0) failure = errno;
+    if (failure == 0) {
+      publishStep("copied " + name);
+      if (std::remove(from.c_str()) != 0) {
+        engine::logWarning(kTag, "publish: \"%s\" was copied to %s but cannot be removed: %s", from.c_str(),
+                           folder.string().c_str(), std::strerror(errno));
+      }
+      return true;
     }
+    std::remove(part.c_str());
   }
-  if (error) {
-    *why = error.message();
-    engine::logError(kTag, "publish: cannot move \"%s\" to %s: %s", source.c_str(), folder.string().c_str(),
-                     why->c_str());
-    fs::remove(to, error);
-    return "";
-  }
-  return name.string();
+  *why = std::strerror(failure);
+  engine::logError(kTag, "publish: cannot move \"%s\" to %s: %s", from.c_str(), folder.string().c_str(), why->c_str());
+  return false;
 }
 
-std::string jsonOrNull(const std::string& text) { return text.empty() ? "null" : jsonString(text); }
-
-}  // namespace
-
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+bool writeManifest(const fs::path& folder, const PublishManifest& manifest) {
+  publishStep(manifest.publishing ? "manifest publishing" : "manifest");
+  const fs::path path = folder / "manifest.json";
+  const std::string text = manifestText(manifest);
+  std::string error;
+  // Whole or not at all: a full disk leaves no empty manifest.
+  if (engine::FileUtils::getInstance()->replaceFile(path.string(), text.data(), text.size(), &error, nullptr,
+                                                    kRecordingFilePermissions))
+    return true;
+  engine::logError(kTag, "publish: cannot write %s: %s", path.string().c_str(), error.c_str());
+  return false;
 }
 
 std::string recordingsFolderOf(const std::string& writableRoot) {
@@ -144,10 +179,9 @@ std::string recordingsFolderOf(const std::string& writableRoot) {
 }
 
 PublishResult publishRecording(const std::string& writableRoot, const std::string& audioPath,
-                               const std::string& scorePath, int64_t seconds, const PublishInfo& info,
-                               std::time_t now) {
+                               const std::string& scorePath, int64_t seconds, const PublishInfo& info, std::time_t now,
+                               const std::vector<std::string>& afterwards) {
   PublishResult result;
-  std::error_code error;
   // Files are moved, so only the app's own files (inside the writable directory) are taken.
   const auto inside = [&](const std::string& path) {
     const std::string full = pathInsideRoot(writableRoot, path);
@@ -157,19 +191,23 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
     return full;
   };
   const std::string audio = inside(audioPath), score = inside(scorePath);
-  const bool haveAudio = !audio.empty() && fs::is_regular_file(audio, error);
-  const bool haveScore = !score.empty() && fs::is_regular_file(score, error);
+  const bool haveAudio = !audio.empty() && isOwnRegularFile(audio);
+  const bool haveScore = !score.empty() && isOwnRegularFile(score);
   // An empty path names no file (a recording kept without its score).
   if (!haveAudio && !audioPath.empty()) result.missing.push_back(audioPath);
   if (!haveScore && !scorePath.empty()) result.missing.push_back(scorePath);
   if (!haveAudio && !haveScore) {
     engine::logWarning(kTag, "publish: neither \"%s\" nor \"%s\" exists; nothing published", audioPath.c_str(),
                        scorePath.c_str());
+    for (const std::string& path : afterwards) std::remove(path.c_str());
     return result;
   }
 
   const fs::path recordings = recordingsFolderOf(writableRoot);
-  fs::create_directories(recordings, error);
+  publishStep("recordings");
+  if (::mkdir(recordings.c_str(), kRecordingFolderPermissions) != 0 && errno != EEXIST) {
+    engine::logWarning(kTag, "publish: cannot make %s: %s", recordings.c_str(), std::strerror(errno));
+  }
   const std::string stamp = folderStamp(now);
   const fs::path folder = createNewFolder(recordings, stamp, &result.why);
   if (folder.empty()) {
@@ -178,62 +216,75 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
     return result;
   }
 
-  std::string audioName, scoreName;
-  std::string why;
-  if (haveAudio) {
-    audioName = moveInto(audio, folder, "", &why);
-    if (audioName.empty())
-      result.kept.push_back(keepInPlace(audio, "", stamp));
-    else
-      result.moved.push_back(audioName);
-  }
+  // What goes in, and under which name; the companions the hand-over left beside the score go along.
+  PublishManifest manifest;
+  manifest.publishing = true;
+  manifest.duration = seconds;
+  manifest.key = info.key;
+  manifest.timbre = info.timbre;
+  manifest.missing = result.missing;
+  manifest.afterwards = afterwards;
+  const auto plan = [&](const std::string& from, std::string name, std::string* field) {
+    *field = name;
+    manifest.files.push_back(name);
+    manifest.from.push_back(from);
+  };
+  if (haveAudio) plan(audio, fs::path(audio).filename().string(), &manifest.audio);
   if (haveScore) {
-    // Notation programs open a score by double-click only with its extension.
-    scoreName = moveInto(score, folder, kScoreExtension, &why);
-    if (scoreName.empty())
-      result.kept.push_back(keepInPlace(score, kScoreExtension, stamp));
-    else
-      result.moved.push_back(scoreName);
-    // Companions that exist go along; one that cannot be moved counts as missing.
-    for (const auto& [companion, name] :
-         {std::pair<std::string, std::string*>{transcriptionPathFor(score), &result.transcription},
-          {performanceMidiPathFor(score), &result.midi}}) {
-      if (!fs::is_regular_file(companion, error)) continue;
-      std::string companionWhy;
-      *name = moveInto(companion, folder, "", &companionWhy);
-      if (name->empty())
-        result.missing.push_back(companion);
-      else
-        result.moved.push_back(*name);
-    }
+    std::string name = fs::path(score).filename().string();
+    if (fs::path(name).extension() != kScoreExtension) name += kScoreExtension;
+    plan(score, name, &manifest.score);
+    if (isOwnRegularFile(transcriptionPathFor(score)))
+      plan(transcriptionPathFor(score), fs::path(transcriptionPathFor(score)).filename().string(),
+           &manifest.transcription);
+    if (isOwnRegularFile(performanceMidiPathFor(score)))
+      plan(performanceMidiPathFor(score), fs::path(performanceMidiPathFor(score)).filename().string(), &manifest.midi);
   }
-  result.why = why;
+  // Said before anything moves: a start after a kill from here on finishes what this began.
+  if (!writeManifest(folder, manifest)) {
+    engine::logWarning(kTag, "publish: %s cannot say it is being published; publishing it all the same",
+                       folder.string().c_str());
+  }
+
+  PublishManifest done = manifest;
+  done.publishing = false;
+  done.files.clear();
+  for (size_t i = 0; i < manifest.files.size(); ++i) {
+    const std::string& name = manifest.files[i];
+    const std::string& from = manifest.from[i];
+    std::string why;
+    if (moveFile(from, folder, name, &why)) {
+      done.files.push_back(name);
+      continue;
+    }
+    if (name == manifest.audio || name == manifest.score) {
+      result.kept.push_back(keepInPlace(from, name == manifest.score ? kScoreExtension : "", stamp));
+      result.why = why;
+    } else {  // a companion that cannot be moved counts as missing
+      done.missing.push_back(from);
+    }
+    for (std::string* field : {&done.audio, &done.score, &done.transcription, &done.midi})
+      if (*field == name) field->clear();
+  }
+  result.moved = done.files;
+  result.transcription = done.transcription;
+  result.midi = done.midi;
+  for (const std::string& path : done.missing)
+    if (std::find(result.missing.begin(), result.missing.end(), path) == result.missing.end())
+      result.missing.push_back(path);
+  std::error_code error;
   if (result.moved.empty()) {  // nothing went in: no folder is left holding only a manifest
+    fs::remove(folder / "manifest.json", error);
     fs::remove(folder, error);
     return result;
   }
-
-  const auto jsonList = [](const std::vector<std::string>& items) {
-    std::string list;
-    for (const std::string& item : items) list += (list.empty() ? "" : ", ") + jsonString(item);
-    return "[" + list + "]";
-  };
   // Not in the folder: files that did not exist, and files kept in the data folder.
-  std::vector<std::string> notHere = result.missing;
-  notHere.insert(notHere.end(), result.kept.begin(), result.kept.end());
-  const std::string manifest =
-      "{\n  \"audio\": " + jsonOrNull(audioName) + ",\n  \"score\": " + jsonOrNull(scoreName) +
-      ",\n  \"transcription\": " + jsonOrNull(result.transcription) + ",\n  \"midi\": " + jsonOrNull(result.midi) +
-      ",\n  \"duration\": " + std::to_string(seconds) + ",\n  \"key\": " + jsonOrNull(info.key) +
-      ",\n  \"timbre\": " + jsonOrNull(info.timbre) + ",\n  \"files\": " + jsonList(result.moved) +
-      ",\n  \"missing\": " + jsonList(notHere) + "\n}\n";
-  const fs::path manifestPath = folder / "manifest.json";
-  // Whole or not at all: a full disk leaves no empty manifest.
-  std::string manifestError;
-  if (!engine::FileUtils::getInstance()->replaceFile(manifestPath.string(), manifest.data(), manifest.size(),
-                                                     &manifestError)) {
-    engine::logError(kTag, "publish: cannot write %s: %s", manifestPath.string().c_str(), manifestError.c_str());
-  }
+  done.missing.insert(done.missing.end(), result.kept.begin(), result.kept.end());
+  // What the files were made from goes before the manifest says they are all there: a kill between
+  // the two leaves a publish the next start finishes, never a take it would publish again.
+  publishStep("afterwards");
+  for (const std::string& path : afterwards) std::remove(path.c_str());
+  writeManifest(folder, done);
 
   result.folder = folder.string() + "/";
   engine::log(kTag, "publish: %zu file(s) moved to %s", result.moved.size(), result.folder.c_str());

@@ -1,5 +1,6 @@
 // The desktop's publishing step: a finished recording's audio, score, transcription and MIDI file
-// are moved into a new folder "recordings/<date-time>/" of the writable directory, beside a manifest.
+// are moved into a new folder "recordings/<date-time>/" of the writable directory, beside a manifest;
+// resumably: a publish cut short (the program killed, a hung disk at quit) is finished at the next start.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "PublishManifest.h"
 
 namespace desktop {
 
@@ -40,14 +43,42 @@ std::string recordingsFolderOf(const std::string& writableRoot);
 // has it already); a path outside `writableRoot` counts as
 // missing (a relative one is taken from it), an empty one names no file. The transcription and MIDI
 // file the hand-over leaves beside the score (RecordingFiles.h) go along under their own names. When
-// neither the audio nor the score exists no folder is made.
+// neither the audio nor the score exists no folder is made. Files are taken only when they are
+// regular files (a link is no recording). The folder is made 0700; its manifest says "publishing",
+// with where each file comes from, before anything is moved (see mendUnfinishedPublishes).
+// `afterwards` are removed once the publish is done (the take's journal it was made from).
 PublishResult publishRecording(const std::string& writableRoot, const std::string& audioPath,
-                               const std::string& scorePath, int64_t seconds, const PublishInfo& info, std::time_t now);
+                               const std::string& scorePath, int64_t seconds, const PublishInfo& info, std::time_t now,
+                               const std::vector<std::string>& afterwards = {});
+
+// What one start did to a publish it found cut short.
+struct MendedPublish {
+  std::string folder;              // full path ending with '/'
+  std::vector<std::string> moved;  // names now in the folder (moved before or now)
+  std::vector<std::string> missing;
+  bool rolledBack = false;  // nothing could be published: the folder was removed
+};
+
+// Finishes every publish in writableRoot + "recordings/" whose manifest still says "publishing":
+// the files still at their old place are moved in (a copy across file systems that was cut short
+// is made again; a whole copy whose original was not yet removed loses the original), the manifest
+// `afterwards` are removed and the manifest is written finished; a folder left with nothing in it is removed. Also
+// removes an empty folder (a publish killed before its manifest) and the temporary file of a
+// manifest write cut short. Each mend is logged. Call once at start, before any recording.
+std::vector<MendedPublish> mendUnfinishedPublishes(const std::string& writableRoot);
+
+// Test seam: `beforeStep` is called before each step of a publish or of its mending with the
+// step's name ("recordings", "folder", "manifest publishing", "move <name>", "copy <name>" (whole
+// in "<name>.part"), "copied <name>" (renamed, the original not yet removed),
+// "afterwards", "manifest"), so that a test can end the process there. With
+// `renameCrossesFileSystems` every move is taken as one to another file system (copy and delete).
+struct PublishSeams {
+  void (*beforeStep)(const std::string& step) = nullptr;
+  bool renameCrossesFileSystems = false;
+};
+void setPublishSeams(const PublishSeams& seams);
 
 // The toast that tells the user where the recording went, or what was missing.
 std::string describePublish(const PublishResult& result);
-
-// JSON string literal of UTF-8 text (quotes, backslashes and control characters escaped).
-std::string jsonString(const std::string& text);
 
 }  // namespace desktop

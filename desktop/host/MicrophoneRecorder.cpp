@@ -27,7 +27,7 @@ bool MicrophoneRecorder::start(const std::string& wavPath) {
   started_ = true;
   wavPath_ = wavPath;
   sampleRate_ = 48000;
-  captured_ = headerAt_ = 0;
+  captured_ = headerAt_ = written_ = 0;
   writeError_ = 0;
   capturing_ = device_->open(48000, &sampleRate_);
   file_ = openPcm16Wav(wavPath_, sampleRate_, 1);
@@ -42,12 +42,21 @@ void MicrophoneRecorder::write(const int16_t* samples, size_t count) {
     return;
   }
   if (writeError_ != 0) return;  // the file keeps what it had when the disk filled
+  // The WAV's sizes count so much and no more: the samples up to it are written, then it is full.
+  const uint64_t room = wavDataLimitBytes() / sizeof(int16_t) - written_;
+  const size_t fits = count > room ? static_cast<size_t>(room) : count;
   const int fault = engine::writeFaultAtWrite(wavPath_);
   errno = 0;
-  if (fault != 0 || sf_write_short(file_, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
+  if (fault != 0 || sf_write_short(file_, samples, static_cast<sf_count_t>(fits)) != static_cast<sf_count_t>(fits)) {
     writeError_ = fault != 0 ? fault : errno != 0 ? errno : EIO;
     engine::logError(kTag, "microphone: cannot write %s: %s; writing stops here", wavPath_.c_str(),
                      std::strerror(writeError_));
+    return;
+  }
+  written_ += fits;
+  if (fits < count) {
+    writeError_ = EOVERFLOW;
+    engine::logWarning(kTag, "microphone: %s reached the largest size a WAV file can count", wavPath_.c_str());
     return;
   }
   if (captured_ - headerAt_ >= static_cast<size_t>(kHeaderSeconds) * static_cast<size_t>(sampleRate_)) {

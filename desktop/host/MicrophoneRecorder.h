@@ -56,7 +56,8 @@ class MicrophoneRecorder {
   std::vector<int16_t> samples_;  // captured while there is no file to write them to
   SNDFILE* file_ = nullptr;       // the WAV being written, or null
   size_t captured_ = 0;
-  size_t headerAt_ = 0;  // samples the header counted at its last rewrite
+  size_t headerAt_ = 0;   // samples the header counted at its last rewrite
+  uint64_t written_ = 0;  // samples in the file
   int writeError_ = 0;
   void closeDevice();
   void write(const int16_t* samples, size_t count);

@@ -58,13 +58,21 @@ void TapWriter::writeWhatTheTapHolds() {
   for (size_t n; (n = tap_->pop(block_.data(), kBlockFrames)) > 0;) {
     if (writeError_.load(std::memory_order_relaxed) != 0) continue;  // keep draining: the ring never overflows
     for (size_t i = 0; i < 2 * n; ++i) pcm_[i] = toPcm16(block_[i]);
+    // The WAV's sizes count so much and no more: the frames up to it are written, then it is full.
+    const uint64_t room = wavDataLimitBytes() / kFrameBytes - written_.load(std::memory_order_relaxed);
+    const size_t fits = n > room ? static_cast<size_t>(room) : n;
     int fault = engine::writeFaultAtWrite(path_);
     errno = 0;
-    if (fault == 0 && sf_writef_short(file_, pcm_.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n)) {
-      const uint64_t written = written_.fetch_add(n, std::memory_order_release) + n;
+    if (fault == 0 &&
+        sf_writef_short(file_, pcm_.data(), static_cast<sf_count_t>(fits)) == static_cast<sf_count_t>(fits)) {
+      const uint64_t written = written_.fetch_add(fits, std::memory_order_release) + fits;
       if (written - headerAt_ >= headerEveryFrames_) {
         syncHeader();
         headerAt_ = written;
+      }
+      if (fits < n) {
+        engine::logWarning(kTag, "mix recording: %s reached the largest size a WAV file can count", path_.c_str());
+        writeError_.store(EOVERFLOW, std::memory_order_release);
       }
     } else {
       if (fault == 0) fault = errno != 0 ? errno : EIO;

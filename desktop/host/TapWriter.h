@@ -19,6 +19,7 @@ class TapWriter {
   static constexpr size_t kBlockFrames = 4096;  // frames moved per file write
   static constexpr int kNapMs = 10;             // the writer's sleep when the ring is empty
   static constexpr int kHeaderSeconds = 2;      // of sound between rewrites of the header's sizes
+  static constexpr uint64_t kFrameBytes = 4;    // 16-bit stereo
 
   // Who writes the file: a thread of its own, or the caller of drain(). The page drains on its main
   // thread: a thread's file calls would be proxied to it anyway, and finishing would block it on a join.

@@ -6,36 +6,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/WriteFaults.h"
 
 namespace desktop {
 namespace {
-constexpr off_t kPcmWavHeaderBytes = 44;  // RIFF, fmt and data chunk heads of a PCM file
+std::atomic<uint64_t> gWavDataLimit{0};
 }  // namespace
+
+uint64_t wavDataLimitBytes() {
+  const uint64_t set = gWavDataLimit.load(std::memory_order_relaxed);
+  return set != 0 ? set : kWavDataLimitBytes;
+}
+
+void setWavDataLimitBytes(uint64_t bytes) { gWavDataLimit.store(bytes, std::memory_order_relaxed); }
 
 SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels, int* error) {
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  const int refused = engine::writeFaultAtOpen(path);
+  // A file of our own, never one a planted link points at; libsndfile gets the descriptor, so a
+  // path of any length works (it refuses names of 1 KiB and more).
   errno = 0;
-  SNDFILE* file = refused ? nullptr : sf_open(path.c_str(), SFM_WRITE, &info);
+  const int fd = engine::createNewFile(path, kRecordingFilePermissions);
+  const int openErrno = errno;
+  SNDFILE* file = fd >= 0 ? sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE) : nullptr;
+  const int sndErrno = errno;
   if (!file) {
-    const int why = refused ? refused : errno != 0 ? errno : EIO;
+    const int why = fd < 0 ? (openErrno != 0 ? openErrno : EIO) : sndErrno != 0 ? sndErrno : EIO;
     engine::logError("DesktopHost", "cannot write the recording %s: %s", path.c_str(),
-                     refused ? std::strerror(refused) : sf_strerror(nullptr));
-    // A disk too full for the header leaves an empty or torn one behind: shorter than any WAV.
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size < kPcmWavHeaderBytes) {
-      std::remove(path.c_str());
-    }
+                     fd < 0 ? std::strerror(why) : sf_strerror(nullptr));
+    // What was made here is ours: an empty or torn header is left behind by no one.
+    if (fd >= 0) std::remove(path.c_str());
     if (error) *error = why;
   }
   return file;
@@ -117,15 +127,19 @@ bool makeWavSizesTrue(const std::string& path, WavSizes* sizes, std::string* err
   }
   if (blockAlign == 0 || rate <= 0) return fail(error, "no fmt chunk before the data");
   const uint64_t dataStart = at + 8;
-  const uint64_t frames = (fileSize - dataStart) / blockAlign;
+  if (dataStart > fileSize) return fail(error, "no data chunk");
+  // Past what the sizes can count, they count what they can; nothing is cut from the file.
+  const uint64_t countable = (uint64_t{UINT32_MAX} - (dataStart - 8)) / blockAlign;
+  const uint64_t whole = (fileSize - dataStart) / blockAlign;
+  const bool tooLong = whole > countable;
+  const uint64_t frames = tooLong ? countable : whole;
   const uint64_t dataBytes = frames * blockAlign;
-  if (dataStart + dataBytes - 8 > UINT32_MAX) return fail(error, "too long for a WAV file");
   unsigned char size[4];
   writeLe32(size, static_cast<uint32_t>(dataStart + dataBytes - 8));
   bool ok = ::pwrite(fd, size, 4, 4) == 4;
   writeLe32(size, static_cast<uint32_t>(dataBytes));
   ok = ok && ::pwrite(fd, size, 4, static_cast<off_t>(at + 4)) == 4;
-  ok = ok && ::ftruncate(fd, static_cast<off_t>(dataStart + dataBytes)) == 0 && ::fsync(fd) == 0;
+  ok = ok && (tooLong || ::ftruncate(fd, static_cast<off_t>(dataStart + dataBytes)) == 0) && ::fsync(fd) == 0;
   if (!ok) return fail(error, std::strerror(errno));
   if (sizes) *sizes = WavSizes{static_cast<int64_t>(frames), rate};
   return true;

@@ -8,11 +8,24 @@
 #include <cstdint>
 #include <string>
 
+#include "recording/RecordingFiles.h"
+
 namespace desktop {
 
-// The open file (the caller closes it with sf_close), or null after one log line naming `path`,
-// with `error` (when given) set to the errno (EIO when there is none) and no empty or torn header left.
+// Creates `path` afresh (engine::createNewFile, 0600: a link planted there is replaced, never
+// followed) and opens it for writing. The open file (the caller closes it with sf_close), or null
+// after one log line naming `path`, with `error` (when given) set to the errno (EIO when there is
+// none) and no empty or torn header left.
 SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels, int* error = nullptr);
+
+// Bytes of sound a WAV's 32-bit sizes count at most, kept a little below 4 GiB (6 h 12 min of 48 kHz
+// stereo): a recording stops there (its writer reports EOVERFLOW) and keeps what it has.
+constexpr uint64_t kWavDataLimitBytes = 0xFFFF0000u;
+// The limit the writers apply: kWavDataLimitBytes, or what a test set (0 restores it). Any thread.
+uint64_t wavDataLimitBytes();
+void setWavDataLimitBytes(uint64_t bytes);
+
+constexpr uint64_t kPcmWavHeaderBytes = 44;  // RIFF, fmt and data chunk heads of a PCM file
 
 enum class RecordingEnd {
   Whole,   // every frame is in the file
@@ -30,7 +43,8 @@ struct WavSizes {
 };
 
 // Rewrites the RIFF and data sizes of the PCM WAV at `path` to cover every whole frame the file
-// holds (a torn last frame is cut off). False, with `error` saying why, when it is no PCM WAV or
+// holds (a torn last frame is cut off); of a file longer than the sizes can count, the frames they
+// can (the rest stays in the file, unread by players). False, with `error` saying why, when it is no PCM WAV or
 // cannot be read or written; the file is then left as it was.
 bool makeWavSizesTrue(const std::string& path, WavSizes* sizes, std::string* error);
 

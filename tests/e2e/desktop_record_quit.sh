@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Quitting while recording keeps the recording: under Xvfb, record, pluck three keys and quit (SIGTERM,
 # SIGINT, the back key twice): the WAV (checked with soxi) and the score are published with their
-# manifest. A recording killed with SIGKILL is a playable file, and the next start publishes it and
-# says so. Very fast toggling publishes every recording.
+# manifest. A recording killed with SIGKILL is a playable file, and the next start publishes it with
+# its score (kept by the take's journal) and says so; one killed just after record is dropped. Very
+# fast toggling publishes every recording.
 # Usage: desktop_record_quit.sh PROGRAM RESOURCES
 set -uo pipefail
 program=$1
@@ -80,7 +81,35 @@ kept=$(ls "$work"/data/recordings/*/examRecordFile.wav 2>/dev/null | head -1)
 [ -n "$kept" ] || fail "the unfinished recording was not published"
 mended=$(wav_seconds "$kept")
 awk -v a="$mended" -v b="$left" 'BEGIN { exit !(a >= b) }' || fail "the kept WAV ($mended s) lost sound ($left s before)"
-echo "SIGKILL while recording: $left s playable as left, $mended s once kept at the next start"
+# The take's journal gives the score, transcription and MIDI file too.
+grep -q "publish: 4 file(s) moved to $(dirname "$kept")/" "$work/log" || fail "after SIGKILL not all four files were published"
+score=$(ls "$(dirname "$kept")"/MyNotation*[0-9].musicxml 2>/dev/null | head -1)
+[ -n "$score" ] && [ "$(grep -c '<pitch>' "$score")" -ge 3 ] || fail "after SIGKILL the score lacks the three plucks"
+[ -z "$(ls "$work"/data | grep -E 'MyNotation|examRecordFile')" ] || fail "left in the data folder: $(ls "$work"/data)"
+# The player's alone: the data folder the program made, the recordings and their files.
+modes=$(stat -c %a "$work/data" "$work/data/recordings" "$(dirname "$kept")" | sort -u | tr '\n' ' ')
+[ "$modes" = "700 " ] || fail "folder modes $modes (700 wanted)"
+[ "$(stat -c %a "$(dirname "$kept")"/* | sort -u)" = 600 ] || fail "file modes $(stat -c %a "$(dirname "$kept")"/*)"
+echo "SIGKILL while recording: $left s playable as left, $mended s once kept at the next start, with its score"
+
+# SIGKILL within half a second of pressing record: nothing worth keeping, so nothing is published.
+rm -rf "$work/data"
+start_program
+sleep 4
+xdotool mousemove 100 340 click 1
+for _ in $(seq 40); do grep -q "****start record" "$work/log" && break; sleep 0.01; done
+kill -KILL "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+start_program
+sleep 1
+kill -TERM "$app_pid"
+wait "$app_pid"
+app_pid=""
+grep -q "(shorter than 0.5 s) is dropped" "$work/log" || fail "a recording killed at once was not dropped"
+[ -z "$(ls "$work"/data/recordings 2>/dev/null)" ] || fail "a recording killed at once was published"
+[ ! -e "$work/data/examRecordFile.wav" ] || fail "a recording killed at once was left in the data folder"
+echo "SIGKILL just after record: dropped at the next start"
 
 # Very fast toggling: every recording is published into a folder of its own, none fails, and no
 # score without its extension is left in the data folder.

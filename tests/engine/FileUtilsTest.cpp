@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,6 +66,70 @@ TEST(FileUtils, WritablePathEndsWithSeparatorAndReportsFailure) {
   EXPECT_FALSE(files->setWritablePath("/proc/gz-not-writable"));
   engine::setLogSink(nullptr);
   EXPECT_FALSE(lines.empty());
+}
+
+// The XDG base directory rules: a data folder the program makes is the user's alone (0700, whatever
+// the umask); one that is there already keeps its permissions.
+TEST(FileUtils, TheFoldersOfAWritablePathAreMadeForTheUserAlone) {
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  const engine::testing::TempDir temp("gz-files");
+  ASSERT_EQ(::mkdir((temp.path() + "/share").c_str(), 0755), 0);
+  const mode_t umask = ::umask(0);
+  const bool made = files->setWritablePath(temp.path() + "/share/guzheng/data");
+  ::umask(umask);
+  ASSERT_TRUE(made);
+  const auto modeOf = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  EXPECT_EQ(modeOf(temp.path() + "/share"), 0755u);
+  EXPECT_EQ(modeOf(temp.path() + "/share/guzheng"), 0700u);
+  EXPECT_EQ(modeOf(temp.path() + "/share/guzheng/data"), 0700u);
+}
+
+// A new file of the caller's own: an old file or a planted link (to a file, to nothing) of its name
+// is replaced, never written through; a folder, FIFO or device there is refused and stays.
+TEST(FileUtils, ANewFileReplacesAFileOrLinkAndRefusesAnythingElse) {
+  const engine::testing::TempDir temp("gz-files");
+  const std::string victim = temp.file("victim.txt");
+  writeFile(victim, "precious");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<void(const std::string&)> plant;
+    bool made;
+  };
+  const Case cases[] = {
+      {"nothing there", temp.file("a"), [](const std::string&) {}, true},
+      {"an old file", temp.file("b"), [](const std::string& p) { writeFile(p, "old"); }, true},
+      {"a link to a file", temp.file("c"), [&](const std::string& p) { ::symlink(victim.c_str(), p.c_str()); }, true},
+      {"a link to nothing", temp.file("d"),
+       [&](const std::string& p) { ::symlink(temp.file("nowhere").c_str(), p.c_str()); }, true},
+      {"a folder", temp.file("e"), [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, false},
+      {"a FIFO", temp.file("f"), [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant(c.path);
+    struct stat before {};
+    ::lstat(c.path.c_str(), &before);
+    const int fd = engine::createNewFile(c.path, 0600);
+    EXPECT_EQ(fd >= 0, c.made);
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.path.c_str(), &st), 0);
+    if (c.made) {
+      ASSERT_EQ(::write(fd, "new", 3), 3);
+      ::close(fd);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+      EXPECT_EQ(readFile(c.path), "new");
+    } else {
+      EXPECT_EQ(errno, EEXIST);
+      EXPECT_EQ(st.st_ino, before.st_ino) << "what was there stays";
+    }
+    EXPECT_EQ(readFile(victim), "precious");
+    EXPECT_NE(::access(temp.file("nowhere").c_str(), F_OK), 0) << "a dangling link was followed";
+  }
 }
 
 // A link planted where a temporary file used to be made (a fixed "<name>.tmp"), pointing at another

@@ -210,12 +210,14 @@ TEST_F(HandOverTest, ScoreThatCannotBeWrittenGivesTheToastAndNoHandOver) {
   };
   const Case cases[] = {
       {"a folder holds the score's name", [](const std::string& path) { fs::create_directory(path); }},
-      {"the disk is full", [](const std::string& path) { fs::create_symlink("/dev/full", path); }},
+      {"the disk is full",
+       [](const std::string& path) { engine::injectWriteFault(path, engine::WriteFault::DiskFull); }},
   };
   for (const Case& c : cases) {
     host.calls.clear();
     c.block(expectedScorePath());
     handOver({{0, 100, 5, 50}});
+    engine::clearWriteFaults();
     EXPECT_EQ(host.calls, std::vector<std::string>{"showToast(曲谱录制失败)"}) << c.what;
     EXPECT_TRUE(harness.logContains("saveRecord 5")) << c.what;
     std::error_code error;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "ScoreFixture.h"
@@ -60,14 +61,26 @@ TEST_F(ScoreTest, PathsThatCannotBeOpenedGiveAnErrorAndNoFile) {
   EXPECT_EQ(read.measures.size(), 3u);
 }
 
-TEST_F(ScoreTest, FullDiskIsAFailureAndTheDeviceStays) {
+// The score is always a new file of its own: a device at its name is refused (not written, not
+// removed), a link planted there is replaced (its target untouched), and the file is the player's alone.
+TEST_F(ScoreTest, TheScoreIsANewFileOfItsOwnNeverADeviceOrALinksTarget) {
   if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   buildPhrase(score());
-  EXPECT_EQ(score().saveScore("/dev/full"), MusicScoreManager::kWriteFailed);
-  EXPECT_TRUE(logged("score file /dev/full could not be written"));
+  EXPECT_EQ(score().saveScore("/dev/full"), MusicScoreManager::kCannotOpen);
+  EXPECT_TRUE(logged("score file /dev/full cannot be opened"));
   struct stat info {};
   ASSERT_EQ(stat("/dev/full", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+  std::ofstream(pathOf("target")) << "not a score";
+  std::filesystem::create_symlink(pathOf("target"), pathOf("linked"));
+  const ReadScore read = saveAndRead("linked");
+  EXPECT_EQ(read.measures.size(), 3u);
+  EXPECT_FALSE(std::filesystem::is_symlink(pathOf("linked")));
+  std::ifstream target(pathOf("target"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "not a score");
+  ASSERT_EQ(stat(pathOf("linked").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 // The file layer's injected faults: an unwritable file at open, a full disk at write; the score in

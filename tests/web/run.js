@@ -816,7 +816,7 @@ const tests = [
     },
   },
   {
-    name: 'a reload while recording keeps what was recorded',
+    name: 'a reload while recording keeps what was recorded, with its score',
     session: {viewport: kPhone},
     async run(s) {
       const ins = new Instrument(s, kPhone);
@@ -827,7 +827,10 @@ const tests = [
       await browser.loadInstrument(s, 90000, '?log=all');
       await s.page.waitForFunction(() => gzRecordings.recordings().length > 0, {timeout: 10000});
       const [rec] = await storedRecordings(s.page);
-      check(rec.audio && !rec.score, 'the unfinished recording is not kept as a sound alone: ' + JSON.stringify(rec));
+      // The take's journal kept the pluck, so the score, transcription and MIDI file come along.
+      check(rec.audio && rec.score && rec.files.some((n) => n.endsWith('-transcription.musicxml')) &&
+          rec.files.some((n) => n.endsWith('.mid')), 'the unfinished recording is not kept with its score: ' +
+          JSON.stringify(rec));
       const wav = readWav(await readStored(s.page, `/data/recordings/${rec.name}/${rec.audio}`));
       check(wav && wav.declaredFrames === wav.x.length, 'the kept WAV\'s sizes do not match its sound');
       check(wav.x.length > 2 * wav.rate, `the kept WAV lasts ${(wav.x.length / wav.rate).toFixed(2)} s`);

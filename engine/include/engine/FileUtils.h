@@ -13,7 +13,15 @@ namespace engine {
 // O_NOFOLLOW): never an existing file, never through a symbolic link planted there, never one that
 // another program writes at the same time. Returns the open descriptor (the caller closes it and
 // renames or removes the file) with `temporaryPath` set, or -1 with errno set. Any thread.
-int createTemporaryBeside(const std::string& fullPath, std::string* temporaryPath);
+// `permissions` are those of a new file (before the umask).
+int createTemporaryBeside(const std::string& fullPath, std::string* temporaryPath, int permissions = 0666);
+
+// Creates `fullPath` as a new, empty file of the caller's own (O_CREAT | O_EXCL | O_NOFOLLOW) with
+// `permissions`: a regular file or a symbolic link already of that name is unlinked first, so
+// nothing is ever written through a link planted there; anything else there (a folder, a FIFO, a
+// device) is left alone and refused (EEXIST). Returns the open descriptor (written only), or -1
+// with errno set. Any thread.
+int createNewFile(const std::string& fullPath, int permissions);
 
 class FileUtils {
  public:
@@ -28,7 +36,8 @@ class FileUtils {
   void setSearchPaths(const std::vector<std::string>& paths);
   const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
-  // The directory the app may write to, always ending with '/'. Created if missing;
+  // The directory the app may write to, always ending with '/'. Created if missing (each folder
+  // made 0700, the user's alone);
   // returns false (and logs) when it cannot be created or written.
   bool setWritablePath(const std::string& directory);
   std::string getWritablePath() const { return writablePath_; }
@@ -50,7 +59,10 @@ class FileUtils {
   // logged. `created`, when given, tells whether the temporary file could be made at all (false:
   // nothing was written).
   bool replaceFile(const std::string& fullPath, const void* data, size_t size, std::string* error,
-                   bool* created = nullptr) const;
+                   bool* created = nullptr, int permissions = 0666) const;
+  // Writes bytes to a new file at an absolute path (createNewFile, then synced); false (and logs) on
+  // failure, when nothing of it is left.
+  bool writeNewFile(const std::vector<uint8_t>& data, const std::string& fullPath, int permissions) const;
   bool createDirectory(const std::string& fullPath) const;
   bool removeFile(const std::string& fullPath) const;
 

@@ -34,8 +34,8 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// mkdir -p
-bool makeDirectories(const std::string& path) {
+// mkdir -p, each folder it makes with `permissions`
+bool makeDirectories(const std::string& path, mode_t permissions) {
   if (path.empty()) return false;
   std::string partial;
   size_t pos = 0;
@@ -43,7 +43,7 @@ bool makeDirectories(const std::string& path) {
     pos = path.find('/', pos + 1);
     partial = path.substr(0, pos);
     if (partial.empty() || isDirectory(partial)) continue;
-    if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (::mkdir(partial.c_str(), permissions) != 0 && errno != EEXIST) return false;
   }
   return isDirectory(path);
 }
@@ -90,19 +90,38 @@ std::string uniqueSuffix() {
 
 }  // namespace
 
-int createTemporaryBeside(const std::string& fullPath, std::string* temporaryPath) {
+int createTemporaryBeside(const std::string& fullPath, std::string* temporaryPath, int permissions) {
   if (const int fault = writeFaultAtOpen(fullPath)) {
     errno = fault;
     return -1;
   }
   for (int attempt = 0; attempt < 64; ++attempt) {
     const std::string candidate = fullPath + ".tmp-" + uniqueSuffix();
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(permissions));
     if (fd >= 0) {
       *temporaryPath = candidate;
       return fd;
     }
     if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int createNewFile(const std::string& fullPath, int permissions) {
+  if (const int fault = writeFaultAtOpen(fullPath)) {
+    errno = fault;
+    return -1;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::open(fullPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(permissions));
+    if (fd >= 0 || errno != EEXIST) return fd;
+    struct stat st {};
+    if (::lstat(fullPath.c_str(), &st) != 0) continue;  // gone meanwhile: try again
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) break;
+    if (::unlink(fullPath.c_str()) != 0 && errno != ENOENT) return -1;
   }
   errno = EEXIST;
   return -1;
@@ -147,7 +166,9 @@ void FileUtils::resolveSearchPaths() {
 
 bool FileUtils::setWritablePath(const std::string& directory) {
   writablePath_ = withSlash(directory);
-  if (!makeDirectories(writablePath_.substr(0, writablePath_.size() - 1))) {
+  // The folders it makes are the user's alone, as the XDG base directory rules ask of data folders;
+  // a folder that is there already keeps its permissions.
+  if (!makeDirectories(writablePath_.substr(0, writablePath_.size() - 1), 0700)) {
     logError("FileUtils", "writable path cannot be created: %s (%s)", writablePath_.c_str(), std::strerror(errno));
     return false;
   }
@@ -209,11 +230,26 @@ bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::str
   return true;
 }
 
+bool FileUtils::writeNewFile(const std::vector<uint8_t>& data, const std::string& fullPath, int permissions) const {
+  const int fd = createNewFile(fullPath, permissions);
+  if (fd < 0) {
+    logError("FileUtils", "cannot write %s (%s)", fullPath.c_str(), std::strerror(errno));
+    return false;
+  }
+  int failure = writeAll(fd, fullPath, data.data(), data.size());
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0) return true;
+  ::unlink(fullPath.c_str());
+  logError("FileUtils", "cannot write %s (%s)", fullPath.c_str(), std::strerror(failure));
+  return false;
+}
+
 bool FileUtils::replaceFile(const std::string& fullPath, const void* data, size_t size, std::string* error,
-                            bool* created) const {
+                            bool* created, int permissions) const {
   if (created) *created = false;
   std::string temporary;
-  const int fd = createTemporaryBeside(fullPath, &temporary);
+  const int fd = createTemporaryBeside(fullPath, &temporary, permissions);
   if (fd < 0) {
     if (error) *error = std::strerror(errno);
     return false;
@@ -232,7 +268,7 @@ bool FileUtils::replaceFile(const std::string& fullPath, const void* data, size_
 bool FileUtils::createDirectory(const std::string& fullPath) const {
   std::string path = fullPath;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return makeDirectories(path);
+  return makeDirectories(path, 0755);
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) const { return std::remove(fullPath.c_str()) == 0; }

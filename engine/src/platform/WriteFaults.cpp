@@ -43,7 +43,10 @@ void clearWriteFaults() {
   gActive.store(false, std::memory_order_release);
 }
 
-int writeFaultAtOpen(const std::string& path) { return faultFor(path) == WriteFault::Unwritable ? EACCES : 0; }
+int writeFaultAtOpen(const std::string& path) {
+  const WriteFault fault = faultFor(path);
+  return fault == WriteFault::Unwritable ? EACCES : fault == WriteFault::DiskFullAtOpen ? ENOSPC : 0;
+}
 
 int writeFaultAtWrite(const std::string& path) { return faultFor(path) == WriteFault::DiskFull ? ENOSPC : 0; }
 

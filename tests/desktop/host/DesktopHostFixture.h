@@ -2,6 +2,7 @@
 // directory, the toasts it showed and the onRecordFailed callbacks it posted; reading a WAV back.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include "Platform/HostBridge.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
+#include "engine/Ref.h"
 #include "engine/testing/TempDir.h"
 
 struct Wav {
@@ -22,9 +24,11 @@ struct Wav {
   std::vector<int16_t> samples;  // interleaved
 };
 
+// Opened from a descriptor, as the host writes it: libsndfile refuses names of 1 KiB and more.
 inline Wav readWav(const std::string& path) {
   Wav wav;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  SNDFILE* file = fd >= 0 ? sf_open_fd(fd, SFM_READ, &wav.info, SF_TRUE) : nullptr;
   if (!file) return wav;
   wav.samples.resize(static_cast<size_t>(wav.info.frames * wav.info.channels));
   wav.ok = sf_readf_short(file, wav.samples.data(), wav.info.frames) == wav.info.frames;
@@ -51,6 +55,7 @@ class DesktopHostFixture : public ::testing::Test {
     HostBridge::setCurrent(&host);
   }
   void TearDown() override {
+    engine::AutoreleasePool::getInstance()->clear();  // what hand-overs made (no frame loop drains it here)
     HostBridge::setCurrent(nullptr);
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
   }

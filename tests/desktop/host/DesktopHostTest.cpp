@@ -16,6 +16,7 @@
 #include "Platform/RecordAudioManager.h"
 #include "Platform/TipsController.h"
 #include "RecordingHost.h"
+#include "WavFile.h"
 #include "WritablePath.h"
 #include "app/AppShared.h"
 #include "engine/FileUtils.h"
@@ -119,6 +120,35 @@ TEST_F(DesktopHostTest, TheMicrophoneWavIsPlayableWhileWrittenAndKeepsItsSoundWh
   const Wav kept = readWav(wav);
   ASSERT_TRUE(kept.ok);
   EXPECT_EQ(kept.info.frames, beforeFault);
+  EXPECT_TRUE(std::equal(kept.samples.begin(), kept.samples.end(), input.begin()));
+}
+
+// The microphone's WAV stops at the largest size its header counts (3000 samples here), keeps them
+// all, asks the app to stop and says why.
+TEST_F(DesktopHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
+  std::vector<int16_t> input(4800);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 53) % 20000 - 10000);
+  const std::string raw = writable + "mic-in.raw";
+  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+  int halted = 0;
+  engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
+  desktop::setWavDataLimitBytes(3000 * 2);
+  host.startRecord(writable + "take");
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (host.recorder().capturedSamples() < input.size() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    host.pump();
+  }
+  host.stopRecord();
+  desktop::setWavDataLimitBytes(0);
+  EXPECT_EQ(halted, 1);
+  EXPECT_EQ(recordFailed, 0);
+  EXPECT_EQ(toasts, std::vector<std::string>{"录音已达 WAV 文件的最大长度（4 GiB，约 6 小时 12 分），录音已停止"});
+  const Wav kept = readWav(writable + "take.wav");
+  ASSERT_TRUE(kept.ok);
+  ASSERT_EQ(kept.info.frames, 3000);
   EXPECT_TRUE(std::equal(kept.samples.begin(), kept.samples.end(), input.begin()));
 }
 
@@ -321,6 +351,27 @@ TEST_F(DesktopHostTest, ManyRecordingsInOneSecondArePublishedIntoFoldersOfTheirO
   EXPECT_EQ(readFile(refused.kept[0]), "audio");
   EXPECT_EQ(desktop::describePublish(refused).rfind("发布失败（Not a directory）：已保留在 " + writable + "：", 0), 0u)
       << desktop::describePublish(refused);
+}
+
+// Anything already named like the second in recordings/ (a file, a link, a folder) is passed over
+// for the next free name, and stays as it was.
+TEST_F(DesktopHostTest, ANameOfTheSecondAlreadyTakenByAFileGivesTheNextFreeName) {
+  const std::time_t when = 1700000000;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string recordings = writable + "recordings/";
+  fs::create_directories(recordings);
+  std::ofstream(recordings + stamp) << "a file of the player's";
+  fs::create_symlink("/nonexistent", recordings + stamp + "-2");
+  std::ofstream(writable + "examRecordFile.wav") << "audio";
+  const desktop::PublishResult result =
+      desktop::publishRecording(writable, writable + "examRecordFile.wav", "", 3, {}, when);
+  EXPECT_EQ(result.folder, recordings + stamp + "-3/");
+  EXPECT_EQ(readFile(result.folder + "examRecordFile.wav"), "audio");
+  EXPECT_EQ(readFile(recordings + stamp), "a file of the player's");
+  EXPECT_TRUE(fs::is_symlink(recordings + stamp + "-2"));
 }
 
 TEST(PublishInfo, NamesTheKeyAndTimbreThePlayerHasChosen) {

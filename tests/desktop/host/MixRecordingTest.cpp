@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -18,19 +19,31 @@
 
 #include "DesktopHostBridge.h"
 #include "DesktopHostFixture.h"
+#include "LocalPublisher.h"
 #include "Platform/RecordAudioManager.h"
 #include "RecordingHost.h"
 #include "TapWriter.h"
+#include "WavFile.h"
 #include "engine/AudioEngine.h"
 #include "engine/AudioTap.h"
+#include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
+#include "engine/WriteFaults.h"
+#include "engine/testing/TempDir.h"
+#include "recording/MusicScoreManager.h"
+#include "recording/RecordFinishedLayer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kRate = 48000;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 constexpr int kBuffer = 256;  // frames per device buffer
 
 // The WAV's 16-bit value of a mixed sample: scaled by 32767, rounded to nearest, clipped.
@@ -194,7 +207,7 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
        desktop::DesktopHostBridge::kNoSoundNotice, true},
       {"a folder where the file goes", [](const std::string& wav) { fs::create_directories(wav); },
        desktop::DesktopHostBridge::kNotSavedNotice, false},
-      {"a full disk", [](const std::string& wav) { fs::create_symlink("/dev/full", wav); },
+      {"a full disk", [](const std::string& wav) { engine::injectWriteFault(wav, engine::WriteFault::DiskFullAtOpen); },
        "磁盘已满（" + writable + "），无法录音", false},
   };
   for (const Case& c : cases) {
@@ -207,6 +220,7 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
     recordFailed = 0;
     host.prepareRecord();
     host.startRecord(writable + "take");
+    engine::clearWriteFaults();
     EXPECT_EQ(toasts, std::vector<std::string>{c.toast});
     EXPECT_EQ(recordFailed, 1);
     host.stopRecord();
@@ -249,6 +263,120 @@ TEST_F(MixRecordingTest, AWriteFailingMidwayKeepsWhatWasWrittenWithATrueHeader) 
   bool named = false;
   for (const std::string& line : log.lines) named |= line.find("cannot write all of the recording " + writable) == 0;
   EXPECT_TRUE(named);
+}
+
+// A WAV's 32-bit sizes count a little under 4 GiB (6 h 12 min): the recording stops there (the
+// limit is 0.5 s here), keeps every frame up to it with a true header, and the notice says why.
+TEST_F(MixRecordingTest, ARecordingStopsAtTheLargestWavItsHeaderCanCountAndKeepsItAll) {
+  desktop::setWavDataLimitBytes(4 * kRate / 2);
+  int halted = 0;
+  engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
+  audio().playEffect(writable + "noise.wav", true);
+  host.startRecord(writable + "take");
+  render(kRate);
+  for (int i = 0; i < 200 && host.mixRecorder().writeError() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  host.pump();  // the program's pump asks the app to stop, as for a full disk
+  EXPECT_EQ(halted, 1);
+  host.stopRecord();
+  desktop::setWavDataLimitBytes(0);
+  EXPECT_EQ(recordFailed, 0);
+  EXPECT_EQ(toasts, std::vector<std::string>{"录音已达 WAV 文件的最大长度（4 GiB，约 6 小时 12 分），录音已停止"});
+  const Wav kept = readWav(writable + "take.wav");
+  ASSERT_TRUE(kept.ok);
+  ASSERT_EQ(kept.info.frames, kRate / 2);
+  EXPECT_EQ(fs::file_size(writable + "take.wav"), 44u + 2u * kRate);
+  for (sf_count_t i = 0; i < 2 * kept.info.frames; ++i) ASSERT_EQ(kept.samples[i], pcm16(rendered[i])) << i;
+}
+
+// A link planted at any of a recording's files, pointing at a file of someone else's: the recording
+// replaces the link and writes its own file, the link's target stays as it was, and what is
+// published is the recording's own files, the player's alone (folders 0700, files 0600, whatever
+// the umask).
+TEST_F(MixRecordingTest, LinksPlantedAtTheRecordingsFilesAreNeitherFollowedNorPublished) {
+  static const engine::testing::TempDir elsewhere("gz-victim");
+  const std::string victim = elsewhere.path() + "/victim";
+  // The score's name holds the second of its hand-over: links for this one and the next few.
+  const auto scoreNames = [](const std::string& suffix) {
+    std::vector<std::string> names;
+    for (int ahead = 0; ahead < 4; ++ahead) {
+      const engine::LocalTime t = engine::localTime(std::time(nullptr) + ahead);
+      char name[48];
+      std::snprintf(name, sizeof name, "MyNotation%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                    t.second);
+      names.push_back(name + suffix);
+    }
+    return names;
+  };
+  for (const std::vector<std::string>& planted :
+       {std::vector<std::string>{"examRecordFile.wav"}, std::vector<std::string>{"examRecordFile.take"}, scoreNames(""),
+        scoreNames("-transcription.musicxml"), scoreNames("-performance.mid")}) {
+    SCOPED_TRACE(planted[0]);
+    fs::remove_all(writable + "recordings");
+    std::ofstream(victim) << "someone else's";
+    for (const std::string& name : planted) fs::create_symlink(victim, writable + name);
+    RecordAudioManager* recorder = RecordAudioManager::getInstance();
+    PerformanceTake take;
+    NoteList notes;
+    MusicScoreManager::getInstance()->createScore(60, TIME_2_4);
+    take.clear();
+    recorder->prepareRecord();
+    recorder->startRecord();
+    audio().playEffect(writable + "noise.wav", false);
+    take.add(TakeEvent::Pluck, 10, 7, 62);
+    notes.pushBack(Note::create(10, 100, 110, 7, 255, 62));
+    render(kRate / 2);
+    take.endTick = 128;
+    recorder->stopRecord(true);
+    const mode_t umask = ::umask(0);
+    RecordFinishedLayer::create(0.5f, &notes, &take);
+    ::umask(umask);
+
+    EXPECT_EQ(readFile(victim), "someone else's");
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(writable + "recordings")) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    const auto modeOf = [](const fs::path& path) {
+      struct stat st {};
+      return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0u;
+    };
+    EXPECT_EQ(modeOf(writable + "recordings") & 07777, 0700u);
+    EXPECT_EQ(modeOf(folders[0]) & 07777, 0700u);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folders[0])) {
+      SCOPED_TRACE(entry.path().filename().string());
+      EXPECT_TRUE(S_ISREG(modeOf(entry.path()))) << "a link was published";
+      EXPECT_EQ(modeOf(entry.path()) & 07777, 0600u);
+      ++files;
+    }
+    EXPECT_EQ(files, 5) << "the sound, score, transcription, MIDI file and manifest";
+    EXPECT_EQ(readWav((folders[0] / "examRecordFile.wav").string()).info.frames, kRate / 2);
+    for (const auto& entry : fs::directory_iterator(writable)) {
+      const std::string name = entry.path().filename().string();
+      const bool unused = std::find(planted.begin(), planted.end(), name) != planted.end() && entry.is_symlink();
+      if (unused) fs::remove(entry.path());  // a link for a second the hand-over did not fall in
+      EXPECT_TRUE(name == "recordings" || name == "noise.wav" || unused) << name << " was left behind";
+    }
+  }
+}
+
+// libsndfile refuses a file name of 1 KiB or more; the WAV is opened from a descriptor, so a data
+// folder with a long path records and publishes as any other.
+TEST_F(MixRecordingTest, ADataFolderWithAPathOfOverAThousandCharactersRecordsAndPublishes) {
+  std::string deep = writable;
+  while (deep.size() < 1100) deep += std::string(60, 'd') + "/";
+  ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(deep));
+  audio().playEffect(writable + "noise.wav", true);
+  host.startRecord(deep + "examRecordFile");
+  render(kRate / 4);
+  host.stopRecord();
+  EXPECT_EQ(recordFailed, 0);
+  EXPECT_TRUE(toasts.empty()) << toasts[0];
+  EXPECT_EQ(readWav(deep + "examRecordFile.wav").info.frames, kRate / 4);
+  const desktop::PublishResult published =
+      desktop::publishRecording(deep, deep + "examRecordFile.wav", "", 0, {}, std::time(nullptr));
+  EXPECT_EQ(published.moved, std::vector<std::string>{"examRecordFile.wav"});
+  EXPECT_EQ(readWav(published.folder + "examRecordFile.wav").info.frames, kRate / 4);
 }
 
 // No room even for the header (the file is capped at 16 bytes here): no empty file is left behind,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "TapWriter.h"
 #include "WavFile.h"
 #include "engine/AudioTap.h"
+#include "recording/MusicScoreManager.h"
+#include "recording/TakeJournal.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +148,26 @@ TEST_F(UnfinishedRecordingTest, MendingTheSizesCoversEveryWholeFrameOrSaysWhyNot
   }
 }
 
+// A file past what a WAV's sizes can count (a sparse 5 GiB file here): the sizes count what they
+// can and nothing is cut from the file.
+TEST_F(UnfinishedRecordingTest, MendingAWavPastFourGibCountsWhatTheSizesCanAndCutsNothing) {
+  const std::string path = writable + "long.wav";
+  writeKilledWav(path, 0, 0);
+  constexpr uint64_t kFiveGib = uint64_t{5} << 30;
+  fs::resize_file(path, kFiveGib);
+  desktop::WavSizes sizes;
+  std::string error;
+  ASSERT_TRUE(desktop::makeWavSizesTrue(path, &sizes, &error)) << error;
+  EXPECT_EQ(sizes.frames, static_cast<int64_t>((uint64_t{UINT32_MAX} - 36) / 4));
+  EXPECT_EQ(fs::file_size(path), kFiveGib);
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  EXPECT_EQ(info.frames, sizes.frames);
+  sf_close(file);
+  fs::remove(path);
+}
+
 TEST_F(UnfinishedRecordingTest, AtStartAnUnfinishedRecordingIsPublishedAndThePlayerToldWhere) {
   const std::string wav = writable + "examRecordFile.wav";
   host.keepUnfinishedRecording(wav);  // none there: nothing happens
@@ -171,6 +194,92 @@ TEST_F(UnfinishedRecordingTest, AtStartAnUnfinishedRecordingIsPublishedAndThePla
   for (const std::string& line : log.lines)
     logged |= line == "an unfinished recording was kept: " + folders[0].string() + "/examRecordFile.wav";
   EXPECT_TRUE(logged);
+}
+
+// The program died while recording, without a word (SIGKILL, the X server gone): its take's
+// journal holds the events up to the host's last pump, the last line perhaps cut in two, and a
+// tremolo still sounding. The next start publishes the score, transcription and MIDI file with the
+// sound; a recording the program did not outlive by half a second is dropped instead.
+TEST_F(UnfinishedRecordingTest, AtStartTheTakesJournalGivesTheScoreTooAndARecordingUnderHalfASecondIsDropped) {
+  struct Case {
+    const char* what;
+    int frames;     // of sound in the WAV; -1: a WAV of no bytes (killed before its header)
+    bool withTake;  // plucks and a tremolo in the journal
+    bool kept;
+  };
+  const Case cases[] = {
+      {"killed after 3 s of playing", 3 * kRate, true, true},
+      {"killed after 0.2 s", kRate / 5, false, false},
+      {"killed before the header was written", -1, false, false},
+      {"killed after 0.6 s, nothing played", kRate * 3 / 5, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(writable + "recordings");
+    const std::string wav = writable + "examRecordFile.wav", journal = writable + "examRecordFile.take";
+    if (c.frames < 0)
+      std::ofstream(wav, std::ios::binary).flush();
+    else
+      writeKilledWav(wav, c.frames, 3);
+    PerformanceTake take;
+    MusicScoreManager::getInstance()->createScore(60, TIME_2_4);
+    take.clear();
+    take.biandiao = 2;
+    ASSERT_TRUE(TakeJournal::getInstance()->open(journal));
+    if (c.withTake) {
+      take.add(TakeEvent::Pluck, 64, 4, 52);
+      take.add(TakeEvent::TremoloStart, 300, 9, 64);
+      take.add(TakeEvent::Pluck, 500, 12, 69);
+      host.pump();                              // the events reach the file at the host's pump
+      take.add(TakeEvent::Pluck, 700, 13, 71);  // after the last pump: lost with the program
+    }
+    TakeJournal::getInstance()->close();                               // as the kill leaves it: no end, no score
+    if (c.withTake) std::ofstream(journal, std::ios::app) << "e 0 7";  // a line cut short
+
+    toasts.clear();
+    LogCapture log;
+    host.keepUnfinishedRecording(wav);
+    EXPECT_FALSE(fs::exists(wav));
+    EXPECT_FALSE(fs::exists(journal));
+    if (!c.kept) {
+      EXPECT_FALSE(fs::exists(writable + "recordings")) << "nothing is published";
+      EXPECT_TRUE(toasts.empty());
+      bool said = false;
+      for (const std::string& line : log.lines)
+        said |= line.find("(shorter than 0.5 s) is dropped") != std::string::npos;
+      EXPECT_TRUE(said);
+      continue;
+    }
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(writable + "recordings")) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0], desktop::DesktopHostBridge::kUnfinishedKeptNotice + folders[0].string() + "/");
+    EXPECT_EQ(readWav((folders[0] / "examRecordFile.wav").string()).info.frames, c.frames);
+    const std::string manifest = readBytes((folders[0] / "manifest.json").string());
+    EXPECT_NE(manifest.find("\"missing\": []"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("\"duration\": " + std::to_string(c.frames / kRate)), std::string::npos) << manifest;
+    std::string score, transcription, midi;
+    for (const auto& entry : fs::directory_iterator(folders[0])) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > 24 && name.compare(name.size() - 23, 23, "-transcription.musicxml") == 0)
+        transcription = readBytes(entry.path().string());
+      else if (name.size() > 9 && name.compare(name.size() - 9, 9, ".musicxml") == 0)
+        score = readBytes(entry.path().string());
+      else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mid") == 0)
+        midi = readBytes(entry.path().string());
+    }
+    ASSERT_FALSE(score.empty());
+    ASSERT_FALSE(transcription.empty());
+    ASSERT_EQ(midi.rfind("MThd", 0), 0u);
+    // Two plucks and the tremolo, which the stop that never came would have ended at 3 s.
+    size_t pitches = 0;
+    for (size_t at = 0; (at = score.find("<pitch>", at)) != std::string::npos; ++at) ++pitches;
+    EXPECT_EQ(pitches >= 3, c.withTake) << score;
+    const std::string recovered =
+        c.withTake ? "a recovered take of 3.0 s: 4 events, 3 notes" : "a recovered take of 0.6 s: 0 events, 0 notes";
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), recovered), log.lines.end()) << recovered;
+  }
 }
 
 TEST(QuitDeadline, WorkThatEndsInTimeReturnsAndWorkThatHangsEndsTheProcessSayingSo) {

@@ -1,0 +1,145 @@
+// At start: every folder of recordings/ whose manifest still says "publishing" is finished from
+// what that manifest lists; what a publish cut short leaves besides (an empty folder, a manifest's
+// temporary file, a copy not yet whole) is removed.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "LocalPublisher.h"
+#include "PublishFiles.h"
+#include "WritablePath.h"
+#include "engine/Log.h"
+
+namespace desktop {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTag = "DesktopHost";
+
+std::string readWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names publishing gives its folders: "20270103-065220", "-2" ...
+bool isStampName(const std::string& name) {
+  static const std::regex stamp("[0-9]{8}-[0-9]{6}(-[0-9]+)?");
+  return std::regex_match(name, stamp);
+}
+
+// A manifest is a file like any other in the data folder: only files of the data folder are moved
+// or removed by it, and only into the folder itself.
+bool isPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Finishes one folder from its "publishing" manifest.
+MendedPublish finishFolder(const std::string& root, const fs::path& folder, const PublishManifest& manifest) {
+  MendedPublish mended;
+  mended.folder = folder.string() + "/";
+  PublishManifest done = manifest;
+  done.publishing = false;
+  done.files.clear();
+  std::error_code error;
+  for (size_t i = 0; i < manifest.files.size(); ++i) {
+    const std::string& name = manifest.files[i];
+    const fs::path from = pathInsideRoot(root, manifest.from[i]);
+    if (!isPlainName(name) || from.empty()) {
+      engine::logWarning(kTag, "publish mended: %s names \"%s\" from \"%s\"; not taken", folder.c_str(), name.c_str(),
+                         manifest.from[i].c_str());
+      done.missing.push_back(manifest.from[i]);
+      continue;
+    }
+    const fs::path to = folder / name;
+    fs::remove(folder / (name + kPartSuffix), error);  // a copy cut short: made again from the original
+    bool there = isOwnRegularFile(to);
+    if (there && isOwnRegularFile(from)) {
+      // The copy got its name only once whole: the original is the one left over. A file of another
+      // size at the old place is something else (a new recording) and stays.
+      if (fs::file_size(from, error) == fs::file_size(to, error)) {
+        publishStep("remove copied " + name);
+        fs::remove(from, error);
+        engine::log(kTag, "publish mended: %s was copied whole to %s; the original is removed", from.c_str(),
+                    mended.folder.c_str());
+      }
+    } else if (!there && isOwnRegularFile(from)) {
+      std::string why;
+      there = moveFile(from, folder, name, &why);
+      if (!there) {
+        const std::string kept =
+            keepInPlace(from.string(), name == manifest.score ? kScoreExtension : "", folder.filename().string());
+        done.missing.push_back(kept);
+      }
+    } else if (!there) {
+      done.missing.push_back(from.string());
+    }
+    if (there) {
+      done.files.push_back(name);
+    } else {
+      for (std::string* field : {&done.audio, &done.score, &done.transcription, &done.midi})
+        if (*field == name) field->clear();
+    }
+  }
+  mended.moved = done.files;
+  mended.missing = done.missing;
+  publishStep("afterwards");
+  for (const std::string& path : manifest.afterwards) {
+    const std::string inside = pathInsideRoot(root, path);
+    if (!inside.empty() && isOwnRegularFile(inside)) fs::remove(inside, error);
+  }
+  if (done.files.empty()) {
+    fs::remove(folder / "manifest.json", error);
+    fs::remove(folder, error);
+    mended.rolledBack = true;
+    engine::logWarning(kTag, "publish mended: nothing of %s could be published; the folder is removed",
+                       mended.folder.c_str());
+  } else {
+    writeManifest(folder, done);
+    engine::logWarning(kTag, "publish mended: a publish cut short is finished in %s (%zu file(s))",
+                       mended.folder.c_str(), done.files.size());
+  }
+  return mended;
+}
+
+}  // namespace
+
+std::vector<MendedPublish> mendUnfinishedPublishes(const std::string& writableRoot) {
+  std::vector<MendedPublish> mended;
+  const fs::path recordings = recordingsFolderOf(writableRoot);
+  std::error_code error;
+  std::vector<fs::path> folders;
+  for (fs::directory_iterator it(recordings, error), end; !error && it != end; it.increment(error)) {
+    if (it->symlink_status(error).type() == fs::file_type::directory) folders.push_back(it->path());
+  }
+  std::sort(folders.begin(), folders.end());
+  for (const fs::path& folder : folders) {
+    // The temporary file of a manifest write cut short: the manifest is the old one, or none.
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind("manifest.json.tmp-", 0) == 0 && isOwnRegularFile(it->path())) {
+        fs::remove(it->path(), error);
+        engine::log(kTag, "publish mended: removed %s, a manifest write cut short", it->path().c_str());
+      }
+    }
+    const fs::path manifestPath = folder / "manifest.json";
+    if (!isOwnRegularFile(manifestPath)) {
+      // Killed between making the folder and saying what goes in: nothing went in.
+      if (isStampName(folder.filename().string()) && fs::is_empty(folder, error) && ::rmdir(folder.c_str()) == 0) {
+        engine::log(kTag, "publish mended: removed the empty folder %s, a publish cut short before it began",
+                    folder.c_str());
+      }
+      continue;
+    }
+    PublishManifest manifest;
+    if (!readManifest(readWhole(manifestPath), &manifest) || !manifest.publishing) continue;
+    mended.push_back(finishFolder(writableRoot, folder, manifest));
+  }
+  return mended;
+}
+
+}  // namespace desktop
