@@ -9,6 +9,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
+#include "help/RotateLayer.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ ZitherScene_iPhone::ZitherScene_iPhone() {
 
 ZitherScene_iPhone::~ZitherScene_iPhone() {
   engine::NotificationCenter::getInstance()->removeAllObservers(this);
+  if (recordingAlert != nullptr) recordingAlert->setRotateLayerDelegate(nullptr);
   if (biaojiArray != nullptr) biaojiArray->release();
   // songNotes stays alive for the process: other scenes keep reading it after this one goes.
 }
