@@ -192,10 +192,11 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
   const Case cases[] = {
       {"no audio device", [](const std::string&) { audio().useNullBackend(); },
        desktop::DesktopHostBridge::kNoSoundNotice, true},
+      // What is no regular file is refused before it is opened, named in the notice.
       {"a folder where the file goes", [](const std::string& wav) { fs::create_directories(wav); },
-       desktop::DesktopHostBridge::kNotSavedNotice, false},
-      {"a full disk", [](const std::string& wav) { fs::create_symlink("/dev/full", wav); },
-       "磁盘已满（" + writable + "），无法录音", false},
+       "无法录音：" + writable + "take.wav 是文件夹，不是普通文件", false},
+      {"a link to a device", [](const std::string& wav) { fs::create_symlink("/dev/full", wav); },
+       "无法录音：" + writable + "take.wav 是设备文件，不是普通文件", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
