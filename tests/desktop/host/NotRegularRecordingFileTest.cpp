@@ -95,7 +95,11 @@ TEST_F(NotRegularRecordingFileTest, IsNeitherOpenedNorCalledKeptNorDeleted) {
 // The check follows links only to refuse what they lead to: a regular file there is recorded into
 // as before (here without a microphone, which says so instead).
 TEST_F(NotRegularRecordingFileTest, ARegularFileThereIsNoReasonToRefuse) {
-  { std::FILE* f = std::fopen((writable + "examRecordFile.wav").c_str(), "wb"); ASSERT_NE(f, nullptr); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen((writable + "examRecordFile.wav").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
   host.prepareRecord();
   host.startRecord(writable + "examRecordFile");
   ASSERT_EQ(toasts.size(), 1u);
