@@ -239,8 +239,9 @@ void ZitherScene_iPhone::leaveForScene(engine::Ref* sender, engine::Scene* targe
   auto* sideMenu = dynamic_cast<engine::Menu*>(board != nullptr ? board->getChildByTag(kSideMenuTag) : nullptr);
   if (sideMenu != nullptr) sideMenu->setEnabled(false);
   if (target != nullptr) {
-    // Fingers still on the strings lift on the page that covers them: they are let go here.
-    releaseEveryFinger();
+    // Fingers still on the strings lift on the page that covers them: they are let go here (a
+    // demonstration's presses are its own).
+    if (!isDemonstrating()) releaseEveryFinger();
     engine::Director::getInstance()->pushScene(target);  // the side menu comes back on with onEnter
     return;
   }
