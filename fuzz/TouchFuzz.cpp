@@ -39,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every sound of the last input is stopped; the decoded samples stay, so the scene's preload of
   // them finds them ready (decoding them again was most of an input's time).
   audio->useNullBackend();
+  // A page the last input opened (song list, help) goes with the instrument under it: the new
+  // scene replaces the only one left, so no scene, listener or sound piles up from input to input.
+  engine::Director* director = engine::Director::getInstance();
+  while (director->getSceneStackSize() > 1) director->popScene();
   engine::Scene* scene = ZitherScene_iPhone::createScene();
   gHarness->runScene(scene);
   ZitherScene_iPhone* zither = nullptr;
