@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace desktop {
 namespace {
@@ -89,7 +90,9 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
         *error = "option " + name + " needs a directory";
         return ParseResult::Error;
       }
-      (name == "--resources" ? options.resources : options.data) = value;
+      // The data folder is joined to file names later and handed to the host as it stands: taken
+      // absolute now, a relative one names the same folder everywhere.
+      (name == "--resources" ? options.resources : options.data) = name == "--data" ? absoluteFolder(value) : value;
     } else {
       *error = "unknown option \"" + args[i] + "\"";
       return ParseResult::Error;
@@ -97,6 +100,16 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
   }
   *out = options;
   return ParseResult::Run;
+}
+
+std::string absoluteFolder(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+  if (error) return folder;
+  std::filesystem::path out;
+  for (const std::filesystem::path& part : absolute)
+    if (part != ".") out /= part;
+  return out.string();
 }
 
 std::string usageText(const std::string& program) {

@@ -32,6 +32,11 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
 
 std::string usageText(const std::string& program);
 
+// `folder` made absolute against the working directory, its "." parts dropped ("./d/" -> "/cwd/d/");
+// ".." parts stay, since a link before them decides where they lead. Unchanged when the working
+// directory cannot be read.
+std::string absoluteFolder(const std::string& folder);
+
 // The smallest window the program opens from a remembered size: a damaged settings file must not
 // give a window too small to see or use.
 constexpr int kMinWindowWidth = 480;

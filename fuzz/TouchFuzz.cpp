@@ -1,6 +1,7 @@
 // Fuzzes the instrument's touch recognisers with touch sequences read from the input (up to ten
-// fingers, began/moved/ended/cancelled, frames between): once every finger has lifted no looping
-// sound is left unstopped and no string is left pressed, rested on, touched or bent.
+// fingers, began/moved/ended/cancelled, pauses between): once every finger has lifted no looping
+// sound is left unstopped and no string is left pressed, rested on, touched or bent. Nothing in it
+// waits for real time: pauses move the harness's clock.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input(data, size);
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-  audio->reset();
+  // Every sound of the last input is stopped; the decoded samples stay, so the scene's preload of
+  // them finds them ready (decoding them again was most of an input's time).
+  audio->useNullBackend();
+  // A page the last input opened (song list, help) goes with the instrument under it: the new
+  // scene replaces the only one left, so no scene, listener or sound piles up from input to input.
+  engine::Director* director = engine::Director::getInstance();
+  while (director->getSceneStackSize() > 1) director->popScene();
   engine::Scene* scene = ZitherScene_iPhone::createScene();
   gHarness->runScene(scene);
   ZitherScene_iPhone* zither = nullptr;
@@ -64,13 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       down.erase(id);
       gHarness->touchesCancelled(points);
     } else if (kind == 4) {
-      gHarness->step(1.0f / 60, input.range(1, 30));
+      // A pause of 1..30 frames' time, in one frame of that length: the harness's clock jumps, and
+      // what waits on time (ring-outs, fades, the labels' and marks' actions) gets there at once.
+      gHarness->step(input.range(1, 30) / 60.0f);
     }
   }
   std::vector<engine::TouchPoint> last;
   for (const auto& finger : down) last.push_back({finger.first, finger.second});
   if (!last.empty()) gHarness->touchesEnded(last);
-  gHarness->step(1.0f / 60, 10);
+  gHarness->step(10 / 60.0f);
 
   std::set<int> stopped;
   for (const engine::AudioCall& call : audio->getCallRecord()) {

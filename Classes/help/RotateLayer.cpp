@@ -1,5 +1,5 @@
-// The alert layer: waiting picture or the three-button choice (demonstration, practice, cancel),
-// laid out for phone or tablet pictures.
+// The alert layer: waiting picture or a three-button choice (the lesson's: demonstration, practice,
+// cancel; or another set of pictures), laid out for phone or tablet pictures.
 #include "help/RotateLayer.h"
 
 #include <algorithm>
@@ -22,6 +22,11 @@ constexpr float kTitleBelowTopPhone = 132;
 constexpr float kTitleBelowTopTablet = 140;
 constexpr float kTitleFontSize = 24;
 const engine::Color3B kTitleInk(0x5a, 0x1e, 0x14);
+
+const RotateChoicePictures kLessonChoicePhone = {
+    "xuan_bg_iphone-hd.png", {"white1_iphone-hd.png", "white2_iphone-hd.png", "white3_iphone-hd.png"}};
+const RotateChoicePictures kLessonChoiceTablet = {"xuan_bg_ipad.png",
+                                                  {"white1_ipad-hd.png", "white2_ipad-hd.png", "white3_ipad-hd.png"}};
 
 }  // namespace
 
@@ -51,18 +56,20 @@ void RotateLayer::showWithWhichAlertView(int type) {
     }
     return;
   }
-  if (type != RotateAlertChoice) return;
+  if (type == RotateAlertChoice) showChoice(kLessonChoicePhone, kLessonChoiceTablet);
+}
 
-  choiceBackground = engine::Sprite::create(phonePictures ? "xuan_bg_iphone-hd.png" : "xuan_bg_ipad.png");
+void RotateLayer::showChoice(const RotateChoicePictures& phone, const RotateChoicePictures& tablet) {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const RotateChoicePictures& pictures = phonePictures ? phone : tablet;
+  choiceBackground = engine::Sprite::create(pictures.background);
   if (choiceBackground == nullptr) return;
-  choiceBackground->setPosition(centre);
+  choiceBackground->setPosition(win.width / 2, win.height / 2);
   addChild(choiceBackground, 1);
 
-  static const char* const kPhoneButtons[3] = {"white1_iphone-hd.png", "white2_iphone-hd.png", "white3_iphone-hd.png"};
-  static const char* const kTabletButtons[3] = {"white1_ipad-hd.png", "white2_ipad-hd.png", "white3_ipad-hd.png"};
   engine::MenuItemImage* buttons[3] = {};
   for (int b = 0; b < 3; ++b) {
-    const char* file = phonePictures ? kPhoneButtons[b] : kTabletButtons[b];
+    const char* file = pictures.buttons[b];
     buttons[b] = engine::MenuItemImage::create(file, file, file, [this](engine::Ref* sender) { buttonAction(sender); });
     if (buttons[b] != nullptr) buttons[b]->setTag(b + 1);
   }

@@ -13,6 +13,13 @@ enum RotateAlertType {
   RotateAlertChoice = 2,   // three-button choice
 };
 
+// The pictures of one three-button choice: the background with its heading drawn on it, and buttons
+// 1..3, each picture serving as normal, selected and disabled image. Names, not owned.
+struct RotateChoicePictures {
+  const char* background;
+  const char* buttons[3];
+};
+
 class RotateLayer : public engine::LayerColor {
  public:
   static constexpr int kChoiceMenuZ = 10;
@@ -22,8 +29,12 @@ class RotateLayer : public engine::LayerColor {
   static RotateLayer* createWithColor(const engine::Color4B& color);
   bool initWithColor(const engine::Color4B& color) override;
 
-  // Shows the picture of `type` (RotateAlertType); other values add nothing.
+  // Shows the picture of `type` (RotateAlertType); other values add nothing. The choice is the
+  // lesson's (demonstration, practice, cancel).
   void showWithWhichAlertView(int type);
+  // Shows a three-button choice of other pictures, laid out as the lesson's; `phone` or `tablet`
+  // as phonePictures says. choiceBackground stays null when its background picture is missing.
+  void showChoice(const RotateChoicePictures& phone, const RotateChoicePictures& tablet);
   // Names what the choice is about (a song's title) under the choice's heading; nothing when the
   // choice is not shown or `title` is empty.
   void showChoiceTitle(const std::string& title);

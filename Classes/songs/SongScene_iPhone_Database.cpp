@@ -1,9 +1,11 @@
 // The song database: the working copy refreshed from the resource when it changed (written to a
-// temporary file and renamed into place), the song table and the notes of one song.
+// temporary file and renamed into place), the song table and the notes of one song. A damaged or
+// hostile library cannot hold the main thread: every read is bounded, and its tables must be tables.
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,11 +127,6 @@ const char* textColumn(sqlite3_stmt* statement, int column) {
   return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
-// Logs why stepping stopped when it was not the end of the rows.
-void logStepEnd(sqlite3* db, int result, const char* what) {
-  if (result != SQLITE_DONE) engine::logWarning(kTag, "reading %s stopped: %s", what, sqlite3_errmsg(db));
-}
-
 // Logs that the song library could not be read, naming the file and SQLite's words, and hands the
 // words to `failure` when given.
 void failed(const OpenedDatabase& opened, const std::string& sqliteMessage, std::string* failure) {
@@ -142,6 +139,64 @@ void failed(const OpenedDatabase& opened, const std::string& sqliteMessage, std:
   engine::logError(kTag, "song library %s%s could not be read: %s", opened.path.c_str(), copyOf.c_str(),
                    message.c_str());
   if (failure != nullptr && failure->empty()) *failure = message;
+}
+
+// Bounds the work of every statement on a connection: SQLite calls back every kStepsPerCheck steps
+// of its virtual machine, and a read past kMaxChecks callbacks is interrupted. A read of the shipped
+// library takes under 1,200 steps (about one per note scanned, sixteen per song listed); one of a
+// thousand times as many songs or notes still fits.
+class QueryBudget {
+ public:
+  static constexpr int kStepsPerCheck = 1000;
+  static constexpr int kMaxChecks = 5000;  // five million steps, a fraction of a second
+
+  // Installed on `db` for as long as it is open (close it before this goes).
+  explicit QueryBudget(sqlite3* db) { sqlite3_progress_handler(db, kStepsPerCheck, &QueryBudget::onProgress, this); }
+  QueryBudget(const QueryBudget&) = delete;
+  QueryBudget& operator=(const QueryBudget&) = delete;
+
+  bool exhausted() const { return checks_ > kMaxChecks; }
+  // SQLite's words, or ours when the budget stopped the read.
+  std::string why(sqlite3* db) const {
+    return exhausted()
+               ? "stopped after " + std::to_string(kStepsPerCheck * kMaxChecks) + " steps (too large, or without end)"
+               : std::string(sqlite3_errmsg(db));
+  }
+
+ private:
+  static int onProgress(void* self) {
+    auto* budget = static_cast<QueryBudget*>(self);
+    return ++budget->checks_ > kMaxChecks ? 1 : 0;
+  }
+  int checks_ = 0;
+};
+
+// Empty when `table` of `db` is a real table (or is not there at all: the read's own prepare says
+// so); otherwise what it is instead. A view can compute rows without end, a virtual table runs code
+// of its own.
+std::string notARealTable(sqlite3* db, const char* table) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, "select type, sql from sqlite_master where name = ?1 collate nocase", -1, &statement,
+                         nullptr) != SQLITE_OK) {
+    return std::string("its schema is unreadable: ") + sqlite3_errmsg(db);
+  }
+  sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
+  std::string what;
+  const int result = sqlite3_step(statement);
+  if (result == SQLITE_ROW) {
+    const std::string type = textColumn(statement, 0);
+    std::string sql = textColumn(statement, 1);
+    sql.erase(0, sql.find_first_not_of(" \t\r\n"));
+    if (type != "table") {
+      what = std::string(table) + " is a " + type + ", not a table";
+    } else if (sqlite3_strnicmp(sql.c_str(), "create virtual", 14) == 0) {
+      what = std::string(table) + " is a virtual table, not a table";
+    }
+  } else if (result != SQLITE_DONE) {
+    what = std::string("its schema is unreadable: ") + sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(statement);
+  return what;
 }
 
 void markCopied() {
@@ -159,11 +214,19 @@ std::vector<MySong*> SongScene_iPhone::readSongTable(std::string* failure) {
     failed(opened, opened.openError, failure);
     return songs;
   }
+  const QueryBudget budget(db);
+  const std::string notTable = notARealTable(db, "song");
+  if (!notTable.empty()) {
+    engine::logWarning(kTag, "song table unreadable: %s", notTable.c_str());
+    failed(opened, budget.exhausted() ? budget.why(db) : notTable, failure);
+    sqlite3_close(db);
+    return songs;
+  }
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type from song order by _id", -1, &statement,
                          nullptr) != SQLITE_OK) {
-    engine::logWarning(kTag, "song table unreadable: %s", sqlite3_errmsg(db));
-    failed(opened, sqlite3_errmsg(db), failure);
+    engine::logWarning(kTag, "song table unreadable: %s", budget.why(db).c_str());
+    failed(opened, budget.why(db), failure);
     sqlite3_close(db);
     return songs;
   }
@@ -172,8 +235,10 @@ std::vector<MySong*> SongScene_iPhone::readSongTable(std::string* failure) {
     songs.push_back(MySong::initWithId(sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
                                        textColumn(statement, 2), textColumn(statement, 3), textColumn(statement, 4)));
   }
-  logStepEnd(db, result, "the song table");
-  if (result != SQLITE_DONE) failed(opened, sqlite3_errmsg(db), failure);
+  if (result != SQLITE_DONE) {
+    engine::logWarning(kTag, "reading the song table stopped: %s", budget.why(db).c_str());
+    failed(opened, budget.why(db), failure);
+  }
   sqlite3_finalize(statement);
   sqlite3_close(db);
   markCopied();
@@ -195,11 +260,19 @@ void SongScene_iPhone::LoadDataFromDatabase(int song) {
   const OpenedDatabase opened = openWorkingCopy();
   sqlite3* db = opened.db;
   if (db == nullptr) return failed(opened, opened.openError, nullptr);
+  const QueryBudget budget(db);
+  const std::string notTable = notARealTable(db, "note");
+  if (!notTable.empty()) {
+    engine::logWarning(kTag, "note table unreadable: %s", notTable.c_str());
+    failed(opened, budget.exhausted() ? budget.why(db) : notTable, nullptr);
+    sqlite3_close(db);
+    return;
+  }
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, "select id, song, note, beat, tempo, sound from note where song=?1 order by id", -1,
                          &statement, nullptr) != SQLITE_OK) {
-    engine::logWarning(kTag, "note table unreadable: %s", sqlite3_errmsg(db));
-    failed(opened, sqlite3_errmsg(db), nullptr);
+    engine::logWarning(kTag, "note table unreadable: %s", budget.why(db).c_str());
+    failed(opened, budget.why(db), nullptr);
     sqlite3_close(db);
     return;
   }
@@ -233,8 +306,10 @@ void SongScene_iPhone::LoadDataFromDatabase(int song) {
     previous = note;
     songNotes->pushBack(note);
   }
-  logStepEnd(db, result, "the note table");
-  if (result != SQLITE_DONE) failed(opened, sqlite3_errmsg(db), nullptr);
+  if (result != SQLITE_DONE) {
+    engine::logWarning(kTag, "reading the note table stopped: %s", budget.why(db).c_str());
+    failed(opened, budget.why(db), nullptr);
+  }
   sqlite3_finalize(statement);
   sqlite3_close(db);
   markCopied();

@@ -10,6 +10,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
+#include "help/RotateLayer.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ ZitherScene_iPhone::ZitherScene_iPhone() {
 
 ZitherScene_iPhone::~ZitherScene_iPhone() {
   engine::NotificationCenter::getInstance()->removeAllObservers(this);
+  if (recordingAlert != nullptr) recordingAlert->setRotateLayerDelegate(nullptr);
   if (biaojiArray != nullptr) biaojiArray->release();
   // songNotes stays alive for the process: other scenes keep reading it after this one goes.
 }

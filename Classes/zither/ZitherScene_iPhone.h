@@ -11,6 +11,7 @@
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "help/RotateLayerDelegate.h"
 #include "recording/Note.h"
 #include "recording/PerformanceTake.h"
 #include "zither/XianGeometry.h"
@@ -22,6 +23,7 @@ namespace engine {
 class Scene;
 class Touch;
 }  // namespace engine
+class RotateLayer;
 
 // The string (0..20) a computer key plucks, or -1: Z X C V B N M , . / are strings 0..9 (lowest),
 // A S D F G H J K L ; ' strings 10..20, named by their place on a US keyboard.
@@ -30,7 +32,7 @@ int xianForKey(engine::KeyCode code);
 // Phase of a touch event as the gesture recognisers see it.
 enum TouchState { TouchBegan = 1, TouchMoved = 2, TouchEnded = 3 };
 
-class ZitherScene_iPhone : public engine::Layer {
+class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
  public:
   // Node tags and z-orders of the scene tree.
   static constexpr int kBoardTag = 0;
@@ -121,6 +123,16 @@ class ZitherScene_iPhone : public engine::Layer {
   void interruptRecord();
   int currentTick() const;
   NoteList recordedNotes;  // notes of the current recording, in append order
+
+  // --- leaving while recording (ZitherScene_iPhone_LeavingRecording.cpp): the song list, help and
+  // the video page first ask "正在录音" with three buttons (tags), on a modal alert.
+  static constexpr int kRecordingAlertTag = 100000;  // scene child, also its z-order: above the stop tab
+  static constexpr int kSaveAndLeave = 1;            // the default: handed over as a stop, then away
+  static constexpr int kDiscardAndLeave = 2;         // dropped as interruptRecord does, then away
+  static constexpr int kKeepRecording = 3;           // the alert closes; the recording goes on
+  bool isAskingToLeave() const { return recordingAlert != nullptr; }
+  // The alert's answer (also the back key: keep recording; Enter: the default).
+  void catchButtonTag(int tag) override;
 
   // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
   static constexpr int kBiaojiZ = 1500;  // teaching marks on the board; tag = string
@@ -377,6 +389,15 @@ class ZitherScene_iPhone : public engine::Layer {
   engine::Node* sideMenuItem(int tag) const;
   void setSideButtonsEnabled(bool enabled);
   void leaveForScene(engine::Ref* sender, engine::Scene* target, const char* what);
+  // leaving while recording
+  enum class WayOut { SongList, Help, Video };
+  // Takes `way` at once when not recording; else asks first.
+  void leaveBy(WayOut way);
+  void askBeforeLeaving(WayOut way);
+  void takeWayOut(WayOut way);
+  static const char* leavingWords(WayOut way);  // "leaving for the song list", for the log
+  RotateLayer* recordingAlert = nullptr;        // the "正在录音" alert while it shows (owned by the scene's tree)
+  WayOut askedWayOut = WayOut::SongList;        // where its answer leads
   void quitFromBackKey();
   // recorder
   void setRecordClock(const char* text);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "Platform/PFPageTransControl.h"
 #include "Platform/TipsController.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
@@ -15,8 +14,6 @@
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
-#include "help/HelpScene_iPhone.h"
-#include "songs/SongScene_iPhone.h"
 
 namespace {
 
@@ -240,12 +237,14 @@ void ZitherScene_iPhone::hideMoreMenu(engine::Ref*) {
 }
 
 void ZitherScene_iPhone::leaveForScene(engine::Ref* sender, engine::Scene* target, const char* what) {
-  if (isRecording) interruptRecord();
   if (isMoreMenuShow()) hideMoreMenu(sender);
   engine::Node* board = getBoard();
   auto* sideMenu = dynamic_cast<engine::Menu*>(board != nullptr ? board->getChildByTag(kSideMenuTag) : nullptr);
   if (sideMenu != nullptr) sideMenu->setEnabled(false);
   if (target != nullptr) {
+    // Fingers still on the strings lift on the page that covers them: they are let go here (a
+    // demonstration's presses are its own).
+    if (!isDemonstrating()) releaseEveryFinger();
     engine::Director::getInstance()->pushScene(target);  // the side menu comes back on with onEnter
     return;
   }
@@ -254,14 +253,10 @@ void ZitherScene_iPhone::leaveForScene(engine::Ref* sender, engine::Scene* targe
   if (sideMenu != nullptr) sideMenu->setEnabled(true);
 }
 
-void ZitherScene_iPhone::songListTouched(engine::Ref* sender) {
-  leaveForScene(sender, SongScene_iPhone::scene(), "the song list");
-}
+// The ways out ask first while recording (ZitherScene_iPhone_LeavingRecording.cpp).
+void ZitherScene_iPhone::songListTouched(engine::Ref*) { leaveBy(WayOut::SongList); }
 
-void ZitherScene_iPhone::helpTouched(engine::Ref* sender) {
-  nowpage = 1;
-  leaveForScene(sender, HelpScene_iPhone::scene(), "the help scene");
-}
+void ZitherScene_iPhone::helpTouched(engine::Ref*) { leaveBy(WayOut::Help); }
 
 void ZitherScene_iPhone::platformTouched(engine::Ref*) {
   engine::log(kTag, "***platformTouched ...");
@@ -271,8 +266,7 @@ void ZitherScene_iPhone::platformTouched(engine::Ref*) {
   }
   engine::UserDefault::getInstance()->setBoolForKey(kIconNewKey, true);
   engine::UserDefault::getInstance()->flush();
-  if (isRecording) interruptRecord();
-  PFPageTransControl::sharedInstance()->transToVideo("");
+  leaveBy(WayOut::Video);
 }
 
 void ZitherScene_iPhone::interruptEndTeach() {
@@ -282,6 +276,12 @@ void ZitherScene_iPhone::interruptEndTeach() {
 
 void ZitherScene_iPhone::onKeyReleased(engine::KeyCode code, engine::Event*) {
   onKeyReleasedForPlay(code);
+  if (isAskingToLeave()) {
+    // The back key closes the recording alert as 继续录音 does; Enter takes its default.
+    if (code == engine::KeyCode::BACK) catchButtonTag(kKeepRecording);
+    if (code == engine::KeyCode::ENTER) catchButtonTag(kSaveAndLeave);
+    return;
+  }
   if (code != engine::KeyCode::BACK) return;
   const long now = static_cast<long>(getCurrentTimeSec());
   engine::log(kTag, "CurrentTimeSec: %ld", now);

@@ -22,6 +22,37 @@ namespace {
 const char* const kTag = "DesktopHost";
 
 bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// What stands at `path` (links followed) when it is there but is no regular file: its kind in the
+// player's words and the log's; both empty otherwise. Opening a FIFO waits for its other end, so
+// the recorder must never open one.
+struct NotRegular {
+  std::string words;  // "命名管道"
+  const char* logWords = "";
+};
+NotRegular notRegularFileAt(const std::string& path) {
+  std::error_code error;
+  // A link is never followed: the recording's file is made afresh in its place.
+  const std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
+  if (error) return {};  // absent, or unreachable: opening it fails on its own, without waiting
+  switch (type) {
+    case std::filesystem::file_type::regular:
+    case std::filesystem::file_type::symlink:
+    case std::filesystem::file_type::not_found:
+      return {};
+    case std::filesystem::file_type::fifo:
+      return {"命名管道", "a FIFO"};
+    case std::filesystem::file_type::socket:
+      return {"套接字", "a socket"};
+    case std::filesystem::file_type::directory:
+      return {"文件夹", "a folder"};
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+      return {"设备文件", "a device"};
+    default:
+      return {"特殊文件", "a special file"};
+  }
+}
 }  // namespace
 
 std::string writeFailureWords(int error, const std::string& path) {
@@ -209,6 +240,17 @@ bool DesktopHostBridge::startRecord(const std::string& basePath) {
     recorder_.discard();
     mix_.discard();
     lastWavPath_.clear();
+    HostCallbacks::onRecordFailed();
+    return true;
+  }
+  const NotRegular odd = notRegularFileAt(base + ".wav");
+  if (!odd.words.empty()) {
+    engine::logWarning(kTag, "the recording %s.wav is %s, not a regular file; not opened, no sound is recorded",
+                       base.c_str(), odd.logWords);
+    recorder_.discard();
+    mix_.discard();
+    lastWavPath_.clear();  // what stands there is not ours to delete
+    showToast("无法录音：" + base + ".wav 是" + odd.words + "，不是普通文件");
     HostCallbacks::onRecordFailed();
     return true;
   }

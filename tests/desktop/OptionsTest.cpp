@@ -1,6 +1,8 @@
 // Command-line parsing of the desktop program: accepted forms, defaults and rejected input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Options.h"
 
 namespace {
@@ -42,6 +44,27 @@ TEST(DesktopOptions, AcceptedForms) {
   EXPECT_EQ(o.recordSource, desktop::RecordSource::Mix);
 
   EXPECT_EQ(desktop::parseOptions({"--frames", "3", "--help"}, defaults(), &o, &error), ParseResult::Help);
+}
+
+// A relative data folder is taken against the working directory at start, so the recorder and the
+// publisher, which join file names to it, name the same files.
+TEST(DesktopOptions, ARelativeDataFolderIsMadeAbsolute) {
+  const std::string cwd = std::filesystem::current_path().string();
+  struct Case {
+    const char* given;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"./rel2", cwd + "/rel2"}, Case{"rel2/", cwd + "/rel2/"}, Case{"a/./b", cwd + "/a/b"},
+                        Case{"../up", cwd + "/../up"}, Case{"/abs/./d", "/abs/d"}, Case{"/d", "/d"}}) {
+    EXPECT_EQ(desktop::absoluteFolder(c.given), c.expected) << c.given;
+  }
+  Options o;
+  std::string error;
+  ASSERT_EQ(desktop::parseOptions({"--data", "./rel2"}, defaults(), &o, &error), ParseResult::Run);
+  EXPECT_EQ(o.data, cwd + "/rel2");
+  ASSERT_EQ(desktop::parseOptions({"--data=rel2", "--resources", "./res"}, defaults(), &o, &error), ParseResult::Run);
+  EXPECT_EQ(o.data, cwd + "/rel2");
+  EXPECT_EQ(o.resources, "./res") << "resources are found relative to the working directory as given";
 }
 
 TEST(DesktopOptions, WindowShapeAndLogOptions) {

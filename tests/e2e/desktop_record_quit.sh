@@ -12,9 +12,11 @@ work_prefix=gz-record-quit
 source "$(dirname "$0")/xvfb_session.sh"
 
 # The record toggle sits at design (100, 300), y up: pixel (100, 340) in a 1136 x 640 window.
+# data_arg: the data folder as given, run from $work ("./data" checks a relative one).
+data_arg="$work/data"
 start_program() {
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.f32" \
-    "$program" --resources "$resources" --data "$work/data" --window 1136x640 --verbose >"$work/log" 2>&1 &
+  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.f32" \
+    exec "$program" --resources "$resources" --data "$data_arg" --window 1136x640 --verbose >"$work/log" 2>&1) &
   app_pid=$!
   for _ in $(seq 100); do grep -q "zither_app_init" "$work/log" 2>/dev/null && break; sleep 0.05; done
 }
@@ -32,6 +34,8 @@ wav_seconds() { soxi -D "$1" 2>/dev/null || echo 0; }
 
 for quit in TERM INT back-key; do
   rm -rf "$work/data"
+  # One run names the data folder relative to the working directory: the same files are published.
+  if [ "$quit" = INT ]; then data_arg=./data; else data_arg="$work/data"; fi
   start_program
   record_three_plucks
   if [ "$quit" = back-key ]; then
@@ -57,7 +61,8 @@ for quit in TERM INT back-key; do
   [ -n "$score" ] || fail "$quit: no score in $folder"
   [ "$(grep -c '<note' "$score")" -ge 3 ] || fail "$quit: the score lacks the three plucks"
   [ ! -e "$work/data/examRecordFile.wav" ] || fail "$quit: the WAV was left in the data folder"
-  echo "$quit while recording: status 0, published $(basename "$folder"): WAV $seconds s, $(basename "$score")"
+  echo "$quit while recording (--data $data_arg): status 0, published $(basename "$folder"): WAV $seconds s, $(basename "$score")"
+  data_arg="$work/data"
 done
 
 # SIGKILL: no chance to finish; the file is playable as it is, and the next start publishes it.

@@ -182,6 +182,30 @@ TEST_F(MenuTest, SongListAndHelpCloseThePopUpAndKeepTheInstrumentUsable) {
   }
 }
 
+// A finger held on a string (resting, or rolling a tremolo) while another opens a page lifts on that
+// page: the board lets it go as the page covers it, and nothing is left sounding or touched.
+TEST_F(MenuTest, FingersOnTheStringsWhenAPageOpensAreLetGo) {
+  for (int button : {101, 201}) {
+    SCOPED_TRACE(button);
+    startZither();
+    began({{0, onRight(12)}});
+    moved({{0, onRight(12, 10)}});  // a rub: the string rolls
+    ASSERT_TRUE(zither->lunzhiOn[12]);
+    tapItem(sideItem(11));
+    harness->step(0.2f);
+    tapItem(popUp()->getChildByTag(1011)->getChildByTag(button));
+    harness->step(1.0f / 60);
+    ASSERT_NE(engine::Director::getInstance()->getRunningScene(), zither->getParent());
+    ended({{0, onRight(12, 10)}});  // on the page
+    engine::Director::getInstance()->popScene();
+    harness->step(1.0f / 60);
+    EXPECT_FALSE(zither->xianTouched[12]);
+    EXPECT_FALSE(zither->lunzhiOn[12]);
+    EXPECT_FALSE(zither->xuanxianOn[12]);
+    EXPECT_EQ(callsOf(Kind::StopEffect).size(), 1u) << "the tremolo's loop is stopped";
+  }
+}
+
 TEST_F(MenuTest, BackTwiceWithinTheWindowQuitsLaterShowsTheNoticeAgain) {
   engine::Director* director = engine::Director::getInstance();
   struct Press {

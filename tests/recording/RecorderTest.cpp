@@ -159,7 +159,9 @@ TEST_F(RecorderTest, InterruptDiscardsTheAudioSavesNothingAndTheNextStartIsFresh
   harness->advance(2.0f);
   pluck(3);
   startTremolo(8, 1);
-  zither->songListTouched(nullptr);  // leaving the scene while recording
+  zither->songListTouched(nullptr);  // leaving the scene while recording asks first
+  EXPECT_FALSE(harness->logContains("****interrupt record"));
+  zither->catchButtonTag(ZitherScene_iPhone::kDiscardAndLeave);
   EXPECT_TRUE(harness->logContains("****interrupt record"));
   EXPECT_FALSE(zither->isRecording);
   EXPECT_FALSE(zither->lunzhiOn[8]);

@@ -141,6 +141,63 @@ TEST_F(SongDatabaseReadTest, TheWorkingCopyIsMadeAgainOnlyWhenTheShippedFileChan
   EXPECT_TRUE(harness->logContains("*****data length : ")) << "without its record the copy is not trusted";
 }
 
+// A library whose tables compute rows (a view without end, a virtual table) is refused, and one
+// that holds more than a read may take is read as far as the read went; both with words saying so,
+// and the read ends: the main thread stays free.
+TEST_F(SongDatabaseReadTest, ViewsVirtualTablesAndEndlessReadsAreRefused) {
+  const char* const kEndless =
+      "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS _id, n AS song, "
+      "'5bCP6LCD' AS name_cn, 'x' AS name_en, 'x' AS type, n AS id, 1 AS note, n AS beat, 60 AS tempo, 0 AS sound "
+      "FROM r";
+  struct Case {
+    const char* what;
+    std::string schema;
+    const char* songsFailure;  // empty: the song list reads
+    const char* notesLog;      // what the note read logs; empty: it reads
+  };
+  const Case cases[] = {
+      {"the song table is an endless view",
+       std::string("CREATE VIEW song AS ") + kEndless + "; CREATE TABLE note (id, song, note, beat, tempo, sound);",
+       "song is a view, not a table", ""},
+      {"the note table is an endless view",
+       std::string("CREATE TABLE song (_id, song, name_cn, name_en, type); INSERT INTO song VALUES (1, 1, '', '', '');"
+                   "CREATE VIEW note AS ") +
+           kEndless,
+       "", "note table unreadable: note is a view, not a table"},
+      {"the song table is virtual",
+       "CREATE VIRTUAL TABLE song USING rtree(_id, song, name_cn, name_en, type);"
+       "CREATE TABLE note (id, song, note, beat, tempo, sound);",
+       "song is a virtual table, not a table", ""},
+      {"the song table is larger than a read may take",
+       "CREATE TABLE song (_id, song, name_cn, name_en, type); CREATE TABLE note (id, song, note, beat, tempo, sound);"
+       "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 400000) "
+       "INSERT INTO song SELECT n, n, '', '', '' FROM r;",
+       "stopped after 5000000 steps (too large, or without end)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(fixture.database().c_str());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(fixture.database().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.schema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    harness->clearLog();
+
+    std::string failure;
+    std::vector<MySong*> songs = SongScene_iPhone::readSongTable(&failure);
+    for (MySong* song : songs) song->autorelease();
+    EXPECT_EQ(failure, c.songsFailure);
+    if (failure.find("not a table") != std::string::npos) {
+      EXPECT_TRUE(songs.empty()) << "a refused table is not read at all";
+    }
+    SongScene_iPhone::LoadDataFromDatabase(1);
+    EXPECT_TRUE(songNotes->empty());
+    if (*c.notesLog != '\0') {
+      EXPECT_TRUE(harness->logContains(c.notesLog));
+    }
+  }
+}
+
 TEST_F(SongDatabaseReadTest, AnUnreadableResourceGivesAnEmptyListAndNoNotes) {
   // No zither.sqlite anywhere on the search paths.
   harness.reset();

@@ -897,6 +897,47 @@ const tests = [
     },
   },
   {
+    // The same C++ as the desktop's: 视频 and 曲库 while recording ask "正在录音" before they leave.
+    name: 'leaving the board while recording asks first: keep recording, or save and leave',
+    session: {viewport: kPhone},
+    async run(s) {
+      await browser.loadInstrument(s, 90000, '?log=all');
+      await sleep(kOpeningMs);
+      const ins = new Instrument(s, kPhone);
+      const logged = (text) => s.consoleLines.filter((l) => l.includes(text)).length;
+      // Paper of the alert, right of its buttons, where the board's red lies otherwise.
+      const alertShown = async () =>
+        luma(P.meanColour(await P.screenshot(s.page, kPhone), pageRect(ins, 730, 300, 30, 30))) > 170;
+      await ins.tap(1, ins.recordToggle());
+      await sleep(800);
+      await ins.tap(1, ins.xian(13));
+      await sleep(500);
+
+      await ins.tap(1, ins.toPage(100, 580));  // 视频
+      await sleep(600);
+      check(logged('asking before leaving for the video page') === 1, '视频 while recording did not ask');
+      check(await alertShown(), 'the alert is not on the screen');
+      await ins.tap(1, ins.toPage(568, 441));  // 继续录音
+      await sleep(600);
+      check(!(await alertShown()), '继续录音 left the alert on the screen');
+      check(logged('****interrupt record') === 0 && logged('****stop record') === 0, '继续录音 ended the recording');
+
+      await ins.tap(1, ins.toPage(...kMoreButton));
+      await sleep(800);
+      await ins.tap(1, ins.toPage(...kSongListButton));
+      await sleep(600);
+      check(logged('asking before leaving for the song list') === 1, '曲库 while recording did not ask');
+      await ins.tap(1, ins.toPage(568, 302));  // 保存并离开
+      await s.page.waitForFunction(() => gzRecordings.isOpen() && document.querySelector('#recordings-list .rec'),
+                                   {timeout: 10000});
+      const stored = await storedRecordings(s.page);
+      check(stored.length === 1 && stored[0].score && stored[0].audio,
+            '保存并离开 did not keep the recording: ' + JSON.stringify(stored));
+      check(logged('recording finished by leaving for the song list') === 1, 'the log does not say why it ended');
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+    },
+  },
+  {
     // The button sits in the board's top-left corner, where the song list's and the help pages'
     // back buttons and a lesson's stop tab are.
     name: 'the button to the list of recordings is shown over the idle board only',

@@ -1,6 +1,6 @@
 // Song list pictures (background, back button, title bar, row pictures, hint band) and the
-// choice dialog: please-wait notice, dialog backgrounds and the three choice buttons, phone and
-// tablet sizes.
+// three-button dialogs (a lesson's mode; leaving while recording): please-wait notice, dialog
+// backgrounds and the choice buttons, phone and tablet sizes.
 #include "Generators.h"
 #include "Scenery.h"
 
@@ -25,12 +25,41 @@ void dialogBackground(Canvas& c, const Palette& p, const std::string& title, dou
   drawPlum(c, rnd, 26, titleY + 30, -0.9, 40, 3, p["ink"].withAlpha(0.35), p["seal"].withAlpha(0.35), 3);
 }
 
-void choiceButton(Canvas& c, const Palette& p, const std::string& text, bool cancel) {
+enum class ButtonKind { Main, Grave, Back };
+
+void choiceButton(Canvas& c, const Palette& p, const std::string& text, ButtonKind kind) {
   const double W = c.width(), H = c.height();
-  ButtonLook look = cancel ? ButtonLook{p["paper"], p["paper.dark"], p["ink.soft"], p["ink"]}
-                           : ButtonLook{p["red.lacquer.light"], p["red.lacquer.dark"], p["red.gold"], p["paper"]};
+  const ButtonLook look = kind == ButtonKind::Back ? ButtonLook{p["paper"], p["paper.dark"], p["ink.soft"], p["ink"]}
+                          : kind == ButtonKind::Grave
+                              ? ButtonLook{p["ink"].lighter(0.12), p["ink"], p["red.gold"].darker(0.1), p["paper"]}
+                              : ButtonLook{p["red.lacquer.light"], p["red.lacquer.dark"], p["red.gold"], p["paper"]};
   drawPlaque(c, 2, 1, W - 4, H - 5, look, H * 0.4);
   c.drawTextCentred(text, W / 2, H / 2 - 2, kai(H * 0.5, look.text));
+}
+
+// One three-button dialog: its heading on both backgrounds, its buttons' words and looks; pictures
+// named prefix + "xuan_bg_iphone-hd.png", prefix + "white<n>_iphone-hd.png" and the tablet's names.
+struct ChoiceDialog {
+  const char* prefix;
+  const char* heading;
+  const char* labels[3];
+  ButtonKind kinds[3];
+};
+
+void choiceDialog(Context& ctx, const ChoiceDialog& dialog) {
+  const Palette& p = ctx.palette;
+  const std::string prefix = dialog.prefix;
+  // Phone dialog: buttons at b = (h - 110) * 3 / 4 = 217.5, 157.5 and 78.75 from the bottom.
+  dialogBackground(ctx.out.add(kFolder, prefix + "xuan_bg_iphone-hd.png", 420, 400), p, dialog.heading, 90);
+  // Tablet dialog: centred on the window, buttons 4, 59 and 134 below its centre.
+  dialogBackground(ctx.out.add(kFolder, prefix + "xuan_bg_ipad.png", 440, 420), p, dialog.heading, 100);
+  for (int k = 0; k < 3; ++k) {
+    const std::string n = std::to_string(k + 1);
+    choiceButton(ctx.out.add(kFolder, prefix + "white" + n + "_iphone-hd.png", 300, 56), p, dialog.labels[k],
+                 dialog.kinds[k]);
+    choiceButton(ctx.out.add(kFolder, prefix + "white" + n + "_ipad-hd.png", 280, 50), p, dialog.labels[k],
+                 dialog.kinds[k]);
+  }
 }
 
 }  // namespace
@@ -103,18 +132,12 @@ void makeSongListPictures(Context& ctx) {
     c.drawTextCentred("请稍候…", w.w * 0.6, (w.h - 6) / 2.0, kai(w.h * 0.28, p["paper"]));
   }
 
-  // Phone dialog: buttons at b = (h - 110) * 3 / 4 = 217.5, 157.5 and 78.75 from the bottom.
-  dialogBackground(ctx.out.add(kFolder, "xuan_bg_iphone-hd.png", 420, 400), p, "学习方式", 90);
-  // Tablet dialog: centred on the window, buttons 4, 59 and 134 below its centre.
-  dialogBackground(ctx.out.add(kFolder, "xuan_bg_ipad.png", 440, 420), p, "学习方式", 100);
-  const char* const labels[3] = {"演示", "练习", "取消"};
-  for (int k = 0; k < 3; ++k) {
-    char name[40];
-    std::snprintf(name, sizeof name, "white%d_iphone-hd.png", k + 1);
-    choiceButton(ctx.out.add(kFolder, name, 300, 56), p, labels[k], k == 2);
-    std::snprintf(name, sizeof name, "white%d_ipad-hd.png", k + 1);
-    choiceButton(ctx.out.add(kFolder, name, 280, 50), p, labels[k], k == 2);
-  }
+  choiceDialog(ctx, {"", "学习方式", {"演示", "练习", "取消"}, {ButtonKind::Main, ButtonKind::Main, ButtonKind::Back}});
+  // Asked when a tap would leave the instrument during a recording.
+  choiceDialog(ctx, {"luyin_",
+                     "正在录音",
+                     {"保存并离开", "放弃录音", "继续录音"},
+                     {ButtonKind::Main, ButtonKind::Grave, ButtonKind::Back}});
 }
 
 }  // namespace pictures

@@ -174,10 +174,11 @@ TEST_F(DesktopHostTest, WithoutACaptureDeviceTheAppIsToldAndStopStillLeavesAnEmp
 
 TEST_F(DesktopHostTest, AWavThatCannotBeWrittenIsReportedToTheApp) {
   useNoMicrophone();
-  fs::create_directories(writable + "examRecordFile.wav");  // a folder where the file should go
+  engine::injectWriteFault(writable + "examRecordFile.wav", engine::WriteFault::Unwritable);
   LogCapture log;
   host.startRecord(writable + "examRecordFile");
   host.stopRecord();
+  engine::clearWriteFaults();
   EXPECT_EQ(recordFailed, 2) << "once for the missing microphone, once for the file";
   EXPECT_EQ(toasts, (std::vector<std::string>{desktop::DesktopHostBridge::kNoMicrophoneNotice,
                                               desktop::DesktopHostBridge::kNotSavedNotice}));

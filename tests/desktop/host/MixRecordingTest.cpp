@@ -205,8 +205,9 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
   const Case cases[] = {
       {"no audio device", [](const std::string&) { audio().useNullBackend(); },
        desktop::DesktopHostBridge::kNoSoundNotice, true},
+      // What is no regular file is refused before it is opened, named in the notice.
       {"a folder where the file goes", [](const std::string& wav) { fs::create_directories(wav); },
-       desktop::DesktopHostBridge::kNotSavedNotice, false},
+       "无法录音：" + writable + "take.wav 是文件夹，不是普通文件", false},
       {"a full disk", [](const std::string& wav) { engine::injectWriteFault(wav, engine::WriteFault::DiskFullAtOpen); },
        "磁盘已满（" + writable + "），无法录音", false},
   };

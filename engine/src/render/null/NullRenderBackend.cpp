@@ -86,9 +86,14 @@ bool NullRenderBackend::readImageSize(const unsigned char* bytes, size_t length,
 }
 
 bool NullRenderBackend::loadTexture(const std::string& fullPath, ImageInfo* out) {
-  std::ifstream in(fullPath, std::ios::binary);
+  std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read: the size is found from the header, but a JPEG's may come after its other segments.
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return false;
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
   int w = 0, h = 0;
   if (!readImageSize(bytes.data(), bytes.size(), &w, &h)) return false;
   ImageInfo info{nextHandle_++, w, h};
