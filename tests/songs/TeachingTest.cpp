@@ -14,6 +14,7 @@
 #include "songs/MySong.h"
 #include "songs/SongBook.h"
 #include "songs/SongScene_iPhone.h"
+#include "zither/ZitherTuning.h"
 
 namespace {
 
@@ -365,6 +366,27 @@ TEST_F(TeachingTest, EveryGroupOfEveryShippedSongIsMarkedOnScreenAndPlayedToItsE
     EXPECT_FALSE(teaching) << "the lesson ended";
     EXPECT_EQ(zither->teachIndex, notes) << "every note was taught";
     EXPECT_TRUE(harness->logContains("《" + song->nameCn + "》练习完成"));
+    song->release();
+  }
+}
+
+// A lesson plays in key 1, where a press raises each string by its own amount (a semitone, or a
+// whole tone on the B strings): a note is playable only as its string open or pressed that far.
+TEST_F(TeachingTest, EveryNoteOfEveryShippedSongIsItsStringOpenOrPressedAsFarAsKeyOnePresses) {
+  const int kDegreeSemitones[7] = {0, 0, 2, 4, 0, 7, 9};  // by sample degree 1, 2, 3, 5, 6
+  const std::vector<MySong*> songs = SongScene_iPhone::readSongTable();
+  ASSERT_FALSE(songs.empty());
+  for (MySong* song : songs) {
+    SCOPED_TRACE(song->nameCn);
+    SongScene_iPhone::LoadDataFromDatabase(song->song);
+    for (size_t k = 0; k < songNotes->size(); ++k) {
+      const SongBook* n = songNotes->atAs<SongBook>(k);
+      const int s = n->Xian();
+      const int open = 1 + 12 * (sampleOctaveOf(s) - 1) + kDegreeSemitones[sampleDegreeOf(s)] + keyYinOf(1, s);
+      EXPECT_TRUE(n->note == open || n->note == open + keyAnyinOf(1, s))
+          << "note " << n->note << " (row " << n->id << ") on string " << s << ", which sounds " << open << " open and "
+          << open + keyAnyinOf(1, s) << " pressed";
+    }
     song->release();
   }
 }

@@ -167,6 +167,12 @@ class Parser {
       parseTempo(trim(line.substr(6)), lineNo);
       return;
     }
+    if (line.compare(0, 6, "meter:") == 0) {
+      // A change of meter (5/4 then 4/4 ...) takes effect with the bar it starts.
+      if (position_ != barStart_) throw Fail{lineNo, "meter: inside a bar; put it after a bar line"};
+      parseMeter(trim(line.substr(6)), lineNo);
+      return;
+    }
     size_t i = 0;
     while (i < line.size()) {
       const char c = line[i];

@@ -146,6 +146,22 @@ TEST_F(SongToolTest, EachNoteCarriesTheTempoOfTheGapBeforeItSoOnsetsChainToTheir
   }
 }
 
+TEST_F(SongToolTest, AMeterLineChangesTheBarLengthFromTheNextBarOn) {
+  // Two bars of 5/4, then 4/4 (as in songs of mixed meter); onsets run on across the change.
+  const std::string song = write("04-meter.song",
+                                 "title_cn: 小调\ntitle_en: T\nkey: 1=D\nmeter: 5/4\ntempo: 60\n"
+                                 "melody:\n| 5 3 3 2 - | 5 5/ 3/ 3/ 2/ 1 - |\nmeter: 4/4\n| 6, 1/ 6,/ 5, - ||\n");
+  std::string errors;
+  ASSERT_EQ(run({song}, errors), 0) << errors;
+  std::string error;
+  const std::vector<NoteRow> notes = readNotes(db_, 4, error);
+  ASSERT_EQ(notes.size(), 14u) << error;
+  EXPECT_EQ(notes[4].beat, 40.0f) << "the second 5/4 bar starts five beats in";
+  EXPECT_EQ(notes[10].beat, 80.0f) << "the 4/4 bar starts ten beats in";
+  EXPECT_EQ(notes[13].beat, 96.0f);
+  EXPECT_EQ(notes[13].sound, 16);
+}
+
 TEST_F(SongToolTest, SameSongsGiveTheSameBytesAndNoteIdsRunAcrossSongs) {
   const std::string a = write("02-a.song", std::string(kHeader) + "melody:\n| 1 2 | 3 - |\n");
   const std::string b = write("05-b.song", std::string(kHeader) + "melody:\n| [1 5,] 6, |\n");
@@ -199,6 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadSong{"SharpAboveRange", H + "melody:\n| 1 #2'' |\n", 7, "note '#2''' is note 52, outside 1..50"},
         BadSong{"ShortBar", H + "melody:\n| 1 2 |\n| 3 |\n", 8, "bar 2 lasts 1 beats; meter 2/4 needs 2"},
         BadSong{"LongBar", H + "melody:\n| 1 2 3/ |\n", 7, "bar 1 lasts 2.5 beats; meter 2/4 needs 2"},
+        BadSong{"MeterInsideABar", H + "melody:\n| 1 2 | 3\nmeter: 3/4\n", 8, "meter: inside a bar"},
+        BadSong{"BarAfterAMeterChange", H + "melody:\n| 1 2 |\nmeter: 5/4\n| 1 2 3 4 |\n", 9,
+                "bar 2 lasts 4 beats; meter 5/4 needs 5"},
         BadSong{"UnfinishedLastBar", H + "melody:\n| 1 2 |\n3\n", 8, "bar 2 lasts 1 beats"},
         BadSong{"MissingChineseTitle", "title_en: T\nkey: 1=D\nmeter: 2/4\ntempo: 90\nmelody:\n| 1 2 |\n", 5,
                 "missing title_cn"},
