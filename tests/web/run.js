@@ -195,8 +195,15 @@ async function storedRecordings(page) {
     files: FS.readdir(r.folder).filter((n) => n[0] !== '.').sort()})));
 }
 
+// A stored file, whole, read as the page reads it to give it out (recordings are not in memory).
 async function readStored(page, file) {
-  return Buffer.from(await page.evaluate((f) => Array.from(FS.readFile(f)), file));
+  const base64 = await page.evaluate(async (f) => {
+    const bytes = new Uint8Array(await (await gzStorage.file(f)).arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, file);
+  return Buffer.from(base64, 'base64');
 }
 
 // Taps the record toggle, plays, and taps it again; resolves once the list of recordings is shown.
@@ -689,15 +696,17 @@ const tests = [
       await s.page.evaluate(() => gzRecordings.open());
 
       // Share hands the score and the sound to the browser (stubbed: headless Chromium shares nothing).
-      const given = await s.page.evaluate(() => {
-        let data = null;
+      const given = await s.page.evaluate(() => new Promise((resolve) => {
         navigator.canShare = () => true;
-        navigator.share = (d) => { data = d; return Promise.resolve(); };
+        navigator.share = (d) => {
+          resolve(d.files.map((f) => ({name: f.name, type: f.type, size: f.size})));
+          return Promise.resolve();
+        };
         gzRecordings.open();  // drawn again, now with the share button
         document.querySelector('.rec-share').click();
-        return data && data.files.map((f) => ({name: f.name, type: f.type, size: f.size}));
-      });
-      check(given && given.length === 2 && given[0].name === rec.score && given[1].name === rec.audio &&
+        setTimeout(() => resolve(null), 5000);
+      }));
+      check(given && given.length === 2 && given[0].name === `${rec.name}.musicxml` && given[1].name === `${rec.name}.wav` &&
             given[1].type === 'audio/wav' && given.every((f) => f.size > 0), 'share gave ' + JSON.stringify(given));
 
       // Delete asks for a second tap; then the folder is gone, from IndexedDB too.
