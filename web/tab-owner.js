@@ -34,11 +34,10 @@ var gzTabOwner = (function() {
         return resolve();
       }
       navigator.locks.request(kLock, {ifAvailable: true}, function(lock) {
-        if (!lock) return null;
-        resolve();
-        return hold(lock);
-      }).then(function(result) {
-        if (owned) return;
+        if (lock) {
+          resolve();
+          return hold(lock);
+        }
         console.warn('storage: the instrument is open in another tab; waiting for it');
         notice('elsewhere');
         navigator.locks.request(kLock, function(lock) {
@@ -46,6 +45,7 @@ var gzTabOwner = (function() {
           resolve();
           return hold(lock);
         });
+        return null;
       });
     });
     return granted;

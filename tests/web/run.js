@@ -824,7 +824,102 @@ const tests = [
       await expectShown(false, 'while practice runs');
     },
   },
+  {
+    // The first tab records and chooses a key; a second tab is told and waits, then takes over while
+    // the first records again: the first finishes that recording, says it stopped, and writes nothing
+    // more; the second finds both recordings and the key, records and chooses too; a fresh page finds all.
+    name: 'two tabs: one owns storage, the other is told and takes over; nothing either recorded or chose is lost',
+    session: {viewport: kPhone},
+    async run(s) {
+      const ins = new Instrument(s, kPhone);
+      await recordOnPage(s, ins, () => ins.tap(1, ins.xian(12)));
+      await s.page.click('#recordings-close');
+      await raiseKeyInHelp(s, ins);
+      const keyA = await storedKey(s.page);
+      await s.page.keyboard.press('Escape');  // back to the board
+      await sleep(1200);
+
+      const second = await tabBeside(s);
+      const shown = (page) => page.evaluate(() => {
+        const box = document.getElementById('other-tab');
+        const part = box && !box.hidden && [...box.children].find((c) => !c.hidden);
+        return part ? part.dataset.when + ': ' + part.textContent.replace(/\s+/g, ' ') : null;
+      });
+      await second.page.goto(s.url, {waitUntil: 'load'});
+      await second.page.waitForFunction(() => !document.getElementById('other-tab').hidden, {timeout: 20000});
+      await sleep(2000);
+      const told = await shown(second.page);
+      check(told && told.startsWith('elsewhere') && told.includes('另一个标签页') && told.includes('another tab'),
+            `the second tab is not told the instrument is open elsewhere: ${told}`);
+      check(!(await second.page.evaluate(() => Module.calledRun)), 'the second tab started the instrument anyway');
+
+      // The first records again; the second takes over while it does.
+      await s.page.bringToFront();
+      await ins.tap(1, ins.recordToggle());
+      await sleep(800);
+      await ins.tap(1, ins.xian(14));
+      await sleep(1500);
+      await second.page.bringToFront();
+      await second.page.click('#other-tab-take');
+      await s.page.waitForFunction(() => !document.getElementById('other-tab').hidden, {timeout: 20000});
+      const stopped = await shown(s.page);
+      check(stopped && stopped.startsWith('taken') && stopped.includes('停止保存') && stopped.includes('stopped saving'),
+            `the first tab does not say it stopped: ${stopped}`);
+      await second.page.waitForFunction(() => window.Module && Module.firstFrameAt && Module.gzAudioNode,
+                                        {timeout: 90000, polling: 100});
+      await sleep(kOpeningMs);
+      const first = await storedRecordings(second.page);
+      check(first.length === 2 && first.every((r) => r.audio && r.score),
+            'the second tab does not find both of the first tab\'s recordings whole: ' + JSON.stringify(first));
+      check(await storedKey(second.page) === keyA, `the second tab finds the key ${await storedKey(second.page)}, not ${keyA}`);
+
+      // The first tab, no longer owning storage, writes: nothing of it reaches storage.
+      await s.page.evaluate(() => {
+        FS.writeFile('/data/UserDefault.xml', '<broken');
+        for (const r of gzRecordings.recordings()) FS.unlink(r.folder + '/manifest.json');
+        FS.writeFile('/data/recordings/stray.wav', new Uint8Array(1000));
+        gzStorage.schedule(0);
+      });
+
+      const insB = new Instrument(second, kPhone);
+      await recordOnPage(second, insB, () => insB.tap(1, insB.xian(16)));
+      await second.page.click('#recordings-close');
+      await raiseKeyInHelp(second, insB);
+      const keyB = await storedKey(second.page);
+      check(keyB === keyA + 1, `the second tab raised the key to ${keyB}, not ${keyA + 1}`);
+      await sleep(1500);
+      await second.page.close();  // the second tab lets go as it closes
+
+      await browser.loadInstrument(s);  // the first tab, reloaded, owns storage again
+      const all = await storedRecordings(s.page);
+      check(all.length === 3 && all.every((r) => r.audio && r.score && r.files.includes('manifest.json')),
+            'a fresh page does not find the three recordings whole: ' + JSON.stringify(all));
+      for (const r of all) {
+        const wav = readWav(await readStored(s.page, `/data/recordings/${r.name}/${r.audio}`));
+        check(wav && wav.declaredFrames === wav.x.length && A.onsets(wav.x, wav.rate).length === 1,
+              `${r.name}: the WAV is not whole with its pluck`);
+      }
+      check(!(await s.page.evaluate(() => FS.analyzePath('/data/recordings/stray.wav').exists)),
+            'a file the displaced tab wrote reached storage');
+      check(await storedKey(s.page) === keyB, `a fresh page finds the key ${await storedKey(s.page)}, not ${keyB}`);
+      check(s.consoleErrors.length === 0 && second.consoleErrors.length === 0,
+            'console errors: ' + s.consoleErrors.concat(second.consoleErrors).join(' | '));
+    },
+  },
 ];
+
+// A second tab in the same browser (the same origin and storage), its console kept as a session's.
+async function tabBeside(s) {
+  const page = await s.browser.newPage();
+  await page.setViewport(kPhone);
+  const consoleErrors = [], consoleLines = [];
+  page.on('console', (m) => {
+    consoleLines.push(m.type() + ': ' + m.text());
+    if (m.type() === 'error') consoleErrors.push(m.text());
+  });
+  page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  return {browser: s.browser, page, cdp: await page.createCDPSession(), url: s.url, consoleErrors, consoleLines};
+}
 
 async function main() {
   const filter = process.argv[2] || '';
