@@ -906,6 +906,100 @@ const tests = [
             'console errors: ' + s.consoleErrors.concat(second.consoleErrors).join(' | '));
     },
   },
+  {
+    // Each second of sound reaches storage once, in pieces, whatever the recording's length: no copy
+    // of the growing file, and nothing of it kept in memory.
+    name: 'a long recording goes to storage a second of sound at a time, none of it in memory',
+    session: {viewport: kPhone},
+    async run(s) {
+      const ins = new Instrument(s, kPhone);
+      const rate = await s.page.evaluate(() => Module.gzAudioContext.sampleRate);
+      const kBytesPerSecond = rate * 4;  // 16-bit stereo
+      const sample = () => s.page.evaluate(() => {
+        const node = FS.analyzePath('/data/examRecordFile.wav').object;
+        return {at: performance.now(), bytes: gzStreamedFiles.stats.bytes, posted: gzStreamedFiles.stats.posted,
+                writeBacks: gzStorage.synced, size: node ? node.usedBytes : 0,
+                inMemory: node ? (node.contents ? node.contents.length : 0) + node.gzHead.length : 0};
+      });
+      await ins.tap(1, ins.recordToggle());
+      const marks = [];
+      for (let k = 0; k < 4; k++) {
+        await sleep(10000);
+        await ins.tap(1, ins.xian([12, 14, 16, 13][k]));
+        marks.push(await sample());
+      }
+      await ins.tap(1, ins.recordToggle());
+      await s.page.waitForFunction(() => gzRecordings.isOpen() && document.querySelector('#recordings-list .rec'),
+                                   {timeout: 10000});
+      for (let k = 1; k < marks.length; k++) {
+        const seconds = (marks[k].at - marks[k - 1].at) / 1000;
+        const sent = (marks[k].bytes - marks[k - 1].bytes) / seconds;
+        const grown = (marks[k].size - marks[k - 1].size) / seconds;
+        // What was sent is what the file grew by, plus its header's rewrites (every 2 s) and up to a
+        // quarter second still waiting at either end.
+        check(Math.abs(sent - grown) < 0.1 * kBytesPerSecond,
+              `${k * 10}..${k * 10 + 10} s: ${sent.toFixed(0)} bytes a second sent to storage for a file growing ${grown.toFixed(0)}`);
+        check(grown > 0.8 * kBytesPerSecond && grown < 1.2 * kBytesPerSecond,
+              `${k * 10}..${k * 10 + 10} s: the recording grew ${grown.toFixed(0)} bytes a second, not about ${kBytesPerSecond}`);
+        const messages = (marks[k].posted - marks[k - 1].posted) / seconds;
+        check(messages < 12, `${messages.toFixed(1)} messages a second to the storage worker`);
+        check(marks[k].writeBacks - marks[k - 1].writeBacks <= 1,
+              `${marks[k].writeBacks - marks[k - 1].writeBacks} write-backs of the folder in memory in 10 s of recording`);
+        check(marks[k].inMemory <= 65536, `${marks[k].inMemory} bytes of the recording are in memory`);
+      }
+      const [rec] = await storedRecordings(s.page);
+      const wav = readWav(await readStored(s.page, `/data/recordings/${rec.name}/${rec.audio}`));
+      check(wav && wav.declaredFrames === wav.x.length && wav.x.length > 39 * wav.rate,
+            `the stored WAV is not whole (${wav && (wav.x.length / wav.rate).toFixed(1)} s)`);
+      const plucks = A.onsets(wav.x, wav.rate);
+      check(plucks.length === 4, 'the stored WAV does not hold the four plucks: onsets at ' +
+            plucks.map((f) => (f / wav.rate).toFixed(2)).join(' '));
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+    },
+  },
+  {
+    name: 'downloads are named by the recording\'s date and time and the song taught',
+    session: {viewport: kPhone},
+    async run(s) {
+      const ins = new Instrument(s, kPhone);
+      const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+      await s.cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+      // One recording while a demonstration of the first song plays, one with no lesson.
+      await openFirstSong(s, ins);
+      await ins.tap(1, ins.toPage(...kDemonstrate));
+      await sleep(1500);
+      await recordOnPage(s, ins, () => sleep(1500));
+      await s.page.click('#recordings-close');
+      await s.page.keyboard.press('Escape');
+      await sleep(1500);
+      await recordOnPage(s, ins, () => ins.tap(1, ins.xian(13)));
+      const [plain, taught] = await storedRecordings(s.page);
+      const rows = await s.page.$$('#recordings-list .rec');
+      check(rows.length === 2, `the list shows ${rows.length} recordings`);
+      const wanted = [];
+      for (const [row, rec] of [[rows[0], plain], [rows[1], taught]]) {
+        for (const kind of ['score', 'audio', 'transcription', 'midi']) {
+          const button = await row.$('.rec-' + kind);
+          check(button, `${rec.name} has no ${kind} button`);
+          await button.click();
+          await sleep(700);
+        }
+        wanted.push(rec);
+      }
+      await sleep(1500);
+      const got = fs.readdirSync(downloads).filter((n) => !n.endsWith('.crdownload')).sort();
+      const endings = ['.musicxml', '.wav', '-transcription.musicxml', '-performance.mid'];
+      const transcription = (await readStored(s.page, `/data/recordings/${taught.name}/${taught.files.find((f) => f.endsWith('-transcription.musicxml'))}`)).toString();
+      const song = (/<work-title>([^<]*)<\/work-title>/.exec(transcription) || [])[1];
+      check(song && !song.startsWith('录音'), `the lesson's recording has no song in its transcription: ${song}`);
+      const names = [...endings.map((e) => plain.name + e), ...endings.map((e) => `${taught.name} ${song}${e}`)].sort();
+      check(JSON.stringify(got) === JSON.stringify(names), `downloaded ${got.join(', ')}, not ${names.join(', ')}`);
+      const wav = readWav(fs.readFileSync(path.join(downloads, plain.name + '.wav')));
+      check(wav && wav.declaredFrames === wav.x.length && A.onsets(wav.x, wav.rate).length === 1,
+            'the downloaded WAV is not the recording');
+      check(!got.some((n) => n.includes('examRecordFile')), 'a download is still named examRecordFile');
+    },
+  },
 ];
 
 // A second tab in the same browser (the same origin and storage), its console kept as a session's.
