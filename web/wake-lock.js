@@ -11,6 +11,7 @@ var gzWakeLock = (function() {
   var asking = null;
   var timer = null;
   var log = [];            // 'held' / 'released', for tests and diagnosis
+  var refused = false;     // the browser said no (and the page said so)
 
   function wanted() { return lessonOrRecording || performance.now() - lastPlayed < kPlayedMs; }
 
@@ -31,7 +32,8 @@ var gzWakeLock = (function() {
           if (!wanted()) update();
         }, function(e) {
           asking = null;
-          console.warn('wake lock: the screen may sleep (' + e.name + ': ' + e.message + ')');
+          if (!refused) console.warn('wake lock: the screen may sleep (' + e.name + ': ' + e.message + ')');
+          refused = true;  // said once; asked again at the next change
         });
       }
       if (!lessonOrRecording) timer = setTimeout(update, Math.max(0, kPlayedMs - (performance.now() - lastPlayed)) + 50);

@@ -1000,6 +1000,25 @@ const tests = [
       check(!got.some((n) => n.includes('examRecordFile')), 'a download is still named examRecordFile');
     },
   },
+  {
+    name: 'the screen is kept on while a recording runs and for a minute after the player last played',
+    session: {viewport: kPhone, wakeLock: true},
+    async run(s) {
+      const ins = new Instrument(s, kPhone);
+      const held = () => s.page.evaluate(() => gzWakeLock.held());
+      check(!(await held()), 'the screen is kept on before anything was played');
+      await ins.tap(1, ins.recordToggle());
+      await sleep(65000);  // over a minute since the last touch
+      check(await held(), 'the screen may sleep while a recording runs');
+      await ins.tap(1, ins.recordToggle());
+      await s.page.waitForFunction(() => gzRecordings.isOpen(), {timeout: 10000});
+      await sleep(1000);
+      check(await held(), 'the screen may sleep just after the player played');
+      await sleep(62000);
+      check(!(await held()), 'the screen is still kept on a minute after the last touch with nothing running');
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+    },
+  },
 ];
 
 // A second tab in the same browser (the same origin and storage), its console kept as a session's.
