@@ -11,6 +11,7 @@ var gzRecordings = (function() {
   var kEndings = {score: '.musicxml', audio: '.wav', transcription: '-transcription.musicxml', midi: '-performance.mid'};
   var kUntitled = '录音 ';  // the transcription's title when no song was taught
   var kConfirmMs = 3000;  // a delete asks for a second tap within this long
+  var kFullBytes = 4 * 1048576;  // storage left under which the list says it is full (a recording's 20 s)
   var overlay = null, list = null;
 
   function el(tag, className, text) {
@@ -150,6 +151,7 @@ var gzRecordings = (function() {
       gzToast('无法删除录音 ' + when(rec.name));
       console.warn('recordings: cannot delete ' + rec.folder + ': ' + e);
     }
+    gzStreamedFiles.deleted();
     gzStorage.flush();
     render();
   }
@@ -205,11 +207,14 @@ var gzRecordings = (function() {
     if (!line) return;
     gzStorage.usage().then(function(estimate) {
       if (!estimate || typeof estimate.usage !== 'number') {
-        line.textContent = '';
+        line.textContent = gzStreamedFiles.full() ? '存储空间已满，请删除不需要的录音' : '';
         return;
       }
+      var full = gzStreamedFiles.full() || (estimate.quota && estimate.quota - estimate.usage < kFullBytes);
       line.textContent = '已用存储 ' + megabytes(estimate.usage) +
-                         (estimate.quota ? '（可用 ' + megabytes(estimate.quota) + '）' : '');
+                         (estimate.quota ? '（可用 ' + megabytes(estimate.quota) + '）' : '') +
+                         (full ? '：存储空间已满，请删除不需要的录音' : '');
+      line.classList.toggle('full', !!full);
     });
   }
 

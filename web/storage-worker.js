@@ -4,6 +4,10 @@
 'use strict';
 
 const kHeadBytes = 64 * 1024;  // of each file, sent back with the listing (headers, manifests)
+// Space held back in a file of its own: when storage is full, it is given up so that every write
+// the page has made so far still lands, and the page is told to write no more.
+const kReserveBytes = 1 << 20;
+const kReservePath = '/.reserve';
 const kBusyRetries = 50;       // a handle another context still holds (the page before a reload)
 const kBusyWaitMs = 100;
 
@@ -11,6 +15,7 @@ let root = null;
 const open = new Map();  // path -> FileSystemSyncAccessHandle, while it is written
 let queue = Promise.resolve();
 let busyMs = 0;          // time spent in operations, for the page's figures
+let reserve = null;      // the held-back space's handle, while it is held
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const parts = (path) => path.split('/').filter(Boolean);
@@ -110,6 +115,28 @@ async function list(path) {
   return found;
 }
 
+async function holdReserve() {
+  if (reserve) return;
+  try {
+    const h = await handleOf(kReservePath);
+    open.delete(kReservePath);
+    h.truncate(kReserveBytes);
+    h.flush();
+    reserve = h;
+  } catch (e) {
+    // Too full already: writes fail when they fail.
+  }
+}
+
+function giveUpReserve() {
+  if (!reserve) return false;
+  reserve.truncate(0);
+  reserve.flush();
+  reserve.close();
+  reserve = null;
+  return true;
+}
+
 const operations = {
   async write(m) {
     const h = await handleOf(m.path);
@@ -147,10 +174,20 @@ const operations = {
     const {dir: fromDir, name: fromName} = await place(m.from, false);
     const kind = m.dir ? 'getDirectoryHandle' : 'getFileHandle';
     const entry = await fromDir[kind](fromName);
-    await entry.move(dir, name);
+    if (entry.move) return void await entry.move(dir, name);
+    if (m.dir) throw new DOMException('this browser cannot move folders', 'NotSupportedError');
+    // Without move(): copied, then removed.
+    const bytes = new Uint8Array(await (await entry.getFile()).arrayBuffer());
+    const h = await (await dir.getFileHandle(name, {create: true})).createSyncAccessHandle();
+    h.truncate(0);
+    h.write(bytes, {at: 0});
+    h.flush();
+    h.close();
+    await fromDir.removeEntry(fromName);
   },
   async closeAll() {
     for (const p of [...open.keys()]) close(p);
+    giveUpReserve();
   },
   async list(m) {
     return list(m.path);
@@ -163,6 +200,7 @@ const operations = {
     const h = await probe.createSyncAccessHandle();
     h.close();
     await (await folder([], false)).removeEntry('.probe');
+    await holdReserve();
     return true;
   },
 };
@@ -173,10 +211,23 @@ onmessage = (e) => {
       const began = performance.now();
       let reply = {seq: m.seq};
       try {
-        const result = await operations[m.op](m);
+        let result;
+        try {
+          result = await operations[m.op](m);
+        } catch (error) {
+          // Full: the held-back space makes room for this write and those already on their way.
+          if (error.name !== 'QuotaExceededError' || !giveUpReserve()) throw error;
+          reply.full = true;
+          if (m.path) reply.path = m.path;
+          result = await operations[m.op](m);
+        }
         if (result !== undefined) reply.result = result;
       } catch (error) {
         reply.error = `${m.op} ${m.path || m.from || ''}: ${error.name}: ${error.message}`;
+        reply.full = error.name === 'QuotaExceededError';
+        if (m.path) reply.path = m.path;
+        // What landed of a file whose write failed: the page's idea of its size ran ahead.
+        if (m.op === 'write' && open.has(m.path)) reply.size = open.get(m.path).getSize();
       }
       busyMs += performance.now() - began;
       reply.busyMs = busyMs;

@@ -210,3 +210,4 @@ addEventListener('visibilitychange', function() {
   if (gzStorage.pending) gzStorage.schedule(0);
   gzStreamedFiles.flush();
 });
+addEventListener('pagehide', function() { gzStreamedFiles.flush(); });

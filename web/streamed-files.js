@@ -17,10 +17,11 @@ var gzStreamedFiles = (function() {
   var postTimer = null;
   var seq = 0, answered = 0;
   var waiting = {};              // seq -> {resolve, reject} of operations that answer
+  var full = false;              // storage was found full (until something is deleted)
   var stats = {posted: 0, bytes: 0, writes: 0, pageMs: 0, workerMs: 0, errors: 0, lastError: null};
 
   function errno(code) { return new FS.ErrnoError(code); }
-  var EIO = 29, ENODEV = 43;
+  var EIO = 29, ENODEV = 43, ENOSPC = 51;
 
   // Where a file lives on disk rather than in memory.
   function belongsOnDisk(path) {
@@ -74,10 +75,26 @@ var gzStreamedFiles = (function() {
     var m = e.data;
     answered = Math.max(answered, m.seq);
     stats.workerMs = m.busyMs;
-    if (m.error) {
-      stats.errors++;
-      stats.lastError = m.error;
-      console.warn('storage: ' + m.error);
+    if (m.error || m.full) {
+      if (m.full) full = true;
+      if (m.error) {
+        stats.errors++;
+        stats.lastError = m.error;
+        console.warn('storage: ' + m.error);
+      } else {
+        console.warn('storage: full; ' + (m.path || 'a file') + ' grows no more');
+      }
+      // The file grows no more, as on a full or broken disk, so its writer stops; what it holds is
+      // on disk and may still be rewritten in place (a WAV's header).
+      var node = m.path && nodeAt(m.path);
+      if (isOnDisk(node) && !node.gzWriteError) node.gzWriteError = m.full ? ENOSPC : EIO;
+      if (isOnDisk(node) && typeof m.size === 'number' && m.size < node.usedBytes) {
+        node.usedBytes = m.size;  // the writer then sees the file as it is on disk
+        if (node.gzHead.length > m.size) node.gzHead = node.gzHead.slice(0, m.size);
+      }
+      if (m.error && m.full && !/\.wav$/i.test(m.path || '') && window.gzToast) {
+        gzToast('存储空间已满，' + m.path.slice(m.path.lastIndexOf('/') + 1) + ' 未能保存');
+      }
     }
     var w = waiting[m.seq];
     if (!w) return;
@@ -101,6 +118,7 @@ var gzStreamedFiles = (function() {
       if (!length) return 0;
       var began = performance.now();
       var node = stream.node;
+      if (node.gzWriteError && position + length > node.usedBytes) throw errno(node.gzWriteError);
       var bytes = buffer.slice(offset, offset + length);  // out of the wasm memory, transferable
       if (position < kHeadBytes) keepHead(node, position, bytes);
       node.usedBytes = Math.max(node.usedBytes, position + length);
@@ -294,6 +312,9 @@ var gzStreamedFiles = (function() {
     flush: flush,
     isOnDisk: isOnDisk,
     available: function() { return available; },
+    // True once a write found storage full, until the player deletes something.
+    full: function() { return full; },
+    deleted: function() { full = false; },
     // A file on disk, whole, as a File (played, downloaded or shared); one in memory as well.
     file: function(path, type) {
       var name = path.slice(path.lastIndexOf('/') + 1);

@@ -1019,6 +1019,35 @@ const tests = [
       check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
     },
   },
+  {
+    name: 'a recording that fills storage stops, keeps what landed as a whole WAV, and the list says storage is full',
+    session: {viewport: kPhone},
+    async run(s) {
+      const ins = new Instrument(s, kPhone);
+      const {usage} = await s.page.evaluate(() => navigator.storage.estimate());
+      const kRoom = 3 * 1048576;  // about 16 s of sound
+      await s.cdp.send('Storage.overrideQuotaForOrigin', {origin: s.url.replace(/\/$/, ''), quotaSize: usage + kRoom});
+      await ins.tap(1, ins.recordToggle());
+      await sleep(800);
+      await ins.tap(1, ins.xian(13));
+      await s.page.waitForFunction(() => gzRecordings.isOpen() && document.querySelector('#recordings-list .rec'),
+                                   {timeout: 60000});
+      check(s.consoleLines.some((l) => l.includes('cannot grow (No space left on device)')),
+            'the recording did not stop itself when storage was full');
+      const [rec] = await storedRecordings(s.page);
+      const wav = readWav(await readStored(s.page, `/data/recordings/${rec.name}/${rec.audio}`));
+      check(wav && wav.declaredFrames === wav.x.length, 'the kept WAV\'s sizes do not match the sound that landed');
+      check(wav.x.length > 4 * wav.rate, `the kept WAV lasts ${(wav.x.length / wav.rate).toFixed(1)} s`);
+      const found = A.onsets(wav.x, wav.rate);
+      check(found.length === 1, `${found.length} plucks in the kept WAV, not 1`);
+      expectPitch(wav.x, wav.rate, found[0], xianMidi(13), 'the kept pluck');
+      check(rec.score, 'the score was not kept beside the sound');
+      await s.page.waitForFunction(() => document.getElementById('recordings-usage').textContent.includes('存储空间已满'),
+                                   {timeout: 5000}).catch(() => {});
+      const usageLine = await s.page.$eval('#recordings-usage', (e) => e.textContent);
+      check(usageLine.includes('存储空间已满'), `the list does not say storage is full: "${usageLine}"`);
+    },
+  },
 ];
 
 // A second tab in the same browser (the same origin and storage), its console kept as a session's.
