@@ -1048,6 +1048,65 @@ const tests = [
       check(usageLine.includes('存储空间已满'), `the list does not say storage is full: "${usageLine}"`);
     },
   },
+  {
+    name: 'recordings an earlier build kept in IndexedDB move to disk whole at the next start',
+    session: {viewport: kPhone},
+    async run(s) {
+      // Written as the earlier build's storage held them, from a page of the origin without the app.
+      await s.page.goto(s.url + 'manifest.webmanifest');
+      const folder = '/data/recordings/20250102-030405';
+      const wavBytes = await s.page.evaluate((folder) => new Promise((resolve, reject) => {
+        const frames = 48000, wav = new Uint8Array(44 + 4 * frames), v = new DataView(wav.buffer);
+        [0x46464952, 36 + 4 * frames, 0x45564157, 0x20746d66, 16, 0x00020001, 48000, 192000, 0x00100004, 0x61746164,
+         4 * frames].forEach((x, i) => v.setUint32(4 * i, x, true));
+        for (let i = 0; i < frames; i++) {
+          const x = Math.round(16000 * Math.sin(2 * Math.PI * 440 * i / 48000));
+          v.setInt16(44 + 4 * i, x, true);
+          v.setInt16(46 + 4 * i, x, true);
+        }
+        const text = (t) => new TextEncoder().encode(t);
+        const now = new Date();
+        const entries = {
+          '/data/recordings': {timestamp: now, mode: 0o40777},
+          [folder]: {timestamp: now, mode: 0o40777},
+          [folder + '/examRecordFile.wav']: {timestamp: now, mode: 0o100666, contents: wav},
+          [folder + '/MyNotation20250102030405.musicxml']: {timestamp: now, mode: 0o100666, contents: text('<score-partwise/>')},
+          [folder + '/manifest.json']: {timestamp: now, mode: 0o100666, contents: text(JSON.stringify(
+              {audio: 'examRecordFile.wav', score: 'MyNotation20250102030405.musicxml', duration: 1}))},
+        };
+        const open = indexedDB.open('/data', 21);
+        open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+        open.onsuccess = () => {
+          const t = open.result.transaction('FILE_DATA', 'readwrite');
+          for (const [k, e] of Object.entries(entries)) t.objectStore('FILE_DATA').put(e, k);
+          t.oncomplete = () => { open.result.close(); resolve(Array.from(wav)); };
+          t.onerror = () => reject(t.error);
+        };
+        open.onerror = () => reject(open.error);
+      }), folder);
+      await browser.loadInstrument(s);
+      await s.page.evaluate(() => gzStorage.flush());
+      const [rec] = await storedRecordings(s.page);
+      check(rec && `/data/recordings/${rec.name}` === folder && rec.audio && rec.score,
+            'the earlier recording is not listed with its sound and score: ' + JSON.stringify(rec));
+      const wav = await readStored(s.page, `${folder}/${rec.audio}`);
+      check(wav.equals(Buffer.from(wavBytes)), 'the earlier recording\'s WAV changed on its way to disk');
+      const state = await s.page.evaluate((folder) => new Promise((resolve) => {
+        const open = indexedDB.open('/data');
+        open.onsuccess = () => {
+          const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+          keys.onsuccess = () => resolve({
+            keys: keys.result.filter((k) => k.startsWith('/data/recordings')),
+            onDisk: gzStreamedFiles.isOnDisk(FS.lookupPath(folder + '/examRecordFile.wav').node)});
+        };
+      }), folder);
+      check(state.onDisk, 'the earlier recording\'s WAV is still in memory');
+      check(state.keys.length === 0, 'IndexedDB still holds ' + state.keys.join(', '));
+      await browser.loadInstrument(s);
+      check((await storedRecordings(s.page)).length === 1, 'the moved recording is not there after another reload');
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+    },
+  },
 ];
 
 // A second tab in the same browser (the same origin and storage), its console kept as a session's.
