@@ -8,6 +8,7 @@ var gzStreamedFiles = (function() {
   var kHeadBytes = 64 * 1024;    // kept in memory: a WAV's header, a manifest
   var kPostMs = 250;             // pieces wait this long at most before going to the worker
   var kPostBytes = 512 * 1024;   // or until this many are waiting
+  var kStartMs = 15000;          // the longest the worker may take to say it works
   var kRoot = '/data';
   var worker = null;
   var available = false;         // the browser has the Origin Private File System with sync handles
@@ -259,10 +260,22 @@ var gzStreamedFiles = (function() {
       return Promise.resolve(false);
     }
     worker.onmessage = answer;
+    // A worker that cannot load (its script missing offline) or never answers leaves the page with
+    // its recordings in IndexedDB rather than never starting.
+    var startTimer = null;
+    var failed = new Promise(function(resolve, reject) {
+      worker.onerror = function(e) {
+        e.preventDefault();
+        reject(new Error('the storage worker did not start: ' + (e.message || 'no script')));
+      };
+      startTimer = setTimeout(function() { reject(new Error('the storage worker did not answer in ' + kStartMs + ' ms')); }, kStartMs);
+    });
+    failed.catch(function() {});  // heard by the race below, or too late to matter
     writable = true;
-    return send({op: 'supported', read: true}, true).then(function() {
+    return Promise.race([send({op: 'supported', read: true}, true), failed]).then(function() {
       return send({op: 'list', path: kRoot, read: true}, true);
     }).then(function(entries) {
+      clearTimeout(startTimer);
       entries.forEach(function(entry) {
         if (entry.dir) {
           FS.mkdirTree(entry.path);
@@ -292,6 +305,7 @@ var gzStreamedFiles = (function() {
       if (moved) console.log('storage: ' + moved + ' recording file(s) moved from IndexedDB to the disk');
       return true;
     }, function(e) {
+      clearTimeout(startTimer);
       console.warn('storage: no Origin Private File System here (' + e.message + '); recordings are kept in IndexedDB');
       writable = false;
       worker.terminate();
