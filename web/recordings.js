@@ -197,22 +197,31 @@ var gzRecordings = (function() {
     var sharing = canShareFiles();
     all.forEach(function(rec) { list.appendChild(row(rec, sharing)); });
     if (!all.length) list.appendChild(el('li', 'rec-empty', '还没有录音。点“录音”开始，再点一次结束。'));
-    showUsage();
+    showUsage(all);
   }
 
   function megabytes(bytes) { return (bytes / 1048576).toFixed(bytes < 10485760 ? 1 : 0) + ' MB'; }
 
-  function showUsage() {
+  // Bytes the recordings' files take, from their sizes (nothing is read).
+  function recordingsBytes(all) {
+    var bytes = 0;
+    all.forEach(function(rec) {
+      filesIn(rec.folder).concat(['manifest.json']).forEach(function(n) {
+        try { bytes += FS.stat(rec.folder + '/' + n).size; } catch (e) { /* no manifest */ }
+      });
+    });
+    return bytes;
+  }
+
+  function showUsage(all) {
     var line = document.getElementById('recordings-usage');
     if (!line) return;
+    var recorded = '录音共 ' + megabytes(recordingsBytes(all));
     gzStorage.usage().then(function(estimate) {
-      if (!estimate || typeof estimate.usage !== 'number') {
-        line.textContent = gzStreamedFiles.full() ? '存储空间已满，请删除不需要的录音' : '';
-        return;
-      }
-      var full = gzStreamedFiles.full() || (estimate.quota && estimate.quota - estimate.usage < kFullBytes);
-      line.textContent = '已用存储 ' + megabytes(estimate.usage) +
-                         (estimate.quota ? '（可用 ' + megabytes(estimate.quota) + '）' : '') +
+      var known = estimate && typeof estimate.usage === 'number';
+      var full = gzStreamedFiles.full() || (known && estimate.quota && estimate.quota - estimate.usage < kFullBytes);
+      line.textContent = recorded + (known ? '，本页共用存储 ' + megabytes(estimate.usage) : '') +
+                         (known && estimate.quota ? '（上限 ' + megabytes(estimate.quota) + '）' : '') +
                          (full ? '：存储空间已满，请删除不需要的录音' : '');
       line.classList.toggle('full', !!full);
     });

@@ -134,7 +134,7 @@ var gzStorage = {
   },
 };
 
-// IndexedDB keeps what is in memory; the recordings' files and folders are on disk instead.
+// IndexedDB keeps what is in memory (folders too); the recordings' files are on disk instead.
 function gzLeaveDiskFilesOut(idbfs) {
   var getLocalSet = idbfs.getLocalSet;
   idbfs.getLocalSet = function(mount, callback) {
@@ -145,9 +145,7 @@ function gzLeaveDiskFilesOut(idbfs) {
           try {
             onDisk = gzStreamedFiles.isOnDisk(FS.lookupPath(path).node);
           } catch (e) { /* gone since it was listed */ }
-          if (onDisk || path === gzStorage.root + '/recordings' || path.indexOf(gzStorage.root + '/recordings/') === 0) {
-            delete set.entries[path];
-          }
+          if (onDisk) delete set.entries[path];
         });
       }
       callback(error, set);

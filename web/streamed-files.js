@@ -48,7 +48,7 @@ var gzStreamedFiles = (function() {
 
   // Queues an operation for the worker; a promise of its answer when `answers`.
   function send(m, answers) {
-    if (!writable && !m.read) return Promise.resolve();
+    if (!writable && !m.read) return null;
     m.seq = ++seq;
     outbox.push(m);
     var promise = answers ? new Promise(function(resolve, reject) { waiting[m.seq] = {resolve: resolve, reject: reject}; })
@@ -187,11 +187,23 @@ var gzStreamedFiles = (function() {
   }
 
   // A file in memory that belongs on disk (a score moved among the recordings, one an earlier build
-  // kept in IndexedDB) is written there whole; its memory goes.
+  // kept in IndexedDB) is written there whole; its memory goes once the disk has it (until then it
+  // stays in memory and in IndexedDB, so that a write that fails loses nothing).
   function moveToDisk(node, path) {
     var contents = MEMFS.getFileDataAsTypedArray(node).slice();
-    send({op: 'put', path: path, data: contents});
-    markOnDisk(node, contents.length, contents.subarray(0, Math.min(kHeadBytes, contents.length)).slice());
+    var stamp = node.timestamp;
+    node.gzMoving = path;
+    var put = send({op: 'put', path: path, data: contents.slice()}, true);
+    if (!put) return;
+    put.then(function() {
+      if (isOnDisk(node) || !node.gzMoving) return;  // made on disk meanwhile, or removed
+      if (node.timestamp !== stamp) return moveToDisk(node, node.gzMoving);  // changed meanwhile
+      node.gzMoving = null;
+      markOnDisk(node, contents.length, contents.subarray(0, Math.min(kHeadBytes, contents.length)).slice());
+    }, function(e) {
+      node.gzMoving = null;
+      console.warn('storage: ' + path + ' stays in IndexedDB: ' + e.message);
+    });
   }
 
   // Every change to the file system that touches a file on disk (or one that now belongs there) is
@@ -210,11 +222,11 @@ var gzStreamedFiles = (function() {
       var node = stream.node, path = FS.getPath(node);
       if (!FS.isFile(node.mode) || isOnDisk(node) || !belongsOnDisk(path)) return;
       if (node.usedBytes > 0) {
-        moveToDisk(node, path);
-      } else {
-        markOnDisk(node, 0, new Uint8Array(0));
-        send({op: 'truncate', path: path, size: 0});  // made on disk, empty
+        if (!node.gzMoving) moveToDisk(node, path);  // written in memory until the disk has it
+        return;
       }
+      markOnDisk(node, 0, new Uint8Array(0));
+      send({op: 'truncate', path: path, size: 0});  // made on disk, empty
       stream.stream_ops = streamOps;
     };
     wrap('open', openHook);
@@ -223,7 +235,9 @@ var gzStreamedFiles = (function() {
       if (isOnDisk(stream.node)) send({op: 'close', path: FS.getPath(stream.node)});
     });
     var unlinkHook = function(args, result, node) {
-      if (isOnDisk(node)) send({op: 'unlink', path: args[0]});
+      var moving = node && node.gzMoving;
+      if (moving) node.gzMoving = null;
+      if (isOnDisk(node) || moving) send({op: 'unlink', path: args[0]});
     };
     unlinkHook.before = function(path) { return nodeAt(path); };
     wrap('unlink', unlinkHook);
@@ -238,7 +252,8 @@ var gzStreamedFiles = (function() {
       if (!node) return;
       if (FS.isDir(node.mode)) {
         if (belongsOnDisk(from + '/') || belongsOnDisk(to + '/')) send({op: 'rename', from: from, to: to, dir: true});
-      } else if (isOnDisk(node)) {
+      } else if (isOnDisk(node) || node.gzMoving) {
+        if (node.gzMoving) node.gzMoving = to;
         send({op: 'rename', from: from, to: to});
       } else if (FS.isFile(node.mode) && belongsOnDisk(to)) {
         moveToDisk(node, to);

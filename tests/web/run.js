@@ -1096,7 +1096,7 @@ const tests = [
         open.onsuccess = () => {
           const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
           keys.onsuccess = () => resolve({
-            keys: keys.result.filter((k) => k.startsWith('/data/recordings')),
+            keys: keys.result.filter((k) => k.startsWith('/data/recordings') && /\.\w+$/.test(k)),  // files, not folders
             onDisk: gzStreamedFiles.isOnDisk(FS.lookupPath(folder + '/examRecordFile.wav').node)});
         };
       }), folder);
