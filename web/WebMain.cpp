@@ -21,6 +21,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "zither/ZitherScene_iPhone.h"
 
@@ -39,6 +40,7 @@ web::WebInput* gInput = nullptr;
 double gLastFrame = 0;
 long gFrames = 0;
 int gBoardIdle = -1;  // last told to the page; -1 before the first frame
+int gBusy = -1;       // a lesson or a recording runs (last told to the page); -1 before the first frame
 
 // clang-format off
 // The page's ?buffer=N (frames the mixer renders ahead of the output), else 0.
@@ -59,6 +61,17 @@ bool boardIdle() {
   if (!scene || teaching) return false;
   for (engine::Node* child : scene->getChildren()) {
     if (auto* zither = dynamic_cast<ZitherScene_iPhone*>(child)) return !zither->lessonRunning;
+  }
+  return false;
+}
+
+// True while a lesson or a recording runs: the page keeps the screen awake.
+bool lessonOrRecording() {
+  if (teaching || (gHost && !gHost->recordingPath().empty())) return true;
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (!scene) return false;
+  for (engine::Node* child : scene->getChildren()) {
+    if (auto* zither = dynamic_cast<ZitherScene_iPhone*>(child)) return zither->lessonRunning;
   }
   return false;
 }
@@ -91,6 +104,15 @@ void frame() {
         },
         idle);
   }
+  const int busy = lessonOrRecording() ? 1 : 0;
+  if (busy != gBusy) {
+    gBusy = busy;
+    EM_ASM(
+        {
+          if (window.gzWakeLock) gzWakeLock.busy($0 != 0);
+        },
+        busy);
+  }
   if (gFrames++ == 0)
     EM_ASM({
       if (Module.onFirstFrame) Module.onFirstFrame();
@@ -109,6 +131,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gz_web_back_key() {
 // A notice from the page (the microphone refused or lost), shown as the app's toast.
 extern "C" EMSCRIPTEN_KEEPALIVE void gz_web_toast(const char* text) {
   if (gHost && text) gHost->showToast(text);
+}
+
+// Another tab takes over the page's storage: a running recording is finished and handed over now
+// (as when the program ends), the sound stops and the frame loop pauses; the page then writes what
+// is pending and stops writing.
+extern "C" EMSCRIPTEN_KEEPALIVE void gz_web_storage_handover() {
+  engine::log("web", "another tab takes over storage: finishing here");
+  engine::NotificationCenter::getInstance()->postNotification(AppDelegate::kWillTerminateNotification);
+  engine::AudioEngine::getInstance()->stopAllEffects();
+  engine::AudioEngine::getInstance()->stopBackgroundMusic();
+  emscripten_pause_main_loop();
 }
 
 // What the next recording takes: 1 the microphone (the page has one, allowed), 0 the mix.
@@ -147,9 +180,10 @@ int main() {
   gHost = desktop::installDesktopHost(desktop::RecordSource::Mix, desktop::TapWriter::Drain::Caller);
   gHost->setWords(web::pageWords());
   // A published recording opens the page's list of recordings (recordings.js), as the desktop's
-  // publishing page would.
+  // publishing page would; the player now keeps a recording, so the browser is asked to keep storage.
   gHost->setPublishedListener([](const std::string&) {
     EM_ASM({
+      if (window.gzStorage) gzStorage.persist();
       if (window.gzRecordings) gzRecordings.open();
     });
   });

@@ -1,11 +1,17 @@
-// The page's publishing page: the recordings in /data/recordings/, newest first, each with its date,
-// length, downloads of its score and sound (and transcription and MIDI file), a share and a delete.
+// The page's publishing page: the recordings in /data/recordings/, newest first, listed from their
+// manifests, each with its date, length, downloads of its score and sound (and transcription and MIDI
+// file), a share and a delete; a file is read from storage only when it is downloaded or shared, and
+// named by the recording's date and song. Under the list, what storage holds.
 'use strict';
 
 var gzRecordings = (function() {
   var kFolder = '/data/recordings';
   var kTypes = {musicxml: 'application/vnd.recordare.musicxml+xml', wav: 'audio/wav', mid: 'audio/midi'};
+  // A downloaded file's name: the recording's folder (its date and time), its song, then this.
+  var kEndings = {score: '.musicxml', audio: '.wav', transcription: '-transcription.musicxml', midi: '-performance.mid'};
+  var kUntitled = '录音 ';  // the transcription's title when no song was taught
   var kConfirmMs = 3000;  // a delete asks for a second tap within this long
+  var kFullBytes = 4 * 1048576;  // storage left under which the list says it is full (a recording's 20 s)
   var overlay = null, list = null;
 
   function el(tag, className, text) {
@@ -69,19 +75,48 @@ var gzRecordings = (function() {
     return Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0');
   }
 
-  function fileOf(rec, name) {
-    return new File([FS.readFile(rec.folder + '/' + name)], name, {type: typeOf(name)});
+  var songs = {};  // folder name -> the song taught while it was recorded ('' for none), once read
+
+  // The song's title from the transcription's work title, read the first time a file is given out.
+  function songOf(rec) {
+    if (songs[rec.name] !== undefined || !rec.transcription) return Promise.resolve(songs[rec.name] || '');
+    return gzStorage.file(rec.folder + '/' + rec.transcription).then(function(file) {
+      return file.slice(0, 4096).text();
+    }).then(function(xml) {
+      var m = /<work-title>([^<]*)<\/work-title>/.exec(xml);
+      var title = m ? m[1].replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&apos;/g, "'")
+                         .replace(/&amp;/g, '&') : '';
+      songs[rec.name] = title.indexOf(kUntitled) === 0 ? '' : title.replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_').trim();
+      return songs[rec.name];
+    }, function() { return ''; });
   }
 
-  function download(rec, name) {
-    var url = URL.createObjectURL(fileOf(rec, name));
-    var a = el('a');
-    a.href = url;
-    a.download = name;
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+  function nameFor(rec, kind, song) { return rec.name + (song ? ' ' + song : '') + kEndings[kind]; }
+
+  // The file of `kind`, whole from storage, under its download name.
+  function fileOf(rec, kind) {
+    var stored = rec[kind];
+    return Promise.all([songOf(rec), gzStorage.file(rec.folder + '/' + stored, typeOf(stored))]).then(function(got) {
+      return new File([got[1]], nameFor(rec, kind, got[0]), {type: typeOf(stored)});
+    });
+  }
+
+  function unreadable(rec, e) {
+    gzToast('无法读取录音 ' + when(rec.name));
+    console.warn('recordings: cannot read ' + rec.folder + ': ' + (e && e.message));
+  }
+
+  function download(rec, kind) {
+    fileOf(rec, kind).then(function(file) {
+      var url = URL.createObjectURL(file);
+      var a = el('a');
+      a.href = url;
+      a.download = file.name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+    }, function(e) { unreadable(rec, e); });
   }
 
   function canShareFiles() {
@@ -94,14 +129,16 @@ var gzRecordings = (function() {
   }
 
   function share(rec) {
-    var files = [rec.score, rec.audio].filter(Boolean).map(function(n) { return fileOf(rec, n); });
-    if (!navigator.canShare({files: files})) {
-      gzToast('这些文件无法分享');
-      return;
-    }
-    navigator.share({files: files, title: '古筝录音 ' + when(rec.name)}).catch(function(e) {
-      if (e.name !== 'AbortError') gzToast('分享失败：' + e.message);
-    });
+    var kinds = ['score', 'audio'].filter(function(k) { return rec[k]; });
+    Promise.all(kinds.map(function(k) { return fileOf(rec, k); })).then(function(files) {
+      if (!navigator.canShare({files: files})) {
+        gzToast('这些文件无法分享');
+        return;
+      }
+      navigator.share({files: files, title: '古筝录音 ' + when(rec.name)}).catch(function(e) {
+        if (e.name !== 'AbortError') gzToast('分享失败：' + e.message);
+      });
+    }, function(e) { unreadable(rec, e); });
   }
 
   function remove(rec) {
@@ -114,6 +151,7 @@ var gzRecordings = (function() {
       gzToast('无法删除录音 ' + when(rec.name));
       console.warn('recordings: cannot delete ' + rec.folder + ': ' + e);
     }
+    gzStreamedFiles.deleted();
     gzStorage.flush();
     render();
   }
@@ -135,7 +173,7 @@ var gzRecordings = (function() {
     var actions = el('div', 'rec-actions');
     [['score', '乐谱'], ['audio', '声音'], ['transcription', '转写谱'], ['midi', 'MIDI']].forEach(function(kind) {
       var name = rec[kind[0]];
-      if (name) actions.appendChild(button(kind[1], 'rec-' + kind[0], function() { download(rec, name); }));
+      if (name) actions.appendChild(button(kind[1], 'rec-' + kind[0], function() { download(rec, kind[0]); }));
     });
     if (sharing && (rec.score || rec.audio)) actions.appendChild(button('分享', 'rec-share', function() { share(rec); }));
     var del = button('删除', 'rec-delete', function() {
@@ -159,6 +197,34 @@ var gzRecordings = (function() {
     var sharing = canShareFiles();
     all.forEach(function(rec) { list.appendChild(row(rec, sharing)); });
     if (!all.length) list.appendChild(el('li', 'rec-empty', '还没有录音。点“录音”开始，再点一次结束。'));
+    showUsage(all);
+  }
+
+  function megabytes(bytes) { return (bytes / 1048576).toFixed(bytes < 10485760 ? 1 : 0) + ' MB'; }
+
+  // Bytes the recordings' files take, from their sizes (nothing is read).
+  function recordingsBytes(all) {
+    var bytes = 0;
+    all.forEach(function(rec) {
+      filesIn(rec.folder).concat(['manifest.json']).forEach(function(n) {
+        try { bytes += FS.stat(rec.folder + '/' + n).size; } catch (e) { /* no manifest */ }
+      });
+    });
+    return bytes;
+  }
+
+  function showUsage(all) {
+    var line = document.getElementById('recordings-usage');
+    if (!line) return;
+    var recorded = '录音共 ' + megabytes(recordingsBytes(all));
+    gzStorage.usage().then(function(estimate) {
+      var known = estimate && typeof estimate.usage === 'number';
+      var full = gzStreamedFiles.full() || (known && estimate.quota && estimate.quota - estimate.usage < kFullBytes);
+      line.textContent = recorded + (known ? '，本页共用存储 ' + megabytes(estimate.usage) : '') +
+                         (known && estimate.quota ? '（上限 ' + megabytes(estimate.quota) + '）' : '') +
+                         (full ? '：存储空间已满，请删除不需要的录音' : '');
+      line.classList.toggle('full', !!full);
+    });
   }
 
   function isOpen() { return !!overlay && !overlay.hidden; }

@@ -1,7 +1,7 @@
 // Benchmarks of the web build: touch to the first attack sample at the output in headless Chromium
 // (median and p99, split into event -> handler -> render -> output), download sizes, time to the
-// first frame, the mixer's cost per buffer in wasm (with and without SIMD) against native, and the
-// cost of writing a growing recording back to IndexedDB, with the writes folded and without.
+// first frame, the mixer's cost per buffer in wasm (with and without SIMD) against native, what
+// keeping a recording in storage costs per minute of it, and the page's memory with recordings kept.
 // Usage: node run.js [taps] [recording seconds]   (scripts/web.sh bench [taps] [seconds])
 'use strict';
 const {execFileSync} = require('child_process');
@@ -29,7 +29,8 @@ function sizes() {
   const groups = {
     wasm: ['index.wasm'],
     JS: ['index.js', 'index.worker.js', 'page.js', 'storage.js', 'recordings.js', 'microphone.js', 'gz-audio-worklet.js',
-         'gz-capture-worklet.js', 'service-worker.js'],
+         'gz-capture-worklet.js', 'service-worker.js', 'tab-owner.js', 'streamed-files.js', 'storage-worker.js',
+         'wake-lock.js'],
     data: ['index.data'],
     fonts: fs.readdirSync(path.join(site, 'fonts')).filter((f) => f.endsWith('.ttf')).map((f) => 'fonts/' + f),
   };
@@ -126,30 +127,116 @@ async function latency(taps, viewport) {
   }
 }
 
-// Records the mix for `seconds` while plucking, and counts the write-backs of /data and the time
-// they took; `fold` false writes back after every write, as without storage.js's folding.
-async function writeBackWhileRecording(seconds, fold) {
+// Records the mix for `seconds` while plucking, and measures what keeping it in storage costs: the
+// page's own time (its pieces handed to the storage worker, and write-backs of the folder in memory to
+// IndexedDB), the worker's time writing them to disk, and frames that took over 50 ms.
+async function storageWhileRecording(seconds) {
   const s = await browser.open({viewport: kPhone, site});
   try {
     await browser.loadInstrument(s);
     await sleep(5500);
-    if (!fold) await s.page.evaluate(() => { gzStorage.kWriteFoldMs = 0; gzStorage.kFoldFactor = 0; });
     const ins = new Instrument(s, kPhone);
     const toggle = ins.recordToggle();
-    const before = await s.page.evaluate(() => ({n: gzStorage.synced, ms: gzStorage.busyMs}));
+    const sample = () => s.page.evaluate(() => ({n: gzStorage.synced, idbMs: gzStorage.busyMs, st: {...gzStreamedFiles.stats},
+                                                 slow: window.gzSlowFrames || 0}));
+    await s.page.evaluate(() => {
+      window.gzSlowFrames = 0;
+      let last = performance.now();
+      (function tick(now) {
+        if (now - last > 50) window.gzSlowFrames++;
+        last = now;
+        requestAnimationFrame(tick);
+      })(last);
+    });
+    const play = async (ms) => {
+      const t0 = Date.now();
+      for (let k = 0; Date.now() - t0 < ms; k++) {
+        await ins.tap(1, ins.xian(12 + (k % 9)));
+        await sleep(450);
+      }
+    };
+    // The same playing without a recording first: how many slow frames the machine makes anyway.
+    const kBaselineSeconds = Math.min(seconds, 20);
+    const idle = await sample();
+    await play(kBaselineSeconds * 1000);
+    const before = await sample();
     await ins.tap(1, toggle);
-    const t0 = Date.now();
-    for (let k = 0; Date.now() - t0 < seconds * 1000; k++) {
-      await ins.tap(1, ins.xian(12 + (k % 9)));
-      await sleep(450);
+    await play(seconds * 1000);
+    const r = await sample();
+    const bytes = await s.page.evaluate(() => FS.stat('/data/examRecordFile.wav').size);
+    await ins.tap(1, toggle);
+    const perMinute = (ms) => (ms * 60 / seconds).toFixed(0).padStart(5) + ' ms';
+    console.log(`  page: pieces to the worker ${perMinute(r.st.pageMs - before.st.pageMs)} a minute of recording ` +
+                `(${r.st.posted - before.st.posted} messages, ${r.st.writes - before.st.writes} writes); ` +
+                `IndexedDB ${perMinute(r.idbMs - before.idbMs)} (${r.n - before.n} write-backs)`);
+    console.log(`  worker: writing to disk ${perMinute(r.st.workerMs - before.st.workerMs)} a minute; ` +
+                `${(bytes / 1048576).toFixed(1)} MiB WAV; frames over 50 ms: ` +
+                `${((r.slow - before.slow) * 30 / seconds).toFixed(1)} per 30 s (playing unrecorded: ` +
+                `${((before.slow - idle.slow) * 30 / kBaselineSeconds).toFixed(1)})`);
+  } finally {
+    await s.close();
+  }
+}
+
+// The resident memory of the browser's renderer processes (the page's), from /proc.
+async function rendererBytes(s) {
+  const cdp = await s.browser.target().createCDPSession();
+  const {processInfo} = await cdp.send('SystemInfo.getProcessInfo');
+  await cdp.detach();
+  let bytes = 0;
+  for (const p of processInfo.filter((p) => p.type === 'renderer')) {
+    const m = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${p.id}/status`, 'utf8'));
+    if (m) bytes += 1024 * +m[1];
+  }
+  return bytes;
+}
+
+// The page's memory (its renderer's resident set, the JS heap, the wasm memory) after a reload, with
+// no recording kept and with three 5-minute ones (55 MB WAVs) kept in storage.
+async function memoryWithRecordings() {
+  const s = await browser.open({viewport: kPhone, site});
+  const measure = async () => {
+    // A new tab, so that a renderer process of its own holds only what this page load made.
+    await s.page.close();
+    s.page = await s.browser.newPage();
+    await s.page.setViewport(kPhone);
+    await browser.loadInstrument(s);
+    await sleep(5500);
+    const m = await s.page.evaluate(() => {
+      let held = 0;  // bytes of the recordings' files in memory
+      (function walk(dir) {
+        for (const [name, node] of Object.entries(FS.lookupPath(dir).node.contents || {})) {
+          if (FS.isDir(node.mode)) walk(dir + '/' + name);
+          else held += (node.contents ? node.contents.length : 0) + (node.gzHead ? node.gzHead.length : 0);
+        }
+      })('/data');
+      return {js: performance.memory ? performance.memory.usedJSHeapSize : 0, held,
+              wasm: wasmMemory.buffer.byteLength, first: Module.firstFrameAt};
+    });
+    return {...m, ua: await rendererBytes(s)};
+  };
+  try {
+    const none = await measure();
+    await s.page.evaluate(async () => {
+      const kBytes = 5 * 60 * 48000 * 4;
+      for (let k = 0; k < 3; k++) {
+        const folder = `/data/recordings/20260101-00000${k}`;
+        FS.mkdirTree(folder);
+        const wav = new Uint8Array(44 + kBytes);
+        const v = new DataView(wav.buffer);
+        [0x46464952, 36 + kBytes, 0x45564157, 0x20746d66, 16, 0x00020001, 48000, 192000, 0x00100004, 0x61746164, kBytes]
+            .forEach((x, i) => v.setUint32(4 * i, x, true));
+        FS.writeFile(folder + '/examRecordFile.wav', wav);
+        FS.writeFile(folder + '/manifest.json', JSON.stringify({audio: 'examRecordFile.wav', duration: 300}));
+      }
+      await gzStorage.flush();
+    });
+    const three = await measure();
+    const mb = (n) => (n / 1048576).toFixed(0).padStart(4) + ' MB';
+    for (const [what, m] of [['no recording', none], ['three 5-minute recordings', three]]) {
+      console.log(`  ${what.padEnd(26)} renderer ${mb(m.ua)} resident, JS heap ${mb(m.js)}, wasm memory ` +
+                  `${mb(m.wasm)}, /data's files ${(m.held / 1024).toFixed(0)} KiB in memory; first frame ${m.first.toFixed(0)} ms`);
     }
-    const r = await s.page.evaluate(() => ({n: gzStorage.synced, ms: gzStorage.busyMs, last: gzStorage.lastMs,
-                                            bytes: FS.stat('/data/examRecordFile.wav').size}));
-    await ins.tap(1, toggle);
-    const n = r.n - before.n, ms = r.ms - before.ms;
-    console.log(`  ${fold ? 'folded' : 'unfolded'}  ${String(n).padStart(4)} write-backs, ${(ms / 1000).toFixed(1)} s ` +
-                `(${(100 * ms / (seconds * 1000)).toFixed(0)}% of the time), the last ${r.last.toFixed(0)} ms for a ` +
-                `${(r.bytes / 1048576).toFixed(1)} MiB WAV`);
   } finally {
     await s.close();
   }
@@ -164,8 +251,10 @@ async function writeBackWhileRecording(seconds, fold) {
   // The same page at one pixel per CSS pixel: headless Chromium draws WebGL in software, so the
   // phone's 6.4 times as many pixels keep its main thread (where touches wait) busy far longer.
   await latency(taps, {...kPhone, deviceScaleFactor: 1});
-  console.log(`Writing /data back to IndexedDB while the mix is recorded for ${recordSeconds} s:`);
-  for (const fold of [true, false]) await writeBackWhileRecording(recordSeconds, fold);
+  console.log(`Storage while the mix is recorded for ${recordSeconds} s:`);
+  await storageWhileRecording(recordSeconds);
+  console.log('Page memory after a reload:');
+  await memoryWithRecordings();
 })().catch((e) => {
   console.error(e);
   process.exit(1);

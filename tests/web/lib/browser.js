@@ -42,6 +42,7 @@ async function startServer(site) {
 
 // Everything a test needs, started; close() ends it all. `phone`: 915 x 412 landscape at DPR 2.6.
 // `fakeMicrophone`: Chromium's fake capture device (a beep) stands in for a microphone, allowed.
+// `wakeLock`: the page is allowed to keep the screen on.
 async function open(options = {}) {
   const site = options.site || process.env.GZ_WEB_SITE || path.join(repo, 'build-web/site');
   const {server, url} = await startServer(site);
@@ -54,6 +55,12 @@ async function open(options = {}) {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no user namespace sandbox
   const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args,
                                           protocolTimeout: 120000});
+  // `wakeLock`: the page may keep the screen on (headless Chromium refuses it unless allowed; the
+  // permission lasts as long as the session that gave it).
+  if (options.wakeLock) {
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.grantPermissions', {origin: url.replace(/\/$/, ''), permissions: ['wakeLockScreen']});
+  }
   const page = await browser.newPage();
   const size = options.viewport || {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
   await page.setViewport(size);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "audio/Mixer.h"
+#include "engine/Log.h"
 
 namespace engine {
 namespace audio {
@@ -121,13 +122,24 @@ void WebAudioDevice::run() {
   }
 }
 
-WebAudioDevice::Change WebAudioDevice::watch(double) {
+WebAudioDevice::Change WebAudioDevice::watch(double now) {
   if (isOpen() && gz_webaudio_closed()) lost_ = true;
+  reportDropouts(now);
   if (lost_ && !lostReported_) {
     lostReported_ = true;
     return Change::Lost;
   }
   return Change::None;
+}
+
+void WebAudioDevice::reportDropouts(double now) {
+  const uint32_t underruns = gRing.underruns.load(std::memory_order_relaxed);
+  if (underruns == reportedUnderruns_ || now - lastDropoutLog_ < kDropoutLogSeconds) return;
+  const uint32_t depth = gRing.written.load(std::memory_order_relaxed) - gRing.read.load(std::memory_order_relaxed);
+  logWarning("audio", "%u silent quanta (%u since the start): the ring holds %u frames now, %d kept ahead of %u",
+             underruns - reportedUnderruns_, underruns, depth, aheadFrames_, gRing.frameCount);
+  reportedUnderruns_ = underruns;
+  lastDropoutLog_ = now;
 }
 
 }  // namespace audio

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 namespace engine {
@@ -29,6 +30,10 @@ class WebAudioDevice {
 
  private:
   void run();
+  // Logs the quanta the worklet played as silence since the last report (at most one line a
+  // kDropoutLogSeconds), with how full the ring is: main thread.
+  void reportDropouts(double now);
+  static constexpr double kDropoutLogSeconds = 1.0;
 
   Mixer* mixer_ = nullptr;  // not owned; set by open
   int aheadFrames_ = 0;     // frames rendered ahead of the worklet (the ring's fill)
@@ -36,6 +41,8 @@ class WebAudioDevice {
   std::atomic<bool> running_{false};
   bool lost_ = false;
   bool lostReported_ = false;
+  uint32_t reportedUnderruns_ = 0;  // underruns counted when last logged
+  double lastDropoutLog_ = -1e9;    // seconds (the engine's clock) of that line
 };
 
 }  // namespace audio
