@@ -31,20 +31,20 @@ function findChromium() {
 
 async function startServer(site) {
   const port = await freePort();
-  const server = spawn('/usr/bin/python3', [path.join(repo, 'web/serve.py'), site, '--port', String(port),
-                                            '--host', '127.0.0.1', '--no-tls'], {stdio: ['ignore', 'pipe', 'inherit']});
+  const server = spawn('/usr/bin/python3', [path.join(repo, 'web/serve.py'), site, '--port', String(port), '--no-tls'],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
   await new Promise((resolve, reject) => {
     server.stdout.on('data', (d) => { if (String(d).includes('http://127.0.0.1')) resolve(); });
     server.on('exit', (code) => reject(new Error('the server ended at once (' + code + ')')));
   });
-  return {server, url: `http://127.0.0.1:${port}/`};
+  return {server, origin: `http://127.0.0.1:${port}`, url: `http://127.0.0.1:${port}/guzheng/`};
 }
 
 // Everything a test needs, started; close() ends it all. `phone`: 915 x 412 landscape at DPR 2.6.
 // `fakeMicrophone`: Chromium's fake capture device (a beep) stands in for a microphone, allowed.
 async function open(options = {}) {
   const site = options.site || process.env.GZ_WEB_SITE || path.join(repo, 'build-web/site');
-  const {server, url} = await startServer(site);
+  const {server, origin, url} = await startServer(site);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gz-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
@@ -70,7 +70,7 @@ async function open(options = {}) {
     server.kill();
     fs.rmSync(profile, {recursive: true, force: true});
   };
-  return {browser, page, cdp, url, consoleErrors, consoleLines, close};
+  return {browser, page, cdp, origin, url, consoleErrors, consoleLines, close};
 }
 
 // Loads the page and waits until the app has drawn its first frame and the audio worklet runs.
