@@ -29,6 +29,14 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=u
          ".webmanifest": "application/manifest+json", ".png": "image/png", ".ttf": "font/ttf", ".txt": "text/plain; charset=utf-8",
          ".mp3": "audio/mpeg", ".wav": "audio/wav", ".svg": "image/svg+xml", ".ico": "image/x-icon"}
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))  # preferred first
+# Served at /service-worker.js, where builds before the page had its own path put their worker: it
+# unregisters itself and reloads the pages it held, so a browser that knew the old address is not
+# left with the old page there for good.
+RETIRED_WORKER = b"""self.addEventListener('install', () => self.skipWaiting());
+self.addEventListener('activate', (event) => event.waitUntil(self.registration.unregister()
+    .then(() => self.clients.matchAll({type: 'window'}))
+    .then((clients) => clients.forEach((c) => c.navigate(c.url)))));
+"""
 
 
 def accepted_encodings(header):
@@ -82,6 +90,8 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         path = urllib.parse.unquote(url.path)
         if "\0" in path or not path.startswith("/"):
             return self.refuse(400, "bad path")
+        if path == "/service-worker.js":
+            return self.send_bytes(RETIRED_WORKER, TYPES[".js"], send_body)
         if path in ("/", PAGE_PATH.rstrip("/")):
             return self.redirect(PAGE_PATH + (("?" + url.query) if url.query else ""))
         if not path.startswith(PAGE_PATH):
@@ -127,14 +137,16 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
                 while chunk := body.read(1 << 16):
                     self.wfile.write(chunk)
 
-    def refuse(self, code, text):
-        body = (text + "\n").encode()
+    def send_bytes(self, body, content_type, send_body=True, code=200):
         self.send_response(code)
-        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        if self.command != "HEAD":
+        if send_body:
             self.wfile.write(body)
+
+    def refuse(self, code, text):
+        self.send_bytes((text + "\n").encode(), "text/plain; charset=utf-8", self.command != "HEAD", code)
 
     def redirect(self, location, code=302):
         self.send_response(code)

@@ -117,6 +117,9 @@ class PlainHttp(unittest.TestCase):
         self.assertEqual(headers["cross-origin-opener-policy"], "same-origin")
         self.assertEqual(headers["cross-origin-embedder-policy"], "require-corp")
         self.assertTrue(headers["content-type"].startswith("text/html"))
+        status, headers, body = self.site.get("/service-worker.js")  # where older builds kept their worker
+        self.assertEqual(status, 200)
+        self.assertIn(b"unregister()", body)
         for path, to in (("/", "/guzheng/"), ("/?log=all", "/guzheng/?log=all"), ("/guzheng", "/guzheng/")):
             status, headers, _ = self.site.get(path)
             self.assertEqual((status, headers.get("location")), (302, to), path)
