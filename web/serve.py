@@ -119,9 +119,10 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         with body:
             tag = f'"{info.st_size:x}-{info.st_mtime_ns:x}{"-" + encoding if encoding else ""}"'
             if tag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")]:
+                # No Content-Length: on a 304 it would stand for the cached body's (Firefox takes it so).
                 self.send_response(304)
                 self.send_header("ETag", tag)
-                self.send_header("Content-Length", "0")
+                self.send_header("Vary", "Accept-Encoding")
                 self.end_headers()
                 return
             self.send_response(200)

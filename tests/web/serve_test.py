@@ -168,8 +168,9 @@ class PlainHttp(unittest.TestCase):
 
     def test_revalidation_answers_not_modified(self):
         _, headers, _ = self.site.get("/guzheng/index.js", {"Accept-Encoding": "gzip"})
-        status, _, body = self.site.get("/guzheng/index.js", {"Accept-Encoding": "gzip", "If-None-Match": headers["etag"]})
+        status, again, body = self.site.get("/guzheng/index.js", {"Accept-Encoding": "gzip", "If-None-Match": headers["etag"]})
         self.assertEqual((status, body), (304, b""))
+        self.assertNotIn("content-length", again)  # it would stand for the cached copy's length
         status, _, _ = self.site.get("/guzheng/index.js", {"If-None-Match": headers["etag"]})
         self.assertEqual(status, 200)  # another coding, another tag
 

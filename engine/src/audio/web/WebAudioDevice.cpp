@@ -23,7 +23,7 @@ constexpr int kRingFrames = 4096;                 // a power of two, many quanta
 constexpr int kRenderTimes = 64;                  // blocks whose render start time is kept (for latency measurement)
 constexpr double kPollMs = 1.0;                   // the longest the mixer thread sleeps between looks at the ring
 constexpr int kMaxAheadFrames = kRingFrames / 2;  // the most the ring keeps ahead (43 ms at 48 kHz)
-constexpr int kGuessAheadFrames = 512;            // where the browser reports no base latency: a guess to grow from
+constexpr int kGuessAheadFrames = 1024;           // where the browser reports no base latency (Firefox): enough there
 constexpr double kWorkletStartMs = 10000;         // a worklet not running this long after it could is reported
 
 // Laid out for the worklet: four 32-bit counters, then the interleaved stereo frames.
@@ -63,7 +63,15 @@ EM_JS(int, gz_webaudio_start, (void* ring, int sampleRate, double startMs), {
     }, startMs);
   };
   var loading = setTimeout(function() { failed('the audio worklet did not load'); }, startMs);
-  Module.gzAudioReady = ctx.audioWorklet.addModule(url).then(function() {
+  // The worklet's script is fetched by the page and handed over as a blob: a worklet's own fetch
+  // passes no service worker in some browsers (Firefox), and would fail offline.
+  Module.gzAudioReady = fetch(url).then(function(r) {
+    if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
+    return r.blob();
+  }).then(function(script) {
+    var blobUrl = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+    return ctx.audioWorklet.addModule(blobUrl).finally(function() { URL.revokeObjectURL(blobUrl); });
+  }).then(function() {
     clearTimeout(loading);
     var node = new AudioWorkletNode(ctx, 'gz-ring-player', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
