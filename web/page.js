@@ -23,6 +23,20 @@ function gzRegisterServiceWorker() {
 if (!self.crossOriginIsolated) gzRegisterServiceWorker();
 
 var GZ_FONTS = ['arial.ttf', 'ch_kaisu.ttf'];  // fetched beside the package, into zh-Hans.lproj
+var gzFontBytes = [];  // a promise of each font's bytes, started with the app's script
+
+function gzFetchFonts() {
+  gzFontBytes = GZ_FONTS.map(function(name) {
+    return fetch('fonts/' + name).then(function(r) {
+      if (!r.ok) throw new Error('font ' + name + ': HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(function(bytes) {
+      gzProgress.fonts++;
+      gzShowProgress();
+      return bytes;
+    });
+  });
+}
 
 function gzStatus(text, fraction) {
   document.getElementById('loading-status').textContent = text;
@@ -152,17 +166,13 @@ var Module = {
   },
   preRun: [function() {
     Module.addRunDependency('gz-fonts');
-    Promise.all(GZ_FONTS.map(function(name) {
-      return fetch('fonts/' + name).then(function(r) {
-        if (!r.ok) throw new Error('font ' + name + ': HTTP ' + r.status);
-        return r.arrayBuffer();
-      }).then(function(bytes) {
+    Promise.all(gzFontBytes.map(function(fetched, k) {
+      var name = GZ_FONTS[k];
+      return fetched.then(function(bytes) {
         FS.mkdirTree('/res/zh-Hans.lproj');
         FS.writeFile('/res/zh-Hans.lproj/' + name, new Uint8Array(bytes));
         var face = new FontFace('gz-' + name, bytes);
         document.fonts.add(face);
-        gzProgress.fonts++;
-        gzShowProgress();
         return face.load();
       });
     })).then(function() { Module.removeRunDependency('gz-fonts'); },
@@ -187,26 +197,36 @@ function gzWatchStart() {
   }, 5000);
 }
 
-// After the first frame: the rest of the resources (the help pages' music and pieces, the second
-// timbre: later-data.js unpacks later.data into /res), then the service worker's copy of the build,
-// which then finds every file in the browser's HTTP cache.
-function gzLoadLater() {
-  fetch('later.data').then(function(r) {
-    if (!r.ok) throw new Error('later.data: HTTP ' + r.status);
+// After the first frame, one after the other: the techniques' sounds (soon-data.js unpacks soon.data
+// into /res), the rest (later.data: the help pages' music and pieces, the second timbre), then the
+// service worker's copy of the build, which then finds every file in the browser's HTTP cache.
+function gzLoadPackage(name) {
+  return fetch(name + '.data').then(function(r) {
+    if (!r.ok) throw new Error(name + '.data: HTTP ' + r.status);
     return r.arrayBuffer();
   }).then(function(bytes) {
-    Module.getPreloadedPackage = function(name) { return /later\.data$/.test(name) ? bytes : null; };
+    var fetched = Module.getPreloadedPackage;
+    Module.getPreloadedPackage = function(file, size) {
+      return file.slice(-(name.length + 5)) === name + '.data' ? bytes : fetched && fetched(file, size);
+    };
     return new Promise(function(resolve, reject) {
       var script = document.createElement('script');
-      script.src = 'later-data.js';
+      script.src = name + '-data.js';
       script.onload = resolve;
-      script.onerror = function() { reject(new Error('later-data.js did not load')); };
+      script.onerror = function() { reject(new Error(name + '-data.js did not load')); };
       document.body.appendChild(script);
     });
+  });
+}
+
+function gzLoadLater() {
+  gzLoadPackage('soon').then(function() {
+    Module.soonLoadedAt = performance.now();
+    return gzLoadPackage('later');
   }).then(function() {
     Module.laterLoadedAt = performance.now();
   }, function(e) {
-    console.warn('the help pages\' music and the second timbre did not load: ' + e.message);
+    console.warn('some sounds and the help pages\' music did not load: ' + e.message);
   }).then(function() {
     if (self.crossOriginIsolated) gzRegisterServiceWorker();
   });
@@ -235,6 +255,7 @@ function gzStart() {
     return;
   }
   sessionStorage.removeItem('gz-isolating');
+  gzFetchFonts();
   var src = document.getElementById('gz-app').content.querySelector('script').getAttribute('src');
   fetch(src).then(function(r) {
     if (!r.ok) throw new Error(src + ': HTTP ' + r.status);
