@@ -39,6 +39,7 @@ function gzFetchFonts() {
 }
 
 function gzStatus(text, fraction) {
+  if (gzStopped) return;  // a message is up: the progress that still comes in leaves it alone
   document.getElementById('loading-status').textContent = text;
   if (fraction !== undefined) {
     document.getElementById('bar-fill').style.width = Math.round(Math.min(1, fraction) * 100) + '%';
@@ -180,6 +181,7 @@ var Module = {
   }],
   postRun: [function() { gzWatchStart(); }],
   onFirstFrame: function() {
+    if (gzLateFailure) gzStopped = false;  // it was only slow
     if (!gzStopped) document.getElementById('loading').classList.add('done');
     Module.firstFrameAt = performance.now();
     gzLoadLater();
@@ -189,13 +191,19 @@ var Module = {
 
 // main has returned: the first frame follows at the next animation frame, unless main failed (it
 // then returns before the frame loop starts, having logged why).
+// A slow first frame with no error logged is waited for longer; one that comes after all clears the
+// message.
 function gzWatchStart() {
+  var waited = 0;
   setTimeout(function check() {
     if (Module.firstFrameAt || gzStopped) return;
-    if (document.visibilityState !== 'visible') return setTimeout(check, 1000);  // no frames in a hidden tab
+    waited++;
+    if (document.visibilityState !== 'visible' || (!gzLastError && waited < 4)) return setTimeout(check, 5000);
+    gzLateFailure = true;
     gzFail(gzLastError || 'The instrument did not draw its first frame.');
   }, 5000);
 }
+var gzLateFailure = false;
 
 // After the first frame, one after the other: the techniques' sounds (soon-data.js unpacks soon.data
 // into /res), the rest (later.data: the help pages' music and pieces, the second timbre), then the

@@ -869,6 +869,19 @@ const tests = [
     },
   },
   {
+    name: 'an audio worklet that does not start is said on the page',
+    session: {viewport: kPhone, noLoad: true},
+    async run(s) {
+      await s.page.setRequestInterception(true);
+      s.page.on('request', (r) => (/gz-audio-worklet\.js$/.test(r.url()) ? r.respond({status: 404, body: 'gone'}) : r.continue()));
+      await s.page.goto(s.url, {waitUntil: 'load'});
+      await s.page.waitForFunction(() => document.getElementById('gz-notice'), {timeout: 30000}).catch(() => {});
+      const text = await s.page.evaluate(() => (document.getElementById('gz-notice') || {}).innerText || '');
+      check(/声音没有启动/.test(text) && /sound did not start/.test(text), 'no word of the sound: ' + JSON.stringify(text));
+      s.consoleErrors.length = 0;  // the failure itself
+    },
+  },
+  {
     name: 'a tap skips the opening',
     session: {viewport: kPhone, noLoad: true},
     async run(s) {
