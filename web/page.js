@@ -181,7 +181,7 @@ var Module = {
   }],
   postRun: [function() { gzWatchStart(); }],
   onFirstFrame: function() {
-    if (gzLateFailure) gzStopped = false;  // it was only slow
+    if (gzLateFailure) gzStopped = false;  // it was only slow, or the error did not stop it
     if (!gzStopped) document.getElementById('loading').classList.add('done');
     Module.firstFrameAt = performance.now();
     gzLoadLater();
@@ -240,13 +240,15 @@ function gzLoadLater() {
   });
 }
 
-// Any uncaught error before the first frame is the start failing: it is said instead of the bar.
-addEventListener('error', function(e) {
-  if (!Module.firstFrameAt) gzFail(e.message || String(e.error));
-});
-addEventListener('unhandledrejection', function(e) {
-  if (!Module.firstFrameAt) gzFail(String(e.reason && e.reason.message || e.reason));
-});
+// An uncaught error before the first frame is taken for the start failing: it is said instead of the
+// bar (and taken back if the first frame comes all the same).
+function gzFailEarly(text) {
+  if (Module.firstFrameAt) return;
+  gzLateFailure = true;
+  gzFail(text);
+}
+addEventListener('error', function(e) { gzFailEarly(e.message || String(e.error)); });
+addEventListener('unhandledrejection', function(e) { gzFailEarly(String(e.reason && e.reason.message || e.reason)); });
 
 // Starts the app's script once the browser is known to run it: fetched once, as a blob that the page
 // and its threads' workers all start from (a worker's own fetch of it would pass no service worker
