@@ -267,6 +267,8 @@ def main():
     parser = argparse.ArgumentParser(description="Serve the built page.")
     parser.add_argument("root", help="the built folder (site/)")
     parser.add_argument("--port", type=int, default=8000, help="HTTP port on 127.0.0.1 (HTTPS takes the next one)")
+    parser.add_argument("--host", default="0.0.0.0",
+                        help="address HTTPS listens on (plain HTTP is on 127.0.0.1 only, whatever this says)")
     parser.add_argument("--no-tls", action="store_true", help="HTTP on 127.0.0.1 only: nothing on the LAN")
     parser.add_argument("--cert-dir", help="where the self-signed certificate is kept")
     parser.add_argument("--verbose", action="store_true", help="log every request")
@@ -279,8 +281,8 @@ def main():
     address = lan_address()
     if not args.no_tls:
         cert, key = certificate(args.cert_dir or os.path.join(args.root, "..", "cert"), address)
-        servers.append(Server(("0.0.0.0", args.port + 1), PageHandler, args.root, args.verbose, tls_context(cert, key)))
-        if address:
+        servers.append(Server((args.host, args.port + 1), PageHandler, args.root, args.verbose, tls_context(cert, key)))
+        if address and args.host in ("0.0.0.0", address):
             redirect = Server((address, args.port), ToHttps, args.root, args.verbose)
             redirect.https_host, redirect.https_port = address, args.port + 1
             servers.append(redirect)

@@ -59,7 +59,7 @@ class Site:
         self.port = free_port_pair()
         args = [sys.executable, SERVE, self.root, "--port", str(self.port), "--cert-dir", os.path.join(w, "cert")]
         if not tls:
-            args.append("--no-tls")
+            args += ["--no-tls", "--host", "0.0.0.0"]  # an old caller's --host leaves plain HTTP on 127.0.0.1
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.banner = ""
         deadline = time.time() + 30
@@ -174,7 +174,7 @@ class PlainHttp(unittest.TestCase):
         status, _, _ = self.site.get("/guzheng/index.js", {"If-None-Match": headers["etag"]})
         self.assertEqual(status, 200)  # another coding, another tag
 
-    def test_plain_http_is_not_on_the_lan(self):
+    def test_plain_http_is_not_on_the_lan_whatever_the_host_option_says(self):
         address = serve.lan_address()
         if not address:
             self.skipTest("this machine has no LAN address")
