@@ -1,5 +1,5 @@
 // The opening animation's pictures and timings, in landscape and portrait layouts, and the
-// hand-over to the instrument scene after 3.0 s.
+// hand-over to the instrument scene after 3.0 s, or at once when the player taps.
 #include "help/CoolLoadingLayer_iPhone.h"
 
 #include <algorithm>
@@ -7,6 +7,8 @@
 #include "engine/Actions.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
 #include "engine/Sprite.h"
 #include "zither/ZitherScene_iPhone.h"
 
@@ -90,10 +92,18 @@ bool CoolLoadingLayer_iPhone::init() {
 
   engine::AudioEngine::getInstance()->playEffect("loading.mp3", false, 1.0f, 0.0f, 1.0f);
   runAction(Sequence::create(DelayTime::create(kHandOverSeconds), engine::CallFunc::create([this] { end(this); })));
+  // A tap (a finger lifted anywhere) skips the rest of the opening.
+  engine::EventListenerTouchOneByOne* taps = engine::EventListenerTouchOneByOne::create();
+  taps->setSwallowTouches(true);
+  taps->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+  taps->onTouchEnded = [this](engine::Touch*, engine::Event*) { end(this); };
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(taps, this);
   return true;
 }
 
 void CoolLoadingLayer_iPhone::end(engine::Ref* /*sender*/) {
+  if (ended) return;  // a tap and the timer, or two taps: one hand-over
+  ended = true;
   engine::AudioEngine::getInstance()->stopAllEffects();
   engine::Director::getInstance()->replaceScene(ZitherScene_iPhone::createScene());
 }

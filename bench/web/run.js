@@ -1,7 +1,9 @@
 // Benchmarks of the web build: touch to the first attack sample at the output in headless Chromium
 // (median and p99, split into event -> handler -> render -> output), download sizes, time to the
-// first frame, the mixer's cost per buffer in wasm (with and without SIMD) against native, what
-// keeping a recording in storage costs per minute of it, and the page's memory with recordings kept.
+// first frame, the first sound a player can make through a throttled link (10 Mbit/s, 100 ms round
+// trips; first and repeat visit), the mixer's cost per buffer in wasm (with and without SIMD) against
+// native, what keeping a recording in storage costs per minute of it, and the page's memory with
+// recordings kept.
 // Usage: node run.js [taps] [recording seconds]   (scripts/web.sh bench [taps] [seconds])
 'use strict';
 const {execFileSync} = require('child_process');
@@ -29,25 +31,83 @@ function sizes() {
   const groups = {
     wasm: ['index.wasm'],
     JS: ['index.js', 'index.worker.js', 'page.js', 'storage.js', 'recordings.js', 'microphone.js', 'gz-audio-worklet.js',
-         'gz-capture-worklet.js', 'service-worker.js', 'tab-owner.js', 'streamed-files.js', 'storage-worker.js',
-         'wake-lock.js'],
+         'gz-capture-worklet.js', 'service-worker.js', 'soon-data.js', 'later-data.js', 'tab-owner.js',
+         'streamed-files.js', 'storage-worker.js', 'wake-lock.js'],
     data: ['index.data'],
     fonts: fs.readdirSync(path.join(site, 'fonts')).filter((f) => f.endsWith('.ttf')).map((f) => 'fonts/' + f),
+    later: ['soon.data', 'later.data'],
   };
-  console.log('Download size (raw, and gzip -9 as a server would send it):');
-  let total = 0, totalGz = 0;
+  // The copy the server sends a browser that takes brotli (the build's .br), else gzip -9.
+  const packed = (f, bytes) => fs.existsSync(path.join(site, f + '.br')) ? fs.statSync(path.join(site, f + '.br')).size
+                                                                          : zlib.gzipSync(bytes, {level: 9}).length;
+  console.log('Download size (raw, and as sent precompressed; "later" is fetched after the first frame):');
+  let total = 0, totalPacked = 0;
   for (const [name, files] of Object.entries(groups)) {
-    let raw = 0, gz = 0;
+    let raw = 0, sent = 0;
     for (const f of files) {
       const bytes = fs.readFileSync(path.join(site, f));
       raw += bytes.length;
-      gz += zlib.gzipSync(bytes, {level: 9}).length;
+      sent += packed(f, bytes);
     }
     total += raw;
-    totalGz += gz;
-    console.log(`  ${name.padEnd(6)} ${kb(raw)}  ${kb(gz)} gzip  (${files.join(', ')})`);
+    totalPacked += sent;
+    console.log(`  ${name.padEnd(6)} ${kb(raw)}  ${kb(sent)} sent  (${files.join(', ')})`);
   }
-  console.log(`  total  ${kb(total)}  ${kb(totalGz)} gzip`);
+  console.log(`  total  ${kb(total)}  ${kb(totalPacked)} sent`);
+}
+
+// The first sound a player can make on a throttled link: the page opened, the opening tapped away as
+// soon as it shows, then a string tapped until its attack reaches the output. Times from navigation;
+// bytes as transferred (compressed). `repeat`: a visit after a first one, the service worker's cache
+// filled.
+async function firstSoundThrottled(repeat) {
+  const link = {offline: false, latency: 100, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8};
+  const s = await browser.open({viewport: kPhone, site});
+  try {
+    await s.cdp.send('Network.enable');
+    if (repeat) {
+      await browser.loadInstrument(s);
+      await s.page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 60000, polling: 200});
+      await sleep(3000);  // the worker's copy of the build done
+    }
+    let bytes = 0;
+    const encodings = new Set();
+    s.cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+    s.cdp.on('Network.responseReceived', (e) => {
+      const h = e.response.headers || {};
+      const coding = h['Content-Encoding'] || h['content-encoding'];
+      if (coding) encodings.add(coding);
+    });
+    await s.cdp.send('Network.emulateNetworkConditions', link);
+    await s.page.goto(s.url, {waitUntil: 'domcontentloaded'});
+    await s.page.waitForFunction(() => window.Module && Module.firstFrameAt && Module.gzAudioNode,
+                                 {timeout: 180000, polling: 20});
+    await s.page.evaluate(() => {
+      Module.gzAudioNode.port.onmessage = (e) => {
+        if (!e.data.attack) return;
+        const stamp = Module.gzAudioContext.getOutputTimestamp();
+        window.gzAttack = stamp.performanceTime + (e.data.attack.contextTime - stamp.contextTime) * 1000;
+      };
+    });
+    const ins = new Instrument(s, kPhone);
+    await ins.tap(0, ins.toPage(568, 320));  // skips the opening
+    let heard = null;
+    for (let k = 0; k < 40 && !heard; k++) {
+      await s.page.evaluate(() => { window.gzAttack = null; Module.gzAudioNode.port.postMessage({arm: true}); });
+      await ins.tap(0, ins.xian(13), 30);
+      heard = await s.page.waitForFunction(() => window.gzAttack, {timeout: 400}).then(() => true, () => false) &&
+              await s.page.evaluate(() => window.gzAttack);
+    }
+    const firstFrame = await s.page.evaluate(() => Module.firstFrameAt);
+    const sent = await s.page.evaluate(() => performance.getEntriesByType('resource')
+                                                 .reduce((n, r) => n + (r.transferSize || 0), 0));
+    console.log(`  ${repeat ? 'repeat visit' : 'first visit '}  first frame ${(firstFrame / 1000).toFixed(2)} s, ` +
+                `first sound ${heard ? (heard / 1000).toFixed(2) + ' s' : 'never'} ` +
+                `(${(Math.max(bytes, sent) / 1048576).toFixed(2)} MiB over the link by then, ` +
+                `${[...encodings].join(', ') || 'nothing compressed'})`);
+  } finally {
+    await s.close();
+  }
 }
 
 function mixerCost() {
@@ -246,6 +306,8 @@ async function memoryWithRecordings() {
   const taps = parseInt(process.argv[2] || '60', 10);
   const recordSeconds = parseInt(process.argv[3] || '30', 10);
   sizes();
+  console.log('First sound through a throttled link (10 Mbit/s, 100 ms round trips; the opening skipped by a tap):');
+  for (const repeat of [false, true]) await firstSoundThrottled(repeat);
   mixerCost();
   await latency(taps, kPhone);
   // The same page at one pixel per CSS pixel: headless Chromium draws WebGL in software, so the

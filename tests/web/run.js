@@ -7,6 +7,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const browser = require('./lib/browser');
+const firefox = require('./lib/firefox');
 const {Instrument, xianMidi, designYOf, sleep} = require('./lib/instrument');
 const A = require('./lib/analyse');
 const P = require('./lib/picture');
@@ -1208,7 +1209,7 @@ const tests = [
       const ins = new Instrument(s, kPhone);
       const {usage} = await s.page.evaluate(() => navigator.storage.estimate());
       const kRoom = 3 * 1048576;  // about 16 s of sound
-      await s.cdp.send('Storage.overrideQuotaForOrigin', {origin: s.url.replace(/\/$/, ''), quotaSize: usage + kRoom});
+      await s.cdp.send('Storage.overrideQuotaForOrigin', {origin: s.origin, quotaSize: usage + kRoom});
       await ins.tap(1, ins.recordToggle());
       await sleep(800);
       await ins.tap(1, ins.xian(13));
@@ -1289,6 +1290,145 @@ const tests = [
       check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
     },
   },
+  {
+    name: 'the service worker answers only the build\'s files and the page\'s start URL, within the page\'s path',
+    session: {viewport: kPhone},
+    async run(s) {
+      const scope = await s.page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
+      check(scope === s.url, `the worker's scope is ${scope}, not the page's path ${s.url}`);
+      await s.page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 20000});
+      // Whatever else the origin serves later reaches the network, as if no worker were there.
+      for (const [where, want] of [['other.html', 404], ['api.json', 404], ['no/such/page', 404], ['icons/', 404]]) {
+        const r = await s.page.goto(s.url + where, {waitUntil: 'load'});
+        const text = await s.page.evaluate(() => document.body ? document.body.innerText : '');
+        check(r.status() === want && !text.includes('Guzheng'), `${where}: ${r.status()} "${text.slice(0, 60)}"`);
+      }
+      const outside = await s.page.goto(s.origin + '/other.html', {waitUntil: 'load'});
+      check(outside.status() === 404, `outside the page's path: ${outside.status()}`);
+      // The start URL with any query is the instrument, from the build's cache.
+      await browser.loadInstrument(s, 60000, '?log=all');
+      s.consoleErrors.length = 0;  // the 404s the browser logged above
+    },
+  },
+  {
+    name: 'over plain http from another address the page says in both languages that it cannot run and where to go',
+    session: {viewport: kPhone, hostRules: 'MAP gz.test 127.0.0.1', noLoad: true},
+    async run(s) {
+      const address = s.url.replace('127.0.0.1', 'gz.test');
+      await s.page.goto(address, {waitUntil: 'load'});
+      await sleep(2000);
+      const shown = await s.page.evaluate(() => ({
+        visible: getComputedStyle(document.getElementById('loading')).display !== 'none',
+        bar: getComputedStyle(document.getElementById('bar')).display,
+        text: document.getElementById('loading-status').innerText, started: !!(window.Module && Module.wasmMemory)}));
+      const port = Number(new URL(s.url).port);
+      check(shown.visible && shown.bar === 'none', 'the loading screen with its bar is still up, or nothing is');
+      check(/无法运行/.test(shown.text) && /cannot run/.test(shown.text), 'not said in Chinese and English: ' + shown.text);
+      check(shown.text.includes(`https://gz.test:${port + 1}/guzheng/`), 'the https address is not given: ' + shown.text);
+      check(!/Loading/.test(shown.text) && !shown.started, 'it still loads: ' + shown.text);
+    },
+  },
+  {
+    name: 'a start that fails shows its error instead of the loading bar',
+    session: {viewport: kPhone, noLoad: true},
+    async run(s) {
+      await s.page.setRequestInterception(true);
+      s.page.on('request', (r) => (/index\.wasm$/.test(r.url()) ? r.respond({status: 404, body: 'gone'}) : r.continue()));
+      await s.page.goto(s.url, {waitUntil: 'load'});
+      await s.page.waitForFunction(() => /没有启动/.test(document.getElementById('loading-status').innerText),
+                                   {timeout: 20000}).catch(() => {});
+      const text = await s.page.evaluate(() => document.getElementById('loading-status').innerText);
+      check(/没有启动/.test(text) && /wasm|abort|stopped/i.test(text), 'the failure is not shown: ' + text);
+      s.consoleErrors.length = 0;  // the failure itself
+    },
+  },
+  {
+    name: 'an audio worklet that does not start is said on the page',
+    session: {viewport: kPhone, noLoad: true},
+    async run(s) {
+      await s.page.setRequestInterception(true);
+      s.page.on('request', (r) => (/gz-audio-worklet\.js$/.test(r.url()) ? r.respond({status: 404, body: 'gone'}) : r.continue()));
+      await s.page.goto(s.url, {waitUntil: 'load'});
+      await s.page.waitForFunction(() => document.getElementById('gz-notice'), {timeout: 30000}).catch(() => {});
+      const text = await s.page.evaluate(() => (document.getElementById('gz-notice') || {}).innerText || '');
+      check(/声音没有启动/.test(text) && /sound did not start/.test(text), 'no word of the sound: ' + JSON.stringify(text));
+      s.consoleErrors.length = 0;  // the failure itself
+    },
+  },
+  {
+    name: 'a tap skips the opening',
+    session: {viewport: kPhone, noLoad: true},
+    async run(s) {
+      await browser.loadInstrument(s);
+      const ins = new Instrument(s, kPhone);
+      const board = () => s.page.evaluate(() => !document.getElementById('recordings-button').hidden);
+      check(!(await board()), 'the board is up before the opening has run');
+      await ins.tap(1, ins.toPage(568, 320));
+      await s.page.waitForFunction(() => !document.getElementById('recordings-button').hidden, {timeout: 1500})
+          .catch(() => {});
+      const since = await s.page.evaluate(() => performance.now() - Module.firstFrameAt);
+      check(await board(), 'a tap did not skip the opening');
+      check(since < 2500, `the board came ${since.toFixed(0)} ms after the first frame: no sooner than the opening's own end`);
+    },
+  },
+  {
+    name: 'a lost WebGL context brings the board back',
+    session: {viewport: kPhone},
+    async run(s) {
+      const before = await s.page.evaluate(() => Module.firstFrameAt);
+      await s.page.evaluate(() => Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context').loseContext());
+      await s.page.waitForFunction((t) => window.Module && Module.firstFrameAt && Module.firstFrameAt !== t && Module.gzAudioNode,
+                                   {timeout: 60000, polling: 200}, before);
+      await sleep(kOpeningMs);
+      const ins = new Instrument(s, kPhone);
+      const pic = await P.screenshot(s.page, kPhone);
+      const wood = P.meanColour(pic, pageRect(ins, 700, 100, 200, 60));
+      check(wood.r > 1.5 * wood.b && wood.r > 60, `the board is not drawn again: ${JSON.stringify(wood)}`);
+      const {x, rate} = await record(ins, () => ins.tap(1, ins.xian(13)));
+      const onsets = A.onsets(x, rate);
+      check(onsets.length >= 1, 'after the reload a pluck makes no sound');
+    },
+  },
+  {
+    name: 'Firefox plays a tap with no underrun',
+    session: {viewport: kPhone, firefox: true, noLoad: true},
+    async run(s) {
+      await browser.loadInstrument(s);
+      await firefoxTap(s, kPhone, 568, 320);  // starts the sound and skips the opening
+      await sleep(1500);
+      const ins = new Instrument(s, kPhone);
+      const {x, rate} = await record(ins, () => firefoxTap(s, kPhone, 800, designYOf(13)));
+      const onsets = A.onsets(x, rate);
+      check(onsets.length >= 1, 'Firefox: a tap makes no sound');
+      expectPitch(x, rate, onsets[0], xianMidi(13), 'Firefox\'s pluck');
+      await expectNoUnderrun(s, 'Firefox');
+    },
+  },
+  {
+    name: 'Firefox opens the instrument with the server gone, from the build\'s cache',
+    session: {viewport: kPhone, firefox: true, noLoad: true},
+    async run(s) {
+      await browser.loadInstrument(s);
+      await waitForBuildCached(s);
+      await s.stopServer();
+      // Reloaded from the page (BiDi's own reload waits for a load event that never comes offline here).
+      await s.page.evaluate(() => { window.gzBeforeReload = true; setTimeout(() => location.reload(), 100); });
+      const ready = await pollPage(s, () => !window.gzBeforeReload && !!(window.Module && Module.firstFrameAt && Module.gzAudioNode),
+                                   60000);
+      if (!ready) {
+        const said = await s.page.evaluate(() => location.href + ': ' + document.body.innerText.slice(0, 200)).catch((e) => e.message);
+        throw new Error('Firefox offline: the instrument did not open from the cache: ' + said);
+      }
+      await firefoxTap(s, kPhone, 568, 320);
+      await sleep(1500);
+      const ins = new Instrument(s, kPhone);
+      const {x, rate} = await record(ins, () => firefoxTap(s, kPhone, 800, designYOf(13)));
+      const onsets = A.onsets(x, rate);
+      check(onsets.length >= 1, 'Firefox offline: a tap makes no sound');
+      expectPitch(x, rate, onsets[0], xianMidi(13), 'Firefox\'s offline pluck');
+      await expectNoUnderrun(s, 'Firefox offline');
+    },
+  },
 ];
 
 // A second tab in the same browser (the same origin and storage), its console kept as a session's.
@@ -1301,7 +1441,44 @@ async function tabBeside(s) {
     if (m.type() === 'error') consoleErrors.push(m.text());
   });
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
-  return {browser: s.browser, page, cdp: await page.createCDPSession(), url: s.url, consoleErrors, consoleLines};
+  return {browser: s.browser, page, cdp: await page.createCDPSession(), url: s.url, origin: s.origin, consoleErrors,
+          consoleLines};
+}
+
+// A tap at a design point in Firefox (through WebDriver BiDi's touch pointer).
+async function firefoxTap(s, viewport, x, y) {
+  const ins = new Instrument(s, viewport);
+  await firefox.tap(s.page, ins.toPage(x, y));
+}
+
+// Every quantum the worklet played since the page started held sound from the ring.
+async function expectNoUnderrun(s, what) {
+  const underruns = await s.page.evaluate(() => new Int32Array(Module.wasmMemory.buffer, Module.gzAudioRing, 4)[2]);
+  check(underruns === 0, `${what}: ${underruns} quanta of 128 frames played as silence (ring underruns)`);
+}
+
+// The service worker has the whole build in its cache and controls the page (the build's list read
+// beside the test: in Firefox the page's own fetch of the worker's imported script fails).
+async function waitForBuildCached(s) {
+  const site = process.env.GZ_WEB_SITE || path.join(browser.repo, 'build-web/site');
+  const list = fs.readFileSync(path.join(site, 'precache.js'), 'utf8');
+  const build = JSON.parse(/self\.GZ_BUILD = ([\s\S]*);/.exec(list)[1]);
+  const cached = await pollPage(s, async (name, count) => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    const cache = await caches.open(name);
+    return !!(navigator.serviceWorker.controller && reg && reg.active && reg.active.state === 'activated' &&
+              (await cache.keys()).length >= count);
+  }, 60000, 'gz-build-' + build.id, build.files.length);
+  check(cached, 'the service worker did not cache the build and take the page');
+}
+
+// Polls `fn` in the page until it is true or `ms` pass, from here: a wait inside the page does not
+// carry over a reload in Firefox (BiDi). A page between documents counts as false.
+async function pollPage(s, fn, ms, ...args) {
+  for (const t0 = Date.now(); Date.now() - t0 < ms; await sleep(250)) {
+    if (await s.page.evaluate(fn, ...args).catch(() => false)) return true;
+  }
+  return false;
 }
 
 async function main() {
@@ -1314,8 +1491,10 @@ async function main() {
     try {
       if (t.session) {
         s = await browser.open(t.session);
-        await browser.loadInstrument(s);
-        await sleep(kOpeningMs);
+        if (!t.session.noLoad) {  // else the test loads the page as it needs
+          await browser.loadInstrument(s);
+          await sleep(kOpeningMs);
+        }
         await t.run(s);
       } else {
         if (!shared) {

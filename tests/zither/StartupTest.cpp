@@ -1,5 +1,5 @@
 // Start-up through the native entry point and the application delegate, the opening scene's
-// hand-over after 3.0 s, background and foreground, and the alert layer's choice buttons.
+// hand-over after 3.0 s or at a tap, background and foreground, and the alert layer's choice buttons.
 #include "ZitherFixture.h"
 #include "app/AppEntry.h"
 #include "engine/Actions.h"
@@ -91,6 +91,21 @@ TEST_F(HarnessTest, OpeningHandsOverAtThreeSecondsWhateverItsAnimationsDo) {
   EXPECT_NE(running, opening);
   EXPECT_NE(zitherOf(running), nullptr);
   EXPECT_FALSE(callsOf(engine::AudioCall::Kind::StopAllEffects).empty());
+}
+
+TEST_F(HarnessTest, ATapSkipsTheOpeningAndTheTimerDoesNotHandOverTwice) {
+  engine::Scene* opening = CoolLoadingLayer_iPhone::createScene();
+  harness->runScene(opening);
+  harness->step(0.05f, 10);  // half a second in
+  harness->tap(568, 320);
+  harness->step();
+  engine::Scene* instrument = engine::Director::getInstance()->getRunningScene();
+  ASSERT_NE(instrument, opening);
+  EXPECT_NE(zitherOf(instrument), nullptr);
+  EXPECT_FALSE(callsOf(engine::AudioCall::Kind::StopAllEffects).empty());
+  harness->tap(568, 320);    // a second tap lands on the instrument, not on a second hand-over
+  harness->step(0.05f, 80);  // past the opening's own 3 s
+  EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), instrument);
 }
 
 TEST_F(HarnessTest, OpeningPicturesStartTransparentWithTheirTags) {

@@ -1,5 +1,7 @@
-// The program's icon for desktop menus: a red lacquer board with silk strings on ivory bridges and
-// the seal 筝, drawn at each size into an icon theme tree ("hicolor/48x48/apps/guzheng.png" ...).
+// The program's icon for desktop menus and the page's manifest: a red lacquer board with silk strings
+// on ivory bridges and the seal 筝, drawn at each size into an icon theme tree
+// ("hicolor/48x48/apps/guzheng.png" ...); and the page's maskable icon, the lacquer to every edge
+// with the strings and seal inside the circle a launcher's mask always keeps.
 #include "Generators.h"
 
 #include <cmath>
@@ -10,15 +12,23 @@ namespace pictures {
 
 namespace {
 
-void drawAppIcon(Canvas& c, const Palette& p) {
+void drawAppIcon(Canvas& c, const Palette& p, bool maskable) {
   cairo_t* cr = c.cr();
   const double s = c.width();
-  const double margin = s * 0.06, side = s - 2 * margin, radius = s * 0.18;
-  c.roundedRect(margin, margin, side, side, radius);
-  c.verticalGradient(margin, margin + side, p["red.lacquer.light"], p["red.lacquer.dark"]);
-  cairo_fill(cr);
-  c.strokeRoundedRect(margin + s * 0.025, margin + s * 0.025, side - s * 0.05, side - s * 0.05, radius * 0.8,
-                      std::max(1.0, s * 0.02), p["red.gold"]);
+  // Maskable: the board fills the square; what matters lies within the middle 60 %, inside the
+  // centred circle of 80 % a mask keeps.
+  const double margin = s * (maskable ? 0.2 : 0.06), side = s - 2 * margin, radius = s * 0.18;
+  if (maskable) {
+    cairo_rectangle(cr, 0, 0, s, s);
+    c.verticalGradient(0, s, p["red.lacquer.light"], p["red.lacquer.dark"]);
+    cairo_fill(cr);
+  } else {
+    c.roundedRect(margin, margin, side, side, radius);
+    c.verticalGradient(margin, margin + side, p["red.lacquer.light"], p["red.lacquer.dark"]);
+    cairo_fill(cr);
+    c.strokeRoundedRect(margin + s * 0.025, margin + s * 0.025, side - s * 0.05, side - s * 0.05, radius * 0.8,
+                        std::max(1.0, s * 0.02), p["red.gold"]);
+  }
   // Five strings across the board, each resting on a bridge placed along a diagonal.
   const double left = margin + side * 0.12, right = margin + side * 0.88;
   for (int k = 0; k < 5; ++k) {
@@ -45,10 +55,16 @@ bool writeAppIcons(const Palette& palette, const std::string& folder) {
     std::error_code ec;
     fs::create_directories(apps, ec);
     Canvas icon(size, size);
-    drawAppIcon(icon, palette);
+    drawAppIcon(icon, palette, false);
     if (!icon.savePng((apps / "guzheng.png").string())) return false;
   }
   return true;
+}
+
+bool writeMaskableIcon(const Palette& palette, const std::string& path) {
+  Canvas icon(kMaskableIconSize, kMaskableIconSize);
+  drawAppIcon(icon, palette, true);
+  return icon.savePng(path);
 }
 
 }  // namespace pictures

@@ -27,8 +27,11 @@ bool writeSkinComposite(const PictureSet& set, bool redSkin, const std::string& 
 
 // The program's icon at each size of kAppIconSizes, as "hicolor/<n>x<n>/apps/guzheng.png" in `folder`
 // (the layout of share/icons, where it is installed).
-constexpr int kAppIconSizes[] = {48, 256};
+constexpr int kAppIconSizes[] = {48, 192, 256, 512};
 bool writeAppIcons(const Palette& palette, const std::string& folder);
+// The page's maskable icon (full bleed, its picture inside the middle circle), a PNG at `path`.
+constexpr int kMaskableIconSize = 512;
+bool writeMaskableIcon(const Palette& palette, const std::string& path);
 
 // Shared drawing pieces of the pages and buttons.
 struct ButtonLook {

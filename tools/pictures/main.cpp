@@ -83,7 +83,8 @@ int generate(int argc, char** argv) {
   if (!writeContactSheet(set, (review / "contact_sheet.png").string()) ||
       !writeSkinComposite(set, true, (review / "skin_red.png").string()) ||
       !writeSkinComposite(set, false, (review / "skin_modern.png").string()) ||
-      !writeAppIcons(palette, (review / "icons").string()))
+      !writeAppIcons(palette, (review / "icons").string()) ||
+      !writeMaskableIcon(palette, (review / "guzheng-maskable.png").string()))
     return 1;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("pictures: %zu pictures in %.2f s\n", set.all().size(), seconds);

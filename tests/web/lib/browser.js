@@ -1,5 +1,6 @@
 // Starts what a browser test needs and ends it afterwards: the page's server (web/serve.py on a free
-// port), headless Chromium from Debian (a fresh profile), and a page at a phone's size with touch.
+// port), headless Chromium from Debian (a fresh profile), or Firefox ESR (lib/firefox.js), and a page
+// at a phone's size with touch.
 'use strict';
 const {spawn} = require('child_process');
 const fs = require('fs');
@@ -7,6 +8,7 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const firefox = require('./firefox');
 
 const repo = path.resolve(__dirname, '../../..');
 
@@ -31,27 +33,49 @@ function findChromium() {
 
 async function startServer(site) {
   const port = await freePort();
-  const server = spawn('/usr/bin/python3', [path.join(repo, 'web/serve.py'), site, '--port', String(port),
-                                            '--host', '127.0.0.1', '--no-tls'], {stdio: ['ignore', 'pipe', 'inherit']});
+  const server = spawn('/usr/bin/python3', [path.join(repo, 'web/serve.py'), site, '--port', String(port), '--no-tls'],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
   await new Promise((resolve, reject) => {
     server.stdout.on('data', (d) => { if (String(d).includes('http://127.0.0.1')) resolve(); });
     server.on('exit', (code) => reject(new Error('the server ended at once (' + code + ')')));
   });
-  return {server, url: `http://127.0.0.1:${port}/`};
+  return {server, origin: `http://127.0.0.1:${port}`, url: `http://127.0.0.1:${port}/guzheng/`};
 }
 
 // Everything a test needs, started; close() ends it all. `phone`: 915 x 412 landscape at DPR 2.6.
 // `fakeMicrophone`: Chromium's fake capture device (a beep) stands in for a microphone, allowed.
 // `wakeLock`: the page is allowed to keep the screen on.
+// `hostRules`: Chromium's host resolver rules (other names for 127.0.0.1). `firefox`: Firefox ESR
+// instead (no DevTools Protocol session: `cdp` is null). stopServer() takes the network away.
 async function open(options = {}) {
   const site = options.site || process.env.GZ_WEB_SITE || path.join(repo, 'build-web/site');
-  const {server, url} = await startServer(site);
+  const {server, origin, url} = await startServer(site);
+  const stopServer = () => new Promise((resolve) => {
+    if (server.exitCode !== null) return resolve();
+    server.on('exit', resolve);
+    server.kill();
+  });
+  const size = options.viewport || {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
+  if (options.firefox) {
+    let ff;
+    try {
+      ff = await firefox.launch(size);
+    } catch (e) {
+      server.kill();
+      throw e;
+    }
+    const s = {browser: ff.browser, page: ff.page, cdp: null, origin, url, consoleErrors: [], consoleLines: [], stopServer,
+               close: async () => { await ff.close(); server.kill(); }};
+    watchConsole(s);
+    return s;
+  }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gz-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
                 '--autoplay-policy=no-user-gesture-required', '--use-gl=angle', '--use-angle=swiftshader',
                 '--enable-unsafe-swiftshader'];
   if (options.fakeMicrophone) args.push('--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream');
+  if (options.hostRules) args.push(`--host-resolver-rules=${options.hostRules}`);
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no user namespace sandbox
   const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args,
                                           protocolTimeout: 120000});
@@ -62,22 +86,24 @@ async function open(options = {}) {
     await cdp.send('Browser.grantPermissions', {origin: url.replace(/\/$/, ''), permissions: ['wakeLockScreen']});
   }
   const page = await browser.newPage();
-  const size = options.viewport || {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
   await page.setViewport(size);
-  const consoleErrors = [];
-  const consoleLines = [];
-  page.on('console', (m) => {
-    consoleLines.push(m.type() + ': ' + m.text());
-    if (m.type() === 'error') consoleErrors.push(m.text());
-  });
-  page.on('pageerror', (e) => consoleErrors.push(String(e)));
   const cdp = await page.createCDPSession();
   const close = async () => {
     await browser.close().catch(() => {});
     server.kill();
     fs.rmSync(profile, {recursive: true, force: true});
   };
-  return {browser, page, cdp, url, consoleErrors, consoleLines, close};
+  const s = {browser, page, cdp, origin, url, consoleErrors: [], consoleLines: [], stopServer, close};
+  watchConsole(s);
+  return s;
+}
+
+function watchConsole(s) {
+  s.page.on('console', (m) => {
+    s.consoleLines.push(m.type() + ': ' + m.text());
+    if (m.type() === 'error') s.consoleErrors.push(m.text());
+  });
+  s.page.on('pageerror', (e) => s.consoleErrors.push(String(e)));
 }
 
 // Loads the page and waits until the app has drawn its first frame and the audio worklet runs.

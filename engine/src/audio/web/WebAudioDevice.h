@@ -20,29 +20,32 @@ class WebAudioDevice {
   bool open(Mixer* mixer, int sampleRate, int bufferFrames, const char** error);
   void close();
   bool isOpen() const { return thread_.joinable(); }
-  int bufferFrames() const { return aheadFrames_; }
+  int bufferFrames() const { return aheadFrames_.load(); }
 
   enum class Change { None, Lost, Reopened };
-  // The page closed its audio context: reported once as lost.
+  // Called once a frame on the main thread. The page closed its audio context: reported once as
+  // lost. Quanta the worklet played as silence since the last call double the frames rendered ahead
+  // (within a bound) and are logged.
   Change watch(double now);
   void markLost() { lost_ = true; }
   bool isLost() const { return lost_; }
 
  private:
   void run();
-  // Logs the quanta the worklet played as silence since the last report (at most one line a
-  // kDropoutLogSeconds), with how full the ring is: main thread.
-  void reportDropouts(double now);
+  // Grows the ring on the quanta the worklet played as silence and logs them: main thread.
+  void watchUnderruns(double now);
   static constexpr double kDropoutLogSeconds = 1.0;
+  static int roundedAhead(int frames);
 
-  Mixer* mixer_ = nullptr;  // not owned; set by open
-  int aheadFrames_ = 0;     // frames rendered ahead of the worklet (the ring's fill)
+  Mixer* mixer_ = nullptr;           // not owned; set by open
+  std::atomic<int> aheadFrames_{0};  // frames rendered ahead of the worklet (the ring's fill); set by the main thread
+  uint32_t underrunsSeen_ = 0;       // the worklet's underrun count at the last watch
+  int sampleRate_ = 48000;
   std::thread thread_;
   std::atomic<bool> running_{false};
   bool lost_ = false;
   bool lostReported_ = false;
-  uint32_t reportedUnderruns_ = 0;  // underruns counted when last logged
-  double lastDropoutLog_ = -1e9;    // seconds (the engine's clock) of that line
+  double lastDropoutLog_ = -1e9;  // seconds (the engine's clock) of the last line on silent quanta
 };
 
 }  // namespace audio
