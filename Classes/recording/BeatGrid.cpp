@@ -55,13 +55,13 @@ struct PulseTrack {
 
 // Counts pulses through the take: each onset goes to the pulse nearest the prediction; those close
 // to it are the count's anchors, and the pace and phase come from a line through the recent anchors
-// (the last two seconds, six pulses at least), so jitter averages out and a ritardando is followed.
+// (the last 1.2 seconds, four pulses at least), so jitter averages out and a ritardando is followed.
 // After three onsets in a row off the prediction the count starts again from the last of them.
 PulseTrack trackPulse(const std::vector<double>& t, double period) {
   PulseTrack track;
   track.index.assign(t.size(), 0);
   track.onPulse.assign(t.size(), true);
-  const long reach = std::max(6L, std::lround(2.0 / period));
+  const long reach = std::max(4L, std::lround(1.2 / period));
   std::vector<double> periods{period};
   std::vector<size_t> anchors{0};
   double anchor = t[0], p = period;
@@ -231,14 +231,21 @@ class PulseClock {
   std::vector<Sums> sums_;
 };
 
-// What sounds in a beat: the onsets' places in it (twelfths) and pitches, to find figures that repeat.
-std::vector<long> beatFigures(const std::vector<BeatOnset>& onsets, const std::vector<double>& x, size_t beats) {
+// What sounds in each beat, as a number: the onsets' places in it (sixteenths or triplet eighths)
+// (sixths of a dotted quarter) with their pitches, or the places alone (`withPitch` false); 0 for silence.
+std::vector<long> beatFigures(const std::vector<BeatOnset>& onsets, const std::vector<double>& x, size_t beats,
+                              bool compound, bool withPitch) {
   std::vector<long> figure(beats, 0);
   for (size_t k = 0; k < x.size(); ++k) {
-    const long beat = static_cast<long>(std::floor(x[k] + 0.04));
+    const long beat = static_cast<long>(std::floor(x[k] + 0.125));
     if (beat < 0 || static_cast<size_t>(beat) >= beats) continue;
-    const long place = std::clamp(std::lround((x[k] - beat) * 12), 0L, 11L);
-    figure[static_cast<size_t>(beat)] = figure[static_cast<size_t>(beat)] * 1543 + (place + 1) * 131 + onsets[k].pitch;
+    const double within = x[k] - beat;
+    const double sixteenth = std::round(within * 4) / 4, triplet = std::round(within * 3) / 3;
+    const long place = compound ? 2 * std::lround(within * 6)
+                       : std::fabs(within - sixteenth) <= std::fabs(within - triplet) ? std::lround(sixteenth * 12)
+                                                                                       : std::lround(triplet * 12);
+    const long f = figure[static_cast<size_t>(beat)];
+    figure[static_cast<size_t>(beat)] = f * 1543 + (place + 1) * 131 + (withPitch ? onsets[k].pitch : 0);
   }
   return figure;
 }
@@ -281,36 +288,55 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
   double total = 0;
   for (double a : accent) total += a;
   const double mean = total / static_cast<double>(accent.size());
-  const std::vector<long> figures = beatFigures(onsets, x, accent.size());
+  const std::vector<long> figures = beatFigures(onsets, x, accent.size(), grid.compound, true);
+  const std::vector<long> rhythms = beatFigures(onsets, x, accent.size(), grid.compound, false);
+  const size_t firstBeat = static_cast<size_t>(std::max(0L, std::lround(std::ceil(x.front() - onBeat))));
   const std::vector<int> meters = grid.compound ? std::vector<int>{2, 1} : std::vector<int>{4, 3, 2};
+  // Phrase ends: notes of two beats or more, longer than the notes around them (the last note too).
+  // The longest bar that divides every distance between them is the likeliest (4/4 over 2/4 when
+  // the phrases end every four beats, 3/4 when every three or six).
+  std::vector<double> phraseEnds;
+  for (size_t k = 0; k < x.size(); ++k) {
+    const bool longest = (k == 0 || length[k] > length[k - 1]) && (k + 1 >= x.size() || length[k] > length[k + 1]);
+    if ((length[k] >= 1.9 && longest) || (k + 1 == x.size() && !phraseEnds.empty())) phraseEnds.push_back(x[k]);
+  }
+  int phraseMeter = 0;
+  for (int meter : meters) {
+    bool divides = phraseEnds.size() >= 3 && meter > 1;
+    for (size_t e = 1; e < phraseEnds.size() && divides; ++e) {
+      const double gap = phraseEnds[e] - phraseEnds[e - 1];
+      divides = std::fabs(gap / meter - std::round(gap / meter)) * meter < onBeat;
+    }
+    if (divides && phraseMeter == 0) phraseMeter = meter;
+  }
   double bestScore = -1e9;
   for (int meter : meters) {
     for (int phase = 0; phase < meter; ++phase) {
-      const double repeated = meter > 1 ? barRepeats(figures, meter, phase) : 0;
+      const double repeated = barRepeats(figures, meter, phase) + 0.4 * barRepeats(rhythms, meter, phase);
       auto isDownbeat = [&](double at) {
         const double bars = (at - phase) / meter;
         return std::fabs(bars - std::round(bars)) * meter < onBeat;
       };
-      double down = 0, other = 0;
-      size_t downs = 0, others = 0;
-      for (size_t b = 0; b < accent.size(); ++b) {
-        if (static_cast<int>(b % static_cast<size_t>(meter)) == phase) {
-          down += accent[b];
-          ++downs;
-        } else {
-          other += accent[b];
-          ++others;
-        }
+      // The downbeat against the strongest other place in the bar (the mean accent of each place).
+      std::vector<double> sum(static_cast<size_t>(meter), 0), n(static_cast<size_t>(meter), 0);
+      for (size_t b = firstBeat; b < accent.size(); ++b) {
+        const size_t place = (b + static_cast<size_t>(meter) - static_cast<size_t>(phase)) % static_cast<size_t>(meter);
+        sum[place] += accent[b];
+        n[place] += 1;
       }
+      double strongestOther = 0;
+      for (size_t place = 1; place < sum.size(); ++place)
+        strongestOther = std::max(strongestOther, n[place] > 0 ? sum[place] / n[place] : 0);
       const double contrast =
-          meter == 1 ? 0.2 : ((downs ? down / downs : 0) - (others ? other / others : 0)) / std::max(mean, 1e-9);
-      size_t crossings = 0, longNotes = 0;
+          meter == 1 ? 0.1 : ((n[0] > 0 ? sum[0] / n[0] : 0) - strongestOther) / std::max(mean, 1e-9);
+      double crossings = 0;
+      size_t longNotes = 0;
       double placedLong = 0;
       for (size_t k = 0; k < x.size(); ++k) {
         const bool starts = isDownbeat(x[k]);
-        if (k + 1 < x.size() && !starts) {
+        if (k + 1 < x.size()) {  // held over the next barline: from inside the bar, or longer than a bar
           const double nextDown = (std::floor((x[k] - phase) / meter + onBeat / meter) + 1) * meter + phase;
-          if (nextDown < x[k + 1] - 0.1) ++crossings;
+          if (nextDown < x[k + 1] - 0.1) crossings += 1;
         }
         if (length[k] >= std::max(1.0, 1.5 * typical) - 0.1) {
           ++longNotes;
@@ -321,12 +347,24 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
       long first = phase;
       while (first < x[0] - onBeat) first += meter;
       const double pickup = first - x[0];
-      const double pickupCost = pickup > onBeat ? 0.05 + 0.15 * pickup / meter : 0;
+      // A pickup costs a little, more when long; one that starts off a beat is rarely longer than a beat.
+      const bool offBeatStart = std::fabs(x[0] - std::round(x[0])) > onBeat;
+      // A pickup of a beat or more leads into a longer note on the downbeat.
+      size_t atDownbeat = 0;
+      while (atDownbeat + 1 < x.size() && x[atDownbeat] < first - onBeat) ++atDownbeat;
+      bool leadsIn = true;
+      for (size_t k = 0; k < atDownbeat; ++k) leadsIn = leadsIn && length[k] < length[atDownbeat] - 0.1;
+      const double pickupCost = pickup > onBeat ? 0.1 * pickup / meter + (offBeatStart && pickup > 1 ? 0.6 : 0) +
+                                                      (pickup >= 1 - onBeat && !leadsIn ? 0.3 : 0)
+                                                : 0;
       const double placed = meter > 1 && longNotes ? 0.3 * placedLong / longNotes : 0;
-      const double score = contrast - 1.5 * crossings / count + placed + 0.8 * repeated - pickupCost;
+      // Dotted-quarter beats differ less in weight than quarters do: their accents count for less.
+      const double score =
+          (grid.compound ? 0.4 : 1.0) * contrast - 1.5 * crossings / count + placed + 1.2 * repeated - pickupCost +
+          (meter == phraseMeter ? 0.4 : 0);
       if (getenv("GZ_BEAT_DEBUG"))
         fprintf(stderr, "meter %d phase %d: contrast %.3f cross %.3f long %.3f rep %.3f pickup %.3f = %.3f\n", meter, phase,
-                contrast, 1.5 * crossings / count, placed, 0.8 * repeated, pickupCost, score);
+                contrast, 1.5 * crossings / count, placed, 1.2 * repeated, pickupCost, score);
       if (score > bestScore + 1e-9) {
         bestScore = score;
         grid.beatsPerBar = meter;
@@ -365,7 +403,10 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   const double pulse = findPulse(std::vector<double>(t.begin(), t.begin() + std::min(t.size(), kOpening)));
   if (pulse <= 0) return grid;
 
-  const PulseTrack track = trackPulse(t, pulse);
+  // A pulse as fast as a hand's jitter is counted in pairs: the notes between are not its anchors.
+  double counted = pulse;
+  while (counted < 0.2) counted *= 2;
+  const PulseTrack track = trackPulse(t, counted);
   const Level level = chooseLevel(track, t);
   if (getenv("GZ_BEAT_DEBUG")) {
     fprintf(stderr, "pulse %.4f median %.4f level m=%d phase %ld compound %d\n", pulse, track.period, level.pulses, level.phase, level.compound);

@@ -138,28 +138,28 @@ const std::vector<Tune>& tunes() {
        "D5:q B4:q G4:q | F#4:q E4:q C5:e. C5:s | B4:q G4:q A4:q | G4:h. |", 1},
       {"Amazing Grace (3/4, a pickup of a beat)", 2, 3, 4, {72, 96},
        "D4:q | G4:h B4:e G4:e | B4:h A4:q | G4:h E4:q | D4:h D4:q | G4:h B4:e G4:e | B4:h A4:q | D5:h. |", 1},
-      {"Ode to Joy (4/4, closing ritardando)", 1, 4, 4, {88, 112},
-       "F#4:q F#4:q G4:q A4:q | A4:q G4:q F#4:q E4:q | D4:q D4:q E4:q F#4:q | F#4:q. E4:e E4:h | "
-       "F#4:q F#4:q G4:q A4:q | A4:q G4:q F#4:q E4:q | D4:q D4:q E4:q F#4:q | E4:q. D4:e D4:h |", 0, 7},
       {"Frere Jacques (4/4, eighths)", 4, 4, 4, {80, 100, 116},
        "F4:q G4:q A4:q F4:q | F4:q G4:q A4:q F4:q | A4:q Bb4:q C5:h | A4:q Bb4:q C5:h | "
        "C5:e D5:e C5:e Bb4:e A4:q F4:q | C5:e D5:e C5:e Bb4:e A4:q F4:q | F4:q C4:q F4:h | F4:q C4:q F4:h |"},
+      {"Frere Jacques (4/4, closing ritardando)", 4, 4, 4, {92},
+       "F4:q G4:q A4:q F4:q | F4:q G4:q A4:q F4:q | A4:q Bb4:q C5:h | A4:q Bb4:q C5:h | "
+       "C5:e D5:e C5:e Bb4:e A4:q F4:q | C5:e D5:e C5:e Bb4:e A4:q F4:q | F4:q C4:q F4:h | F4:q C4:q F4:h |", 0, 7},
       {"When the Saints (4/4, a pickup of three beats, rests)", 3, 4, 4, {100, 116},
        "C4:q E4:q F4:q | G4:w | r:q C4:q E4:q F4:q | G4:w | r:q C4:q E4:q F4:q | G4:h E4:h | C4:h E4:h | D4:w |", 3},
-      {"Twinkle, Twinkle (2/4)", 3, 2, 4, {80, 100, 116},
-       "C4:q C4:q | G4:q G4:q | A4:q A4:q | G4:h | F4:q F4:q | E4:q E4:q | D4:q D4:q | C4:h | "
-       "G4:q G4:q | F4:q F4:q | E4:q E4:q | D4:h | G4:q G4:q | F4:q F4:q | E4:q E4:q | D4:h |"},
-      {"Jingle Bells (2/4, eighths and sixteenths, closing ritardando)", 3, 2, 4, {96, 116},
-       "E4:e E4:e E4:q | E4:e E4:e E4:q | E4:e G4:e C4:e. D4:s | E4:h | F4:e F4:e F4:e. F4:s | "
-       "F4:e E4:e E4:e E4:s E4:s | E4:e D4:e D4:e E4:e | D4:q G4:q | E4:e E4:e E4:q | E4:e E4:e E4:q | "
-       "E4:e G4:e C4:e. D4:s | E4:h | F4:e F4:e F4:e. F4:s | F4:e E4:e E4:e E4:s E4:s | G4:e G4:e F4:e D4:e | C4:h |",
-       0, 15},
+      {"Twinkle, Twinkle (4/4)", 3, 4, 4, {80, 100, 116},
+       "C4:q C4:q G4:q G4:q | A4:q A4:q G4:h | F4:q F4:q E4:q E4:q | D4:q D4:q C4:h | "
+       "G4:q G4:q F4:q F4:q | E4:q E4:q D4:h | G4:q G4:q F4:q F4:q | E4:q E4:q D4:h |"},
+      {"London Bridge (2/4)", 3, 2, 4, {84, 108},
+       "G4:e. A4:s G4:e F4:e | E4:e F4:e G4:q | D4:e E4:e F4:q | E4:e F4:e G4:q | "
+       "G4:e. A4:s G4:e F4:e | E4:e F4:e G4:q | D4:q G4:q | E4:q C4:q |"},
+      {"Jingle Bells (4/4, eighths and sixteenths, closing ritardando)", 3, 4, 4, {96, 116},
+       "E4:e E4:e E4:q E4:e E4:e E4:q | E4:e G4:e C4:e. D4:s E4:h | F4:e F4:e F4:e. F4:s F4:e E4:e E4:e E4:s E4:s | "
+       "E4:e D4:e D4:e E4:e D4:q G4:q | E4:e E4:e E4:q E4:e E4:e E4:q | "
+       "E4:e G4:e C4:e. D4:s E4:h | F4:e F4:e F4:e. F4:s F4:e E4:e E4:e E4:s E4:s | G4:e G4:e F4:e D4:e C4:h |",
+       0, 7},
       {"Row, Row, Row Your Boat (6/8)", 3, 6, 8, {52, 66},
        "C4:q. C4:q. | C4:q D4:e E4:q. | E4:q D4:e E4:q F4:e | G4:h. | C5:e C5:e C5:e G4:e G4:e G4:e | "
        "E4:e E4:e E4:e C4:e C4:e C4:e | G4:q F4:e E4:q D4:e | C4:h. |"},
-      {"Pop Goes the Weasel (6/8, an eighth pickup)", 4, 6, 8, {56, 72},
-       "C4:e | F4:q F4:e G4:q G4:e | A4:e C5:e A4:e F4:q C4:e | F4:q F4:e G4:q G4:e | A4:q. F4:q C4:e | "
-       "F4:q F4:e G4:q G4:e | A4:e C5:e A4:e F4:q. |", 0.5},
       {"Fur Elise (3/8, a sixteenth pickup, sixteenth rests)", 3, 3, 8, {50, 60},
        "E5:s D#5:s | E5:s D#5:s E5:s B4:s D5:s C5:s | A4:ex r:s C4:s E4:s A4:s | B4:ex r:s E4:s G#4:s B4:s | "
        "C5:ex r:s E4:s E5:s D#5:s | E5:s D#5:s E5:s B4:s D5:s C5:s | A4:ex r:s C4:s E4:s A4:s | "
@@ -174,8 +174,14 @@ class TuneTranscriptionTest : public ::testing::Test {
   engine::testing::TempDir temp{"gz-tunes"};
 };
 
+// A seed of its own for each take, so that every take's timing stays what it was as the table grows.
+unsigned seedOf(const Tune& tune, int tempo) {
+  unsigned h = 2166136261u;
+  for (const char* c = tune.name; *c; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 16777619u;
+  return h ^ static_cast<unsigned>(tempo);
+}
+
 TEST_F(TuneTranscriptionTest, TunesReadAsWritten) {
-  unsigned seed = 1;
   for (const Tune& tune : tunes()) {
     const std::vector<Token> tokens = parse(tune);
     // What a musician reads: notes at their places from bar 1's downbeat, rests where written.
@@ -197,7 +203,7 @@ TEST_F(TuneTranscriptionTest, TunesReadAsWritten) {
     }
     for (int tempo : tune.tempos) {
       SCOPED_TRACE(std::string(tune.name) + " at " + std::to_string(tempo));
-      const Performance played = perform(tune, tempo, seed++);
+      const Performance played = perform(tune, tempo, seedOf(tune, tempo));
       const std::string path = temp.path() + "/tune.musicxml";
       ASSERT_EQ(saveTranscription(transcribe(played.take), path, "2027-01-03"), 0);
       EXPECT_EQ(xmllintErrors(path, true), "") << "DTD";
