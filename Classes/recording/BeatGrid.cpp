@@ -55,7 +55,7 @@ struct PulseTrack {
 
 // Counts pulses through the take: each onset goes to the pulse nearest the prediction; those close
 // to it are the count's anchors, and the pace and phase come from a line through the recent anchors
-// (the last 1.2 seconds, four pulses at least), so jitter averages out and a ritardando is followed.
+// (the last 1.2 seconds, four pulses and three anchors at least), so jitter averages out and a ritardando is followed.
 // After three onsets in a row off the prediction the count starts again from the last of them.
 PulseTrack trackPulse(const std::vector<double>& t, double period) {
   PulseTrack track;
@@ -69,7 +69,25 @@ PulseTrack trackPulse(const std::vector<double>& t, double period) {
   int misses = 0;
   for (size_t k = 1; k < t.size(); ++k) {
     const long previous = track.index[k - 1];
-    const long g = std::max(previous, at + std::lround((t[k] - anchor) / p));
+    long g = std::max(previous, at + std::lround((t[k] - anchor) / p));
+    bool paceFits = false;  // after a long note: the pulse chosen keeps the pace within 20 %
+    // After a long note the count is least sure: of the pulses around the nearest, the one whose
+    // pace is nearest the present one, a plain note value (not five or seven pulses) preferred.
+    if (g - previous >= 3) {
+      double bestCost = 1e9;
+      const long nearest = g;
+      for (long candidate = std::max(previous + 1, nearest - 1); candidate <= nearest + 1; ++candidate) {
+        const long gap = candidate - previous;
+        const bool plain = gap <= 4 || gap == 6 || gap == 8 || gap == 12 || gap == 16;
+        const double pace = (t[k] - anchor) / static_cast<double>(std::max(1L, candidate - at));
+        const double cost = std::fabs(std::log(pace / p)) + (plain ? 0 : 0.15);
+        if (candidate > at && cost < bestCost) {
+          bestCost = cost;
+          g = candidate;
+          paceFits = std::fabs(std::log(pace / p)) < 0.2;
+        }
+      }
+    }
     track.index[k] = g;
     const long steps = g - at;
     track.onPulse[k] = false;
@@ -82,11 +100,12 @@ PulseTrack trackPulse(const std::vector<double>& t, double period) {
       track.index[k] = g - 1 < previous ? g : g - 1;  // it belongs before that pulse
       continue;
     }
-    if (std::fabs(error) < 0.22 * p) {
+    // A late onset is taken more readily than an early one: a slowing tempo makes them late.
+    if ((error > -0.22 * p && error < 0.3 * p) || paceFits) {
       track.onPulse[k] = true;
       anchors.push_back(k);
       double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-      for (size_t a = anchors.size(); a-- > 0 && track.index[anchors[a]] >= g - reach;) {
+      for (size_t a = anchors.size(); a-- > 0 && (track.index[anchors[a]] >= g - reach || n < 3);) {
         const double x = static_cast<double>(track.index[anchors[a]] - g), y = t[anchors[a]];
         n += 1;
         sx += x;

@@ -152,11 +152,11 @@ const std::vector<Tune>& tunes() {
       {"London Bridge (2/4)", 3, 2, 4, {84, 108},
        "G4:e. A4:s G4:e F4:e | E4:e F4:e G4:q | D4:e E4:e F4:q | E4:e F4:e G4:q | "
        "G4:e. A4:s G4:e F4:e | E4:e F4:e G4:q | D4:q G4:q | E4:q C4:q |"},
-      {"Jingle Bells (4/4, eighths and sixteenths, closing ritardando)", 3, 4, 4, {96, 116},
-       "E4:e E4:e E4:q E4:e E4:e E4:q | E4:e G4:e C4:e. D4:s E4:h | F4:e F4:e F4:e. F4:s F4:e E4:e E4:e E4:s E4:s | "
-       "E4:e D4:e D4:e E4:e D4:q G4:q | E4:e E4:e E4:q E4:e E4:e E4:q | "
-       "E4:e G4:e C4:e. D4:s E4:h | F4:e F4:e F4:e. F4:s F4:e E4:e E4:e E4:s E4:s | G4:e G4:e F4:e D4:e C4:h |",
-       0, 7},
+      {"Jingle Bells (2/4, eighths and sixteenths, closing ritardando)", 3, 2, 4, {96, 116},
+       "E4:e E4:e E4:q | E4:e E4:e E4:q | E4:e G4:e C4:e. D4:s | E4:h | F4:e F4:e F4:e. F4:s | "
+       "F4:e E4:e E4:e E4:s E4:s | E4:e D4:e D4:e E4:e | D4:q G4:q | E4:e E4:e E4:q | E4:e E4:e E4:q | "
+       "E4:e G4:e C4:e. D4:s | E4:h | F4:e F4:e F4:e. F4:s | F4:e E4:e E4:e E4:s E4:s | G4:e G4:e F4:e D4:e | C4:h |",
+       0, 13},
       {"Row, Row, Row Your Boat (6/8)", 3, 6, 8, {52, 66},
        "C4:q. C4:q. | C4:q D4:e E4:q. | E4:q D4:e E4:q F4:e | G4:h. | C5:e C5:e C5:e G4:e G4:e G4:e | "
        "E4:e E4:e E4:e C4:e C4:e C4:e | G4:q F4:e E4:q D4:e | C4:h. |"},
