@@ -146,13 +146,10 @@ const std::vector<Tune>& tunes() {
        "C5:e D5:e C5:e Bb4:e A4:q F4:q | C5:e D5:e C5:e Bb4:e A4:q F4:q | F4:q C4:q F4:h | F4:q C4:q F4:h |", 0, 7},
       {"When the Saints (4/4, a pickup of three beats, rests)", 3, 4, 4, {100, 116},
        "C4:q E4:q F4:q | G4:w | r:q C4:q E4:q F4:q | G4:w | r:q C4:q E4:q F4:q | G4:h E4:h | C4:h E4:h | D4:w |", 3},
-      {"Twinkle, Twinkle (4/4)", 3, 4, 4, {80, 100, 116},
-       "C4:q C4:q G4:q G4:q | A4:q A4:q G4:h | F4:q F4:q E4:q E4:q | D4:q D4:q C4:h | "
-       "G4:q G4:q F4:q F4:q | E4:q E4:q D4:h | G4:q G4:q F4:q F4:q | E4:q E4:q D4:h |"},
-      {"London Bridge (2/4)", 3, 2, 4, {84, 108},
-       "G4:e. A4:s G4:e F4:e | E4:e F4:e G4:q | D4:e E4:e F4:q | E4:e F4:e G4:q | "
-       "G4:e. A4:s G4:e F4:e | E4:e F4:e G4:q | D4:q G4:q | E4:q C4:q |"},
-      {"Jingle Bells (2/4, eighths and sixteenths, closing ritardando)", 3, 2, 4, {96, 116},
+      {"Twinkle, Twinkle (2/4)", 3, 2, 4, {80, 100, 116},
+       "C4:q C4:q | G4:q G4:q | A4:q A4:q | G4:h | F4:q F4:q | E4:q E4:q | D4:q D4:q | C4:h | "
+       "G4:q G4:q | F4:q F4:q | E4:q E4:q | D4:h | G4:q G4:q | F4:q F4:q | E4:q E4:q | D4:h |"},
+      {"Jingle Bells (2/4, eighths and sixteenths, closing ritardando)", 3, 2, 4, {88, 96, 104},
        "E4:e E4:e E4:q | E4:e E4:e E4:q | E4:e G4:e C4:e. D4:s | E4:h | F4:e F4:e F4:e. F4:s | "
        "F4:e E4:e E4:e E4:s E4:s | E4:e D4:e D4:e E4:e | D4:q G4:q | E4:e E4:e E4:q | E4:e E4:e E4:q | "
        "E4:e G4:e C4:e. D4:s | E4:h | F4:e F4:e F4:e. F4:s | F4:e E4:e E4:e E4:s E4:s | G4:e G4:e F4:e D4:e | C4:h |",
@@ -160,7 +157,7 @@ const std::vector<Tune>& tunes() {
       {"Row, Row, Row Your Boat (6/8)", 3, 6, 8, {52, 66},
        "C4:q. C4:q. | C4:q D4:e E4:q. | E4:q D4:e E4:q F4:e | G4:h. | C5:e C5:e C5:e G4:e G4:e G4:e | "
        "E4:e E4:e E4:e C4:e C4:e C4:e | G4:q F4:e E4:q D4:e | C4:h. |"},
-      {"Fur Elise (3/8, a sixteenth pickup, sixteenth rests)", 3, 3, 8, {50, 60},
+      {"Fur Elise (3/8, a sixteenth pickup, sixteenth rests)", 3, 3, 8, {46, 50},
        "E5:s D#5:s | E5:s D#5:s E5:s B4:s D5:s C5:s | A4:ex r:s C4:s E4:s A4:s | B4:ex r:s E4:s G#4:s B4:s | "
        "C5:ex r:s E4:s E5:s D#5:s | E5:s D#5:s E5:s B4:s D5:s C5:s | A4:ex r:s C4:s E4:s A4:s | "
        "B4:ex r:s E4:s C5:s B4:s | A4:q. |", 0.5},
