@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -14,7 +12,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kShortestPulse = 0.08, kLongestPulse = 1.6;  // seconds
 constexpr double kSweepStep = 1.004;                          // 0.4 % between tried pulses
 constexpr size_t kOpening = 64;                               // onsets the pulse sweep looks at
-constexpr double kPairSpan = 2.0;  // seconds of onset differences compared (four pulses when longer)
+constexpr double kPairSpan = 2.0;   // seconds of onset differences compared (four pulses when longer)
 constexpr double kSteadyFit = 0.3;  // the pulse's fit below which nothing steady was played
 
 // Mean cosine of the differences between nearby onsets against `period`: 1 when every difference is a
@@ -48,7 +46,7 @@ double findPulse(const std::vector<double>& t) {
 }
 
 struct PulseTrack {
-  std::vector<long> index;  // per onset, the pulse it falls on
+  std::vector<long> index;    // per onset, the pulse it falls on
   std::vector<bool> onPulse;  // per onset: close to its pulse (the others fall between pulses)
   double period = 0;          // the median period followed
 };
@@ -175,8 +173,10 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
     size_t sixteenths = 0, shorter = 0;
     for (size_t k = 0; k + 1 < t.size(); ++k) {
       const double ioi = t[k + 1] - t[k];
-      if (ioi < 0.75 * sixteenth) ++shorter;
-      else if (ioi < 1.5 * sixteenth) ++sixteenths;
+      if (ioi < 0.75 * sixteenth)
+        ++shorter;
+      else if (ioi < 1.5 * sixteenth)
+        ++sixteenths;
     }
     const double count = static_cast<double>(std::max<size_t>(1, t.size() - 1));
     if (sixteenths >= 0.2 * count) prior -= 0.2;
@@ -187,7 +187,8 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
     for (long phase = 0; phase < c.pulses; ++phase) {
       double onBeat = 0, all = 0;
       for (size_t k = 0; k + 1 < t.size(); ++k) {
-        const double length = std::min<double>(static_cast<double>(track.index[k + 1] - track.index[k]), 2.0 * c.pulses);
+        const double length =
+            std::min<double>(static_cast<double>(track.index[k + 1] - track.index[k]), 2.0 * c.pulses);
         all += length;
         if (track.onPulse[k] && ((track.index[k] - phase) % c.pulses + c.pulses) % c.pulses == 0) onBeat += length;
       }
@@ -260,9 +261,9 @@ std::vector<long> beatFigures(const std::vector<BeatOnset>& onsets, const std::v
     if (beat < 0 || static_cast<size_t>(beat) >= beats) continue;
     const double within = x[k] - beat;
     const double sixteenth = std::round(within * 4) / 4, triplet = std::round(within * 3) / 3;
-    const long place = compound ? 2 * std::lround(within * 6)
+    const long place = compound                                                       ? 2 * std::lround(within * 6)
                        : std::fabs(within - sixteenth) <= std::fabs(within - triplet) ? std::lround(sixteenth * 12)
-                                                                                       : std::lround(triplet * 12);
+                                                                                      : std::lround(triplet * 12);
     const long f = figure[static_cast<size_t>(beat)];
     figure[static_cast<size_t>(beat)] = f * 1543 + (place + 1) * 131 + (withPitch ? onsets[k].pitch : 0);
   }
@@ -310,6 +311,7 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
   const std::vector<long> figures = beatFigures(onsets, x, accent.size(), grid.compound, true);
   const std::vector<long> rhythms = beatFigures(onsets, x, accent.size(), grid.compound, false);
   const size_t firstBeat = static_cast<size_t>(std::max(0L, std::lround(std::ceil(x.front() - onBeat))));
+  const size_t lastBeat = std::min(accent.size(), static_cast<size_t>(std::floor(x.back() + onBeat)) + 1);
   const std::vector<int> meters = grid.compound ? std::vector<int>{2, 1} : std::vector<int>{4, 3, 2};
   // Phrase ends: notes of two beats or more, longer than the notes around them (the last note too).
   // The longest bar that divides every distance between them is the likeliest (4/4 over 2/4 when
@@ -338,7 +340,7 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
       };
       // The downbeat against the strongest other place in the bar (the mean accent of each place).
       std::vector<double> sum(static_cast<size_t>(meter), 0), n(static_cast<size_t>(meter), 0);
-      for (size_t b = firstBeat; b < accent.size(); ++b) {
+      for (size_t b = firstBeat; b < lastBeat; ++b) {
         const size_t place = (b + static_cast<size_t>(meter) - static_cast<size_t>(phase)) % static_cast<size_t>(meter);
         sum[place] += accent[b];
         n[place] += 1;
@@ -357,7 +359,7 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
           const double nextDown = (std::floor((x[k] - phase) / meter + onBeat / meter) + 1) * meter + phase;
           if (nextDown < x[k + 1] - 0.1) crossings += 1;
         }
-        if (length[k] >= std::max(1.0, 1.5 * typical) - 0.1) {
+        if (k + 1 < x.size() && length[k] >= std::max(1.0, 1.5 * typical) - 0.1) {  // the last note's length is unknown
           ++longNotes;
           placedLong += (starts ? 1.0 : 0) + (k + 1 < x.size() && isDownbeat(x[k + 1]) ? 0.25 : 0);
         }
@@ -378,12 +380,8 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
                                                 : 0;
       const double placed = meter > 1 && longNotes ? 0.3 * placedLong / longNotes : 0;
       // Dotted-quarter beats differ less in weight than quarters do: their accents count for less.
-      const double score =
-          (grid.compound ? 0.4 : 1.0) * contrast - 1.5 * crossings / count + placed + 1.2 * repeated - pickupCost +
-          (meter == phraseMeter ? 0.4 : 0);
-      if (getenv("GZ_BEAT_DEBUG"))
-        fprintf(stderr, "meter %d phase %d: contrast %.3f cross %.3f long %.3f rep %.3f pickup %.3f = %.3f\n", meter, phase,
-                contrast, 1.5 * crossings / count, placed, 1.2 * repeated, pickupCost, score);
+      const double score = (grid.compound ? 0.4 : 1.0) * contrast - 1.5 * crossings / count + placed + 1.2 * repeated -
+                           pickupCost + (meter == phraseMeter ? 0.4 : 0);
       if (score > bestScore + 1e-9) {
         bestScore = score;
         grid.beatsPerBar = meter;
@@ -427,11 +425,6 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   while (counted < 0.2) counted *= 2;
   const PulseTrack track = trackPulse(t, counted);
   const Level level = chooseLevel(track, t);
-  if (getenv("GZ_BEAT_DEBUG")) {
-    fprintf(stderr, "pulse %.4f median %.4f level m=%d phase %ld compound %d\n", pulse, track.period, level.pulses, level.phase, level.compound);
-    for (size_t k = 0; k < t.size(); ++k) fprintf(stderr, "%ld:%.3f ", track.index[k], t[k]);
-    fprintf(stderr, "\n");
-  }
   grid.compound = level.compound;
   const long m = level.pulses;
   const PulseClock clock(track, t);

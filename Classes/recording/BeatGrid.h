@@ -10,7 +10,7 @@ struct BeatGrid {
   bool compound = false;            // the beat is a dotted quarter of three eighths (3/8, 6/8), else a quarter
   int beatsPerBar = 4;              // 2, 3, 4 quarters, or 1 (3/8), 2 (6/8) dotted quarters
   int firstDownbeat = 0;            // the beat that opens bar 1; the onsets before it are a pickup
-  bool steady = false;  // false: nothing steady was found, so quarter = 60 in 4/4 from the first onset
+  bool steady = false;              // false: nothing steady was found, so quarter = 60 in 4/4 from the first onset
 
   // Fractional beat number of a time, between beats as played, beyond them at the nearest beat's pace.
   double beatOf(double seconds) const;

@@ -113,16 +113,15 @@ class TickClock {
     const std::vector<double>& b = map_.beatSeconds;
     if (seconds < b[first_] && leadSeconds_ > 0)
       return std::max(0L, std::lround(seconds / leadSeconds_ * static_cast<double>(leadTicks_)));
-    size_t j = static_cast<size_t>(std::upper_bound(b.begin() + static_cast<long>(first_), b.end(), seconds) - b.begin());
+    size_t j =
+        static_cast<size_t>(std::upper_bound(b.begin() + static_cast<long>(first_), b.end(), seconds) - b.begin());
     j = std::clamp(j, first_ + 1, b.size() - 1);
     const double beats = static_cast<double>(j - 1 - first_) + (seconds - b[j - 1]) / (b[j] - b[j - 1]);
     return std::max(0L, leadTicks_ + std::lround(beats * ticksPerBeat_));
   }
 
  private:
-  long tickAtBeat(size_t j) const {
-    return leadTicks_ + std::lround(static_cast<double>(j - first_) * ticksPerBeat_);
-  }
+  long tickAtBeat(size_t j) const { return leadTicks_ + std::lround(static_cast<double>(j - first_) * ticksPerBeat_); }
   const MidiTimeMap& map_;
   size_t first_ = 0;  // the beat that opens the first bar after 0 s
   double ticksPerBeat_ = kMidiTicksPerQuarter;

@@ -62,7 +62,6 @@ std::vector<Cluster> clusterChords(const std::vector<PlayedNote>& notes) {
   return clusters;
 }
 
-
 std::vector<BeatOnset> beatOnsets(const std::vector<Cluster>& clusters) {
   std::vector<BeatOnset> onsets;
   for (const Cluster& c : clusters) {
@@ -80,8 +79,7 @@ class Quantiser {
 
   // The beat (from the origin) an onset is written in: a little before a beat already counts as it.
   int beatOf(double seconds) const {
-    return static_cast<int>(std::floor(t_.grid.beatOf(seconds) + (t_.grid.compound ? 1.0 / 12 : 0.125))) -
-           originBeat_;
+    return static_cast<int>(std::floor(t_.grid.beatOf(seconds) + (t_.grid.compound ? 1.0 / 12 : 0.125))) - originBeat_;
   }
   double within(double seconds, int beat) const { return t_.grid.beatOf(seconds) - (beat + originBeat_); }
   int steps(int beat) const { return t_.grid.compound ? 6 : t_.isTripletBeat(beat) ? 3 : 4; }
@@ -89,8 +87,8 @@ class Quantiser {
   int at(double seconds) const {
     const int beat = beatOf(seconds);
     const int n = steps(beat);
-    return std::max(0, beat * t_.beatLength() +
-                           static_cast<int>(std::lround(within(seconds, beat) * n)) * (t_.beatLength() / n));
+    return std::max(
+        0, beat * t_.beatLength() + static_cast<int>(std::lround(within(seconds, beat) * n)) * (t_.beatLength() / n));
   }
   // The grid step at a position: a triplet eighth or a sixteenth.
   int stepAt(int position) const { return t_.isTripletBeat(position / t_.beatLength()) ? 4 : 3; }

@@ -69,7 +69,8 @@ HeardScore readTranscription(const std::string& path) {
       } else if (name == "direction") {
         std::string words;
         int perMinute = 0;
-        for (const XMLElement* d = e->FirstChildElement("direction-type"); d; d = d->NextSiblingElement("direction-type")) {
+        for (const XMLElement* d = e->FirstChildElement("direction-type"); d;
+             d = d->NextSiblingElement("direction-type")) {
           if (const XMLElement* metronome = d->FirstChildElement("metronome")) {
             perMinute = intOf(metronome, "per-minute");
             if (firstDirection) score.tempoDotted = metronome->FirstChildElement("beat-unit-dot") != nullptr;

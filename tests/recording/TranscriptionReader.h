@@ -34,8 +34,8 @@ struct HeardScore {
     std::string words;
     int perMinute;  // 0 when none
   };
-  std::vector<Mark> tempoMarks;  // the directions after the opening metronome mark
-  std::vector<double> rests;     // onsets (quarters from bar 1) of the rests, merged where they follow each other
+  std::vector<Mark> tempoMarks;     // the directions after the opening metronome mark
+  std::vector<double> rests;        // onsets (quarters from bar 1) of the rests, merged where they follow each other
   std::vector<std::string> clefs;   // "G2", "F4"
   std::vector<HeardNote> notes;     // sorted by onset, then pitch
   std::vector<HeardGrace> graces;   // in file order

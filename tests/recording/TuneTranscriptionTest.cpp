@@ -19,12 +19,12 @@ namespace {
 struct Tune {
   const char* name;
   int biandiao;
-  int beats, beatType;  // the time signature
+  int beats, beatType;      // the time signature
   std::vector<int> tempos;  // per minute of the beat written (a quarter, a dotted quarter in x/8)
   // "C#5:e." is a dotted eighth C sharp; "r:q" a quarter rest; a trailing "x" damps the note at its end.
   // Values: w h q e s (whole .. sixteenth), a dot adds half. Barlines are checked.
   const char* notes;
-  double pickup = 0;     // quarters before the first barline
+  double pickup = 0;      // quarters before the first barline
   int ritardandoBar = 0;  // from this bar (1 = the first full bar) the tempo falls to 70 % at the end
 };
 
@@ -63,9 +63,8 @@ std::vector<Token> parse(const Tune& tune) {
       t.damped = true;
       value.pop_back();
     }
-    const double base = std::string("whqes").find(value[0]) == std::string::npos
-                            ? 0
-                            : 4.0 / (1 << std::string("whqes").find(value[0]));
+    const double base =
+        std::string("whqes").find(value[0]) == std::string::npos ? 0 : 4.0 / (1 << std::string("whqes").find(value[0]));
     t.quarters = value.size() > 1 && value[1] == '.' ? 1.5 * base : base;
     t.midi = pitch == "r" ? 0 : midiOfName(pitch);
     inBar += t.quarters;
@@ -96,7 +95,8 @@ Performance perform(const Tune& tune, int tempo, unsigned seed) {
   double total = 0;
   for (const Token& t : tokens) total += t.quarters;
   const double lastOnset = total - tokens.back().quarters;
-  const double ritFrom = tune.ritardandoBar > 0 ? tune.pickup + (tune.ritardandoBar - 1) * 4.0 * tune.beats / tune.beatType : 1e9;
+  const double ritFrom =
+      tune.ritardandoBar > 0 ? tune.pickup + (tune.ritardandoBar - 1) * 4.0 * tune.beats / tune.beatType : 1e9;
   auto secondsAt = [&](double quarters) {  // the tempo's integral
     double seconds = 0;
     const double step = 1.0 / 64;
@@ -227,12 +227,6 @@ TEST_F(TuneTranscriptionTest, TunesReadAsWritten) {
         }
       }
       EXPECT_EQ(wrong, "");
-      if (getenv("GZ_TUNE_DEBUG")) {
-        std::string marks;
-        for (const auto& m : heard.tempoMarks) marks += " [" + std::to_string(m.measure) + " " + m.words + " " + std::to_string(m.perMinute) + "]";
-        std::printf("%-40.40s %3d: read %d %d/%d pickup %.2f staves %d marks%s\n    %s\n", tune.name, tempo, heard.tempo,
-                    heard.beats, heard.beatType, heard.pickup, heard.staves, marks.c_str(), wrong.substr(0, 300).c_str());
-      }
       std::vector<double> heardRests;  // the rests within the tune, not those filling the last bar
       for (double r : heard.rests)
         if (r < played.endQuarters - tune.pickup - 1e-6) heardRests.push_back(r);
