@@ -1,5 +1,5 @@
-// Standard MIDI File bytes from played notes: timed events on a channel pool, sorted (offs before
-// ons at one tick), written with delta times as variable-length numbers in one track.
+// Standard MIDI File bytes from played notes: a tempo map from the beats, timed events on a channel
+// pool, sorted (offs before ons at one tick), written with delta times as variable-length numbers.
 #include "recording/MidiFileWriter.h"
 
 #include <algorithm>
@@ -61,19 +61,89 @@ class ChannelPool {
   bool used_[16] = {};
 };
 
+TimedEvent tempoEvent(long tick, double secondsPerQuarter) {
+  const auto micros = static_cast<unsigned long>(std::clamp(std::lround(secondsPerQuarter * 1e6), 1L, 0xffffffL));
+  return {tick,
+          0,
+          {0xff, 0x51, 0x03, static_cast<uint8_t>(micros >> 16), static_cast<uint8_t>(micros >> 8),
+           static_cast<uint8_t>(micros)}};
+}
+
+TimedEvent meterEvent(long tick, int beats, int beatType) {
+  uint8_t power = 0;
+  while ((2 << power) <= beatType && power < 6) ++power;
+  return {tick, 0, {0xff, 0x58, 0x04, static_cast<uint8_t>(std::clamp(beats, 1, 255)), power, 24, 8}};
+}
+
+// Seconds to ticks through the beats: a lead-in from 0 s to the first bar that starts after it, then
+// beat by beat, then at the last beat's pace.
+class TickClock {
+ public:
+  TickClock(const MidiTimeMap& map, std::vector<TimedEvent>& events) : map_(map) {
+    const std::vector<double>& b = map.beatSeconds;
+    while (first_ + 1 < b.size() && b[first_] < 0) first_ += static_cast<size_t>(std::max(1, map.beatsPerBar));
+    if (first_ + 1 >= b.size()) first_ = 0;
+    ticksPerBeat_ = kMidiTicksPerQuarter * map.quartersPerBeat;
+    const double lead = std::max(0.0, b[first_]);
+    const double beatSeconds = b[first_ + 1] - b[first_];
+    if (lead > 0.02) {
+      // A bar of sixteenths (of quarters when long) as near the first beat's tempo as it comes.
+      const double sixteenth = beatSeconds / map.quartersPerBeat / 4;
+      long count = std::max(1L, std::lround(lead / sixteenth));
+      int unit = 16;
+      if (count > 255) {
+        count = std::clamp(std::lround(lead / (4 * sixteenth)), 1L, 255L);
+        unit = 4;
+      }
+      leadTicks_ = count * kMidiTicksPerQuarter * 4 / unit;
+      leadSeconds_ = lead;
+      events.push_back(meterEvent(0, static_cast<int>(count), unit));
+      events.push_back(tempoEvent(0, lead / (static_cast<double>(leadTicks_) / kMidiTicksPerQuarter)));
+    }
+    events.push_back(meterEvent(leadTicks_, map.timeBeats, map.timeBeatType));
+    long lastMicros = -1;
+    for (size_t j = first_; j + 1 < b.size(); ++j) {
+      const double perQuarter = (b[j + 1] - b[j]) / map.quartersPerBeat;
+      if (std::lround(perQuarter * 1e6) == lastMicros) continue;
+      lastMicros = std::lround(perQuarter * 1e6);
+      events.push_back(tempoEvent(tickAtBeat(j), perQuarter));
+    }
+  }
+  long tickOf(double seconds) const {
+    const std::vector<double>& b = map_.beatSeconds;
+    if (seconds < b[first_] && leadSeconds_ > 0)
+      return std::max(0L, std::lround(seconds / leadSeconds_ * static_cast<double>(leadTicks_)));
+    size_t j =
+        static_cast<size_t>(std::upper_bound(b.begin() + static_cast<long>(first_), b.end(), seconds) - b.begin());
+    j = std::clamp(j, first_ + 1, b.size() - 1);
+    const double beats = static_cast<double>(j - 1 - first_) + (seconds - b[j - 1]) / (b[j] - b[j - 1]);
+    return std::max(0L, leadTicks_ + std::lround(beats * ticksPerBeat_));
+  }
+
+ private:
+  long tickAtBeat(size_t j) const { return leadTicks_ + std::lround(static_cast<double>(j - first_) * ticksPerBeat_); }
+  const MidiTimeMap& map_;
+  size_t first_ = 0;  // the beat that opens the first bar after 0 s
+  double ticksPerBeat_ = kMidiTicksPerQuarter;
+  long leadTicks_ = 0;
+  double leadSeconds_ = 0;
+};
+
 }  // namespace
 
 std::vector<uint8_t> midiFileBytes(const std::vector<PlayedNote>& notes, double secondsPerBeat, int beatsPerBar) {
-  const unsigned long microsPerQuarter = static_cast<unsigned long>(std::lround(secondsPerBeat * 1e6));
-  const auto tickOf = [&](double seconds) {
-    return std::max(0L, std::lround(seconds * 1e6 / microsPerQuarter * kMidiTicksPerQuarter));
-  };
+  MidiTimeMap map;
+  map.beatSeconds = {0, secondsPerBeat};
+  map.beatsPerBar = map.timeBeats = beatsPerBar;
+  return midiFileBytes(notes, map);
+}
+
+std::vector<uint8_t> midiFileBytes(const std::vector<PlayedNote>& notes, const MidiTimeMap& timeMap) {
+  MidiTimeMap map = timeMap;
+  if (map.beatSeconds.size() < 2) map.beatSeconds = {0, 0.5};
   std::vector<TimedEvent> events;
-  events.push_back({0,
-                    0,
-                    {0xff, 0x51, 0x03, static_cast<uint8_t>(microsPerQuarter >> 16),
-                     static_cast<uint8_t>(microsPerQuarter >> 8), static_cast<uint8_t>(microsPerQuarter)}});
-  events.push_back({0, 0, {0xff, 0x58, 0x04, static_cast<uint8_t>(beatsPerBar), 2, 24, 8}});
+  const TickClock clock(map, events);
+  const auto tickOf = [&](double seconds) { return clock.tickOf(seconds); };
 
   ChannelPool pool;
   for (const PlayedNote& note : notes) {

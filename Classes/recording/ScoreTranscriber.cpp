@@ -1,5 +1,6 @@
 // Quantising a take: glissando runs become grace notes of their last note, notes within 30 ms are
-// chords, each beat takes the subdivision its onsets fit, and each onset goes to its nearest point.
+// chords, each beat takes the subdivision its onsets fit, each onset goes to its nearest point and
+// no two onsets share one; then staves, note lengths and rests, and the tempo changes.
 #include "recording/ScoreTranscriber.h"
 
 #include <algorithm>
@@ -63,42 +64,58 @@ std::vector<Cluster> clusterChords(const std::vector<PlayedNote>& notes) {
 
 std::vector<BeatOnset> beatOnsets(const std::vector<Cluster>& clusters) {
   std::vector<BeatOnset> onsets;
-  for (size_t c = 0; c < clusters.size(); ++c) {
-    const double gap = c + 1 < clusters.size() ? clusters[c + 1].start - clusters[c].start : 1.0;
-    onsets.push_back({clusters[c].start, 1 + 0.5 * (clusters[c].notes.size() - 1) + 0.5 * std::min(gap, 2.0)});
+  for (const Cluster& c : clusters) {
+    int top = 0;
+    for (const PlayedNote* n : c.notes) top = std::max(top, n->midiNote);
+    onsets.push_back({c.start, 1 + 0.5 * (c.notes.size() - 1), top});
   }
   return onsets;
 }
 
-// The beat an onset at `beats` is written in: a little before a beat already counts as that beat.
-int beatOfOnset(double beats) { return static_cast<int>(std::floor(beats + 0.125)); }
+// Onset quantisation against the beats as played. Positions count from the beat `originBeat`.
+class Quantiser {
+ public:
+  Quantiser(const Transcription& t, int originBeat) : t_(t), originBeat_(originBeat) {}
 
-// Per beat, triplets when the onsets in it sit clearly closer to the triplet grid than to sixteenths.
-std::vector<bool> chooseSubdivisions(const std::vector<Cluster>& clusters, const BeatGrid& grid) {
+  // The beat (from the origin) an onset is written in: a little before a beat already counts as it.
+  int beatOf(double seconds) const {
+    return static_cast<int>(std::floor(t_.grid.beatOf(seconds) + (t_.grid.compound ? 1.0 / 12 : 0.125))) - originBeat_;
+  }
+  double within(double seconds, int beat) const { return t_.grid.beatOf(seconds) - (beat + originBeat_); }
+  int steps(int beat) const { return t_.grid.compound ? 6 : t_.isTripletBeat(beat) ? 3 : 4; }
+  // The division nearest to the time on its beat's grid.
+  int at(double seconds) const {
+    const int beat = beatOf(seconds);
+    const int n = steps(beat);
+    return std::max(
+        0, beat * t_.beatLength() + static_cast<int>(std::lround(within(seconds, beat) * n)) * (t_.beatLength() / n));
+  }
+  // The grid step at a position: a triplet eighth or a sixteenth.
+  int stepAt(int position) const { return t_.isTripletBeat(position / t_.beatLength()) ? 4 : 3; }
+
+ private:
+  const Transcription& t_;
+  int originBeat_;
+};
+
+// Per beat, triplets when the onsets in it sit clearly closer to the triplet grid than to sixteenths
+// (quarter beats only: a dotted-quarter beat is already in three).
+std::vector<bool> chooseSubdivisions(const std::vector<Cluster>& clusters, const Quantiser& q, bool compound) {
   std::vector<double> sixteenthError, tripletError;
   for (const Cluster& c : clusters) {
-    const double x = grid.beatOf(c.start);
-    const int beat = beatOfOnset(x);
-    if (beat < 0) continue;
+    const int beat = q.beatOf(c.start);
+    if (beat < 0 || compound) continue;
     if (static_cast<size_t>(beat) >= sixteenthError.size()) {
       sixteenthError.resize(static_cast<size_t>(beat) + 1, 0);
       tripletError.resize(static_cast<size_t>(beat) + 1, 0);
     }
-    const double within = x - beat;
+    const double within = q.within(c.start, beat);
     sixteenthError[static_cast<size_t>(beat)] += std::fabs(within - std::round(within * 4) / 4);
     tripletError[static_cast<size_t>(beat)] += std::fabs(within - std::round(within * 3) / 3);
   }
   std::vector<bool> triplet(sixteenthError.size(), false);
   for (size_t b = 0; b < triplet.size(); ++b) triplet[b] = tripletError[b] < 0.5 * sixteenthError[b];
   return triplet;
-}
-
-// The division nearest to `beats` on the grid of `beat`, the beat it is written in.
-int quantise(double beats, int beat, const Transcription& t) {
-  const double within = beats - beat;
-  const int steps = t.isTripletBeat(beat) ? 3 : 4;
-  return std::max(
-      0, beat * kDivisionsPerBeat + static_cast<int>(std::lround(within * steps)) * (kDivisionsPerBeat / steps));
 }
 
 WrittenNote writtenNote(const PlayedNote& played) {
@@ -119,34 +136,100 @@ WrittenNote writtenNote(const PlayedNote& played) {
   return note;
 }
 
-// Per staff: merges events that landed on one division and cuts each at the next one's start.
-void settleStaff(std::vector<WrittenEvent>& events, std::vector<int>& ends) {
-  std::vector<size_t> order(events.size());
-  for (size_t n = 0; n < order.size(); ++n) order[n] = n;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return events[a].start < events[b].start; });
-  std::vector<WrittenEvent> merged;
-  std::vector<int> mergedEnds;
-  for (size_t n : order) {
-    if (!merged.empty() && merged.back().start == events[n].start) {
-      WrittenEvent& into = merged.back();
-      for (const WrittenNote& note : events[n].notes) {
-        const bool known = std::any_of(into.notes.begin(), into.notes.end(),
-                                       [&](const WrittenNote& w) { return w.midiNote == note.midiNote; });
-        if (!known) into.notes.push_back(note);
-      }
-      into.graces.insert(into.graces.end(), events[n].graces.begin(), events[n].graces.end());
-      mergedEnds.back() = std::max(mergedEnds.back(), ends[n]);
+// A bass under the tune: a chord whose lowest note, below middle C, lies a fifth or more under its top.
+bool bassUnder(int pitch, int top) { return pitch < kMiddleC && top - pitch >= 7; }
+
+// Two staves only where a bass sounds under the tune in a tenth of the onsets (twice at least).
+bool needsGrandStaff(const std::vector<Cluster>& clusters) {
+  size_t withBass = 0;
+  for (const Cluster& c : clusters) {
+    if (c.notes.size() < 2) continue;
+    int top = 0, low = 127;
+    for (const PlayedNote* n : c.notes) {
+      top = std::max(top, n->midiNote);
+      low = std::min(low, n->midiNote);
+    }
+    if (bassUnder(low, top)) ++withBass;
+  }
+  return withBass >= 2 && withBass * 10 >= clusters.size();
+}
+
+// Where the sound of an event ends, in divisions, and whether it rang out by itself (a pluck left
+// to ring) rather than being stopped (a damp, the tremolo's end, the end of the recording).
+struct SoundEnd {
+  int at = 0;
+  bool rangOut = true;
+};
+
+// How long a note is written that starts at `start` with `gap` divisions to the next onset, as a
+// plucked melody is written: held to the next onset within the bar (an off-beat note at most one
+// beat past the next beat, a syncopation); else to the next beat (off the beat) or the barline (on
+// a beat), the rest of the gap a rest.
+int heldLength(const Transcription& t, int start, int gap) {
+  const int beat = t.beatLength(), bar = t.measureLength();
+  const int barEnd = (start / bar + 1) * bar, beatEnd = (start / beat + 1) * beat;
+  const bool onBeat = start % beat == 0;
+  if (start + gap <= barEnd) return onBeat || start + gap <= beatEnd + beat ? gap : beatEnd - start;
+  return (onBeat ? barEnd : beatEnd) - start;
+}
+
+// Lengths of one staff's events (sorted, starts strictly increasing): to the next onset as a
+// musician holds it, never past where the sound stopped; a note that rang out lasts to the beat it
+// fills after its sound faded.
+void settleLengths(const Transcription& t, std::vector<WrittenEvent>& events, const std::vector<SoundEnd>& ends,
+                   int shortest) {
+  const int beat = t.beatLength();
+  for (size_t n = 0; n < events.size(); ++n) {
+    const int start = events[n].start;
+    const bool last = n + 1 == events.size();
+    const int next = last ? 0 : events[n + 1].start;
+    const SoundEnd& end = ends[n];
+    int length;
+    if (!end.rangOut && (last || end.at < next)) {
+      length = end.at - start;  // stopped before the next onset: the rest begins where it stopped
     } else {
-      merged.push_back(events[n]);
-      mergedEnds.push_back(ends[n]);
+      const int faded = (end.at + beat - 1) / beat * beat;  // the beat the sound fills
+      length = heldLength(t, start, (last ? faded : next) - start);
+      if (end.rangOut && start + length > faded)
+        length = std::max(faded - start, std::min(length, beat - start % beat));
+    }
+    if (!last) length = std::min(length, next - start);
+    events[n].length = std::max(length, std::min(shortest, last ? shortest : next - start));
+  }
+}
+
+// Metronome and words over the measures where the tempo moves off the main one by more than 7 %
+// for good (a "rit." or "accel." where it starts, the tempo reached where it settles or the piece
+// ends, an "a tempo" where it comes back).
+std::vector<TempoMark> tempoMarks(const Transcription& t, int originBeat, int lastMeasure) {
+  std::vector<TempoMark> marks;
+  const double main = 60.0 / t.grid.secondsPerBeat;
+  const int perBar = t.grid.beatsPerBar;
+  auto ratio = [&](int m) { return t.grid.tempoAt(originBeat + m * perBar, perBar) / main; };
+  int state = 0;  // 0 in tempo, -1 slower, +1 faster
+  for (int m = t.hasPickup() ? 1 : 0; m <= lastMeasure; ++m) {
+    const double r = ratio(m);
+    const bool lastOne = m == lastMeasure;
+    const double nextR = lastOne ? r : ratio(m + 1);
+    if (state == 0) {
+      const int off = r < 0.93 && nextR < 0.93 ? -1 : r > 1.07 && nextR > 1.07 ? 1 : 0;
+      if (off != 0) {
+        marks.push_back({m, off < 0 ? "rit." : "accel.", 0});
+        state = off;
+      }
+    } else if (std::fabs(r - 1) < 0.04) {
+      marks.push_back({m, "a tempo", static_cast<int>(std::lround(main))});
+      state = 0;
+    }
+    if (state != 0 && (lastOne || std::fabs(nextR - 1) < 0.04)) {
+      const int reached = static_cast<int>(std::lround(r * main));
+      if (marks.back().measure == m)
+        marks.back().perMinute = reached;
+      else
+        marks.push_back({m, nullptr, reached});
     }
   }
-  for (size_t n = 0; n < merged.size(); ++n) {
-    const int limit = n + 1 < merged.size() ? merged[n + 1].start : mergedEnds[n];
-    merged[n].length = std::min(mergedEnds[n], limit) - merged[n].start;
-  }
-  events.swap(merged);
-  ends.swap(mergedEnds);
+  return marks;
 }
 
 }  // namespace
@@ -163,41 +246,79 @@ Transcription transcribe(const PerformanceTake& take) {
   const std::vector<PlayedNote> notes = playedNotes(take);
   const std::vector<Cluster> clusters = clusterChords(notes);
   t.grid = estimateBeatGrid(beatOnsets(clusters));
-  t.tripletBeat = chooseSubdivisions(clusters, t.grid);
+  const int bar = t.measureLength(), perBar = t.grid.beatsPerBar;
 
-  std::vector<int> ends[2];
-  for (const Cluster& c : clusters) {
-    const double x = t.grid.beatOf(c.start);
-    const int beat = beatOfOnset(x);
-    const int start = quantise(x, beat, t);
-    const int shortest = t.isTripletBeat(beat) ? kDivisionsPerBeat / 3 : kDivisionsPerBeat / 4;
+  // Positions first count from the bar before bar 1, so a pickup lies at or after 0.
+  int originBeat = t.grid.firstDownbeat - perBar;
+  std::vector<int> starts;
+  {
+    const Quantiser plain(t, originBeat);
+    t.tripletBeat = chooseSubdivisions(clusters, plain, t.grid.compound);
+    const Quantiser q(t, originBeat);
+    for (const Cluster& c : clusters) {
+      int at = q.at(c.start);
+      if (!starts.empty() && at <= starts.back()) at = starts.back() + q.stepAt(starts.back());  // never a chord
+      starts.push_back(at);
+    }
+  }
+  if (starts.empty() || starts.front() >= bar) {  // no pickup: count from bar 1
+    for (int& s : starts) s -= bar;
+    originBeat += perBar;
+    t.tripletBeat.erase(t.tripletBeat.begin(),
+                        t.tripletBeat.begin() + std::min<long>(perBar, static_cast<long>(t.tripletBeat.size())));
+  } else {
+    t.scoreStart = starts.front();
+  }
+  const Quantiser q(t, originBeat);
+
+  t.staffCount = needsGrandStaff(clusters) ? 2 : 1;
+  std::vector<SoundEnd> ends[2];
+  int lastTreble = 0, lastBass = 0;  // the staves' last pitches, for single notes of a grand staff
+  std::vector<int> pitches;
+  for (size_t c = 0; c < clusters.size(); ++c) {
     WrittenEvent staff[2];
-    int end[2] = {0, 0};
-    for (const PlayedNote* played : c.notes) {
+    SoundEnd end[2];
+    int top = 0;
+    for (const PlayedNote* played : clusters[c].notes) top = std::max(top, played->midiNote);
+    for (const PlayedNote* played : clusters[c].notes) {
       const WrittenNote note = writtenNote(*played);
-      const int s = note.midiNote >= kMiddleC ? 0 : 1;
-      const double xe = t.grid.beatOf(played->end);
-      const int e = std::max(start + shortest, quantise(xe, static_cast<int>(std::floor(xe)), t));
+      int s = 0;
+      if (t.staffCount == 2) {
+        const int p = played->midiNote;
+        const bool single = clusters[c].notes.size() == 1;
+        const bool nearerBass = lastBass != 0 && std::abs(p - lastBass) < std::abs(p - lastTreble);
+        s = single ? (p < kMiddleC - 5 || (p < kMiddleC && nearerBass)) : bassUnder(p, top);
+      }
       staff[s].notes.push_back(note);
-      end[s] = std::max(end[s], e);
+      pitches.push_back(note.midiNote);
+      const bool rangOut = !played->tremolo && std::fabs(played->end - played->start - kPluckRingSeconds) < 1e-6;
+      const int e = std::max(starts[c] + 1, q.at(played->end));
+      if (staff[s].notes.size() == 1 || e > end[s].at) end[s] = SoundEnd{std::max(end[s].at, e), rangOut};
     }
     // A glissando is written before the note it runs into, on that note's staff.
-    const int graceStaff = staff[0].notes.empty() ? 1 : 0;
-    staff[graceStaff].graces = c.graces;
+    staff[staff[0].notes.empty() ? 1 : 0].graces = clusters[c].graces;
     for (int s = 0; s < 2; ++s) {
       if (staff[s].notes.empty()) continue;
-      staff[s].start = start;
+      staff[s].start = starts[c];
+      (s == 0 ? lastTreble : lastBass) = staff[s].notes.back().midiNote;
       t.staves[s].push_back(staff[s]);
       ends[s].push_back(end[s]);
     }
   }
+  if (t.staffCount == 1 && !pitches.empty()) {
+    std::nth_element(pitches.begin(), pitches.begin() + static_cast<long>(pitches.size() / 2), pitches.end());
+    t.bassClef = pitches[pitches.size() / 2] < kMiddleC - 5;
+  }
+
   int last = 0;
   for (int s = 0; s < 2; ++s) {
-    settleStaff(t.staves[s], ends[s]);
+    settleLengths(t, t.staves[s], ends[s], 3);
     if (!t.staves[s].empty()) last = std::max(last, t.staves[s].back().start + t.staves[s].back().length);
   }
-  t.measureCount = std::max(1, (last + t.measureLength() - 1) / t.measureLength());
-  if (t.tripletBeat.size() < static_cast<size_t>(t.measureCount * t.grid.beatsPerBar))
-    t.tripletBeat.resize(static_cast<size_t>(t.measureCount * t.grid.beatsPerBar), false);
+  t.measureCount = std::max(1, (last + bar - 1) / bar);
+  const int lastOnsetMeasure = starts.empty() ? 0 : starts.back() / bar;
+  t.tempoMarks = tempoMarks(t, originBeat, lastOnsetMeasure);
+  if (t.tripletBeat.size() < static_cast<size_t>(t.measureCount * perBar))
+    t.tripletBeat.resize(static_cast<size_t>(t.measureCount * perBar), false);
   return t;
 }

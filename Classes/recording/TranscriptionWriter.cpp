@@ -1,5 +1,6 @@
-// The MusicXML of a transcription: header (title, encoding software), the grand staff's attributes
-// and metronome mark, then per measure the treble pieces, a backup, and the bass pieces.
+// The MusicXML of a transcription: header (title, encoding software), the staff's (or grand staff's)
+// attributes and metronome mark, then per measure its tempo marks, the upper pieces and, on a grand
+// staff, a backup and the lower pieces. A pickup is measure 0, implicit.
 #include "recording/TranscriptionWriter.h"
 
 #include <tinyxml2.h>
@@ -182,33 +183,45 @@ void writeHeader(XMLElement* root, const Transcription& t, const std::string& da
   add(midi, "midi-program", kMidiProgram + 1);
 }
 
+void writeMetronome(XMLElement* measure, const Transcription& t, int perMinute, const char* words) {
+  XMLElement* direction = add(measure, "direction");
+  direction->SetAttribute("placement", "above");
+  if (words != nullptr) add(add(direction, "direction-type"), "words", words);
+  if (perMinute > 0) {
+    XMLElement* metronome = add(add(direction, "direction-type"), "metronome");
+    add(metronome, "beat-unit", "quarter");
+    if (t.grid.compound) add(metronome, "beat-unit-dot");
+    add(metronome, "per-minute", perMinute);
+  }
+  add(direction, "staff", 1);
+  if (perMinute > 0) {
+    const double quarters = t.grid.compound ? 1.5 * perMinute : perMinute;
+    add(direction, "sound")->SetAttribute("tempo", quarters);
+  }
+}
+
 void writeFirstAttributes(XMLElement* measure, const Transcription& t) {
   XMLElement* attributes = add(measure, "attributes");
-  add(attributes, "divisions", kDivisionsPerBeat);
+  add(attributes, "divisions", kDivisionsPerQuarter);
   XMLElement* key = add(attributes, "key");
   add(key, "fifths", t.fifths);
   add(key, "mode", "major");
   XMLElement* time = add(attributes, "time");
-  add(time, "beats", t.grid.beatsPerBar);
-  add(time, "beat-type", 4);
-  add(attributes, "staves", 2);
+  add(time, "beats", t.grid.timeBeats());
+  add(time, "beat-type", t.grid.timeBeatType());
+  if (t.staffCount == 2) add(attributes, "staves", 2);
   const struct {
     const char* sign;
     int line;
-  } clefs[2] = {{"G", 2}, {"F", 4}};
-  for (int s = 0; s < 2; ++s) {
+  } treble{"G", 2}, bass{"F", 4};
+  for (int s = 0; s < t.staffCount; ++s) {
+    const auto& c = s == 1 || t.bassClef ? bass : treble;
     XMLElement* clef = add(attributes, "clef");
     clef->SetAttribute("number", s + 1);
-    add(clef, "sign", clefs[s].sign);
-    add(clef, "line", clefs[s].line);
+    add(clef, "sign", c.sign);
+    add(clef, "line", c.line);
   }
-  XMLElement* direction = add(measure, "direction");
-  direction->SetAttribute("placement", "above");
-  XMLElement* metronome = add(add(direction, "direction-type"), "metronome");
-  add(metronome, "beat-unit", "quarter");
-  add(metronome, "per-minute", t.grid.tempo());
-  add(direction, "staff", 1);
-  add(direction, "sound")->SetAttribute("tempo", t.grid.tempo());
+  writeMetronome(measure, t, t.grid.tempo(), nullptr);
 }
 
 }  // namespace
@@ -225,15 +238,19 @@ int saveTranscription(const Transcription& t, const std::string& path, const std
   part->SetAttribute("id", "P1");
 
   const std::vector<WrittenPiece> pieces[2] = {writtenPieces(t, 0), writtenPieces(t, 1)};
-  size_t next[2] = {0, 0};
+  size_t next[2] = {0, 0}, mark = 0;
   for (int m = 0; m < t.measureCount; ++m) {
     XMLElement* measure = add(part, "measure");
-    measure->SetAttribute("number", m + 1);
+    measure->SetAttribute("number", t.hasPickup() ? m : m + 1);
+    if (m == 0 && t.hasPickup()) measure->SetAttribute("implicit", "yes");
     if (m == 0) writeFirstAttributes(measure, t);
+    for (; mark < t.tempoMarks.size() && t.tempoMarks[mark].measure == m; ++mark)
+      writeMetronome(measure, t, t.tempoMarks[mark].perMinute, t.tempoMarks[mark].words);
     MeasureWriter writer(t, measure);
-    const int end = (m + 1) * t.measureLength();
+    const int end = t.measureEnd(m);
     writer.writeStaff(pieces[0], next[0], end, 0);
-    writer.backup(t.measureLength());
+    if (t.staffCount < 2) continue;
+    writer.backup(end - t.measureStart(m));
     writer.writeStaff(pieces[1], next[1], end, 1);
   }
   // A new file of the player's own, never written through a link planted at its name.

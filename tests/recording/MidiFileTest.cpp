@@ -18,11 +18,28 @@ struct MidiMessage {
 
 struct MidiRead {
   int format = -1, tracks = 0, division = 0;
-  long microsPerQuarter = 500000;  // the default when the file sets none
+  long microsPerQuarter = 500000;  // the last tempo the file sets (the default when none)
   int meterBeats = 0;
+  std::vector<std::pair<long, long>> tempos;  // (tick, microseconds per quarter) in file order
+  struct Meter {
+    long tick;
+    int beats, beatType;
+  };
+  std::vector<Meter> meters;
   std::vector<MidiMessage> messages;
   std::string fault;
-  double seconds(long tick) const { return tick * microsPerQuarter / 1e6 / division; }
+  // Seconds of a tick through the tempo changes before it.
+  double seconds(long tick) const {
+    double s = 0;
+    long from = 0, micros = 500000;
+    for (const auto& [at, value] : tempos) {
+      if (at >= tick) break;
+      s += (at - from) * micros / 1e6 / division;
+      from = at;
+      micros = value;
+    }
+    return s + (tick - from) * micros / 1e6 / division;
+  }
 };
 
 uint32_t bigEndian(const std::vector<uint8_t>& b, size_t at, int bytes) {
@@ -63,8 +80,14 @@ MidiRead readMidi(const std::vector<uint8_t>& b) {
         const uint8_t type = b.at(at + 1);
         at += 2;
         const unsigned long length = varLength();
-        if (type == 0x51) r.microsPerQuarter = static_cast<long>(bigEndian(b, at, 3));
-        if (type == 0x58) r.meterBeats = b.at(at);
+        if (type == 0x51) {
+          r.microsPerQuarter = static_cast<long>(bigEndian(b, at, 3));
+          r.tempos.push_back({tick, r.microsPerQuarter});
+        }
+        if (type == 0x58) {
+          r.meterBeats = b.at(at);
+          r.meters.push_back({tick, b.at(at), 1 << b.at(at + 1)});
+        }
         if (type == 0x2f) ended = true;
         at += length;
         continue;
@@ -201,6 +224,51 @@ TEST(MidiFileTest, ManyNotesAtOnceShareChannelsButKeepEveryNote) {
       EXPECT_EQ(lastBend, 8192) << "the last note starts unbent";
     }
   }
+}
+
+TEST(MidiFileTest, BarsAndTempoFollowTheTranscriptionsBeatsAndNotesKeepTheirTime) {
+  // 6/8 in dotted quarters, bar 1 at 0.9 s after an eighth's pickup, slowing from the third bar.
+  MidiTimeMap map;
+  map.beatSeconds = {0.9, 1.5, 2.1, 2.7, 3.35, 4.05, 4.8};
+  map.quartersPerBeat = 1.5;
+  map.beatsPerBar = 2;
+  map.timeBeats = 6;
+  map.timeBeatType = 8;
+  const std::vector<PlayedNote> notes = {note(0.7, 0.9, 57), note(0.9, 1.5, 62), note(2.1, 2.7, 64, 11),
+                                         note(3.35, 4.0, 66, 12), note(4.8, 5.6, 62)};
+  const MidiRead r = readMidi(midiFileBytes(notes, map));
+  ASSERT_EQ(r.fault, "");
+  const std::vector<Sounded> heard = sounded(r);
+  ASSERT_EQ(heard.size(), notes.size());
+  for (size_t n = 0; n < notes.size(); ++n) EXPECT_NEAR(heard[n].on, notes[n].start, 0.002) << n;
+  // A lead-in bar of sixteenths up to bar 1, then 6/8 from bar 1's downbeat.
+  ASSERT_EQ(r.meters.size(), 2u);
+  EXPECT_EQ(r.meters[0].tick, 0);
+  EXPECT_EQ(r.meters[0].beatType, 16);
+  EXPECT_EQ(r.meters[1].beats, 6);
+  EXPECT_EQ(r.meters[1].beatType, 8);
+  const long bar1 = r.meters[1].tick, barTicks = 3 * kMidiTicksPerQuarter;
+  long downbeats[3] = {0, 0, 0};  // the notes at 0.9, 2.1 and 4.8 s: bars 1, 2 and 4
+  for (const MidiMessage& m : r.messages) {
+    if ((m.status & 0xf0) != 0x90) continue;
+    if (m.data1 == 62 && downbeats[0] == 0)
+      downbeats[0] = m.tick;
+    else if (m.data1 == 64)
+      downbeats[1] = m.tick;
+    else if (m.data1 == 62)
+      downbeats[2] = m.tick;
+  }
+  EXPECT_EQ(downbeats[0], bar1);
+  EXPECT_EQ(downbeats[1], bar1 + barTicks);
+  EXPECT_EQ(downbeats[2], bar1 + 3 * barTicks);
+  // The tempo as played: a dotted quarter of 0.6 s, then the slowing bars.
+  bool steady = false, slower = false;
+  for (const auto& [tick, micros] : r.tempos) {
+    steady = steady || (tick == bar1 && std::abs(micros - 400000) < 2);
+    slower = slower || (tick > bar1 + barTicks && micros > 450000);
+  }
+  EXPECT_TRUE(steady);
+  EXPECT_TRUE(slower);
 }
 
 }  // namespace

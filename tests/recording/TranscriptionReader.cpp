@@ -45,26 +45,46 @@ HeardScore readTranscription(const std::string& path) {
                               ? root->FirstChildElement("identification")->FirstChildElement("encoding")
                               : nullptr,
                           "software");
-  int divisions = 1, measureLength = 0, measureStart = 0;
+  int divisions = 1, measureLength = 0, measureStart = 0, downbeat = 0;
+  bool firstDirection = true;
+  double restEnd = -1e9;
   std::vector<size_t> openTies;  // indices of notes whose last piece ties on
   for (const XMLElement* m = part->FirstChildElement("measure"); m; m = m->NextSiblingElement("measure")) {
     int cursor = measureStart, lastOnset = measureStart;
+    const bool implicit = m->Attribute("implicit", "yes") != nullptr;
+    int filled = -1;  // divisions staff 1 holds, once a backup is met
     for (const XMLElement* e = m->FirstChildElement(); e; e = e->NextSiblingElement()) {
       const std::string name = e->Name();
       if (name == "attributes") {
         divisions = intOf(e, "divisions", divisions);
         if (const XMLElement* key = e->FirstChildElement("key")) score.fifths = intOf(key, "fifths");
-        if (const XMLElement* time = e->FirstChildElement("time")) score.beats = intOf(time, "beats");
-        score.staves = intOf(e, "staves", score.staves);
+        if (const XMLElement* time = e->FirstChildElement("time")) {
+          score.beats = intOf(time, "beats");
+          score.beatType = intOf(time, "beat-type");
+        }
+        score.staves = intOf(e, "staves", score.staves ? score.staves : 1);
         for (const XMLElement* c = e->FirstChildElement("clef"); c; c = c->NextSiblingElement("clef"))
           score.clefs.push_back(textOf(c, "sign") + textOf(c, "line"));
-        measureLength = score.beats * divisions;
+        measureLength = score.beats * divisions * 4 / std::max(score.beatType, 1);
       } else if (name == "direction") {
-        const XMLElement* metronome = e->FirstChildElement("direction-type");
-        metronome = metronome ? metronome->FirstChildElement("metronome") : nullptr;
-        if (metronome) score.tempo = intOf(metronome, "per-minute");
+        std::string words;
+        int perMinute = 0;
+        for (const XMLElement* d = e->FirstChildElement("direction-type"); d;
+             d = d->NextSiblingElement("direction-type")) {
+          if (const XMLElement* metronome = d->FirstChildElement("metronome")) {
+            perMinute = intOf(metronome, "per-minute");
+            if (firstDirection) score.tempoDotted = metronome->FirstChildElement("beat-unit-dot") != nullptr;
+          }
+          if (d->FirstChildElement("words")) words = textOf(d, "words");
+        }
+        if (firstDirection)
+          score.tempo = perMinute;
+        else
+          score.tempoMarks.push_back({m->IntAttribute("number"), words, perMinute});
+        firstDirection = false;
       } else if (name == "backup") {
-        if (cursor - measureStart != measureLength)
+        filled = cursor - measureStart;
+        if (!implicit && filled != measureLength)
           score.faults.push_back("measure " + std::string(m->Attribute("number")) + ": staff 1 holds " +
                                  std::to_string(cursor - measureStart));
         cursor -= intOf(e, "duration");
@@ -87,6 +107,10 @@ HeardScore readTranscription(const std::string& path) {
         lastOnset = onset;
         if (const XMLElement* rest = e->FirstChildElement("rest")) {
           if (rest->Attribute("measure", "yes")) ++score.wholeBarRests;
+          if (intOf(e, "staff", 1) == 1) {
+            if (onset != restEnd) score.rests.push_back(onset / static_cast<double>(divisions));
+            restEnd = onset + duration;
+          }
           continue;
         }
         if (e->FirstChildElement("beam") && !e->FirstChildElement("beam")->Attribute("number", "2"))
@@ -131,12 +155,21 @@ HeardScore readTranscription(const std::string& path) {
         if (tieStart) openTies.push_back(index);
       }
     }
-    if (cursor - measureStart != measureLength)
+    const int length = implicit ? (filled >= 0 ? filled : cursor - measureStart) : measureLength;
+    if (cursor - measureStart != length || length <= 0 || (implicit && length >= measureLength))
       score.faults.push_back("measure " + std::string(m->Attribute("number")) + " ends at " +
                              std::to_string(cursor - measureStart));
-    measureStart += measureLength;
+    if (implicit) {
+      score.pickup = length / static_cast<double>(divisions);
+      downbeat = measureStart + length;
+    }
+    measureStart += length;
   }
   if (!openTies.empty()) score.faults.push_back(std::to_string(openTies.size()) + " ties never stopped");
+  const double shift = downbeat / static_cast<double>(divisions);
+  for (HeardNote& n : score.notes) n.onset -= shift;
+  for (HeardGrace& g : score.graces) g.before -= shift;
+  for (double& r : score.rests) r -= shift;
   std::stable_sort(score.notes.begin(), score.notes.end(), [](const HeardNote& a, const HeardNote& b) {
     return a.onset != b.onset ? a.onset < b.onset : a.midi < b.midi;
   });

@@ -1,5 +1,6 @@
 // Reads a transcription's MusicXML back as a musician's list: sounding notes (ties merged) with
-// pitch, onset and length in beats, grace notes, marks, accidentals, key, meter, tempo and header.
+// pitch, onset and length in quarters from bar 1's downbeat, grace notes, marks, accidentals, key,
+// meter, pickup, tempo and its changes, staves and header.
 #pragma once
 
 #include <string>
@@ -7,8 +8,8 @@
 
 struct HeardNote {
   int midi = 0;
-  double onset = 0;     // beats since the first measure began
-  double duration = 0;  // beats, tied pieces summed
+  double onset = 0;     // quarters from the first downbeat (bar 1); a pickup is before 0
+  double duration = 0;  // quarters, tied pieces summed
   int staff = 1;
   bool tremolo = false;
   bool harmonic = false;
@@ -18,14 +19,23 @@ struct HeardNote {
 
 struct HeardGrace {
   int midi = 0;
-  double before = 0;  // onset in beats of the note it leads into
+  double before = 0;  // onset in quarters of the note it leads into
   bool slideOut = false;
 };
 
 struct HeardScore {
   bool loaded = false;
   std::string title, software;
-  int fifths = 99, beats = 0, tempo = 0, staves = 0;
+  int fifths = 99, beats = 0, beatType = 0, tempo = 0, staves = 0;
+  bool tempoDotted = false;  // the metronome counts dotted quarters
+  double pickup = 0;         // quarters in the implicit measure before bar 1
+  struct Mark {
+    int measure;  // its number as written
+    std::string words;
+    int perMinute;  // 0 when none
+  };
+  std::vector<Mark> tempoMarks;     // the directions after the opening metronome mark
+  std::vector<double> rests;        // onsets (quarters from bar 1) of the rests, merged where they follow each other
   std::vector<std::string> clefs;   // "G2", "F4"
   std::vector<HeardNote> notes;     // sorted by onset, then pitch
   std::vector<HeardGrace> graces;   // in file order

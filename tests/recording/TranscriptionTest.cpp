@@ -21,6 +21,7 @@ struct Played {
   TakeEvent::Kind kind = TakeEvent::Pluck;
   float bendTo = 0;        // a press while it rings glides it here (a bend)
   double bendAfter = 0.1;  // beats after the pluck
+  double dampAfter = 0;    // the string is damped this many beats after the pluck (0: it rings)
 };
 struct Heard {
   int midi;
@@ -57,6 +58,7 @@ PerformanceTake takeOf(const Phrase& p) {
       continue;
     }
     take.add(s.kind, tick(s.beat, n), s.xian, s.midi);
+    if (s.dampAfter > 0) take.add(TakeEvent::Damp, tick(s.beat + s.dampAfter, n) - 4, s.xian);
     if (s.bendTo > 0) take.add(TakeEvent::Glide, tick(s.beat + s.bendAfter, n), s.xian, 0, s.bendTo);
   }
   std::stable_sort(take.events.begin(), take.events.end(),
@@ -74,15 +76,15 @@ std::vector<Heard> quarters(std::vector<int> midis, double from = 0) {
 // clang-format off
 const std::vector<Phrase>& phrases() {
   static const std::vector<Phrase> kPhrases = {
-      {"steady quarters at 60 in 1=D",
-       60, 1, 8,
+      {"steady quarters at 90 in 1=D",
+       90, 1, 8,
        {{0, 10, 62}, {1, 11, 64}, {2, 12, 66}, {3, 13, 69}, {4, 14, 71}, {5, 13, 69}, {6, 12, 66}, {7, 11, 64}},
-       quarters({62, 64, 66, 69, 71, 69, 66, 64}), 4},
-      {"dotted rhythm with eighths and a rest at 60",
-       60, 1, 10,
-       {{0, 10, 62}, {1.5, 11, 64}, {2, 12, 66}, {3, 13, 69}, {4, 14, 71}, {4.5, 13, 69}, {5, 12, 66}, {6, 10, 62},
+       quarters({62, 64, 66, 69, 71, 69, 66, 64})},
+      {"dotted rhythm with eighths and a rest at 90",
+       90, 1, 10,
+       {{0, 10, 62}, {1.5, 11, 64}, {2, 12, 66}, {3, 13, 69}, {4, 14, 71}, {4.5, 13, 69}, {5, 12, 66}, {6, 10, 62, 0, TakeEvent::Pluck, 0, 0.1, 2},
         {9, 10, 62}},
-       // The last note before the silence rings two seconds, then a quarter rest.
+       // The last note before the silence rings until it is damped, then a rest.
        {{62, 0, 1.5}, {64, 1.5, 0.5}, {66, 2, 1}, {69, 3, 1}, {71, 4, 0.5}, {69, 4.5, 0.5}, {66, 5, 1}, {62, 6, 2},
         {62, 9, 1}}},
       {"glissando into a long note, then chords at 72",
@@ -100,15 +102,14 @@ const std::vector<Phrase>& phrases() {
        {{0, 10, 67}, {1, 11, 69}, {2, 12, 71, 0, TakeEvent::Pluck, 72, 0.95}, {3, 12, 72}, {4, 13, 74}, {5, 14, 76}, {6, 14, 76, 0, TakeEvent::Pluck, 78},
         {7, 15, 79}},
        quarters({67, 69, 71, 72, 74, 76, 78, 79})},
-      {"sixteenths, a tremolo, triplets and a harmonic at 60",
-       60, 1, 8,
+      {"sixteenths, a tremolo, triplets and a harmonic at 80",
+       80, 1, 8,
        {{0, 10, 62}, {1, 11, 64}, {2, 10, 62}, {2.25, 11, 64}, {2.5, 12, 66}, {2.75, 13, 69}, {3, 14, 71},
         {3.25, 13, 69}, {3.5, 12, 66}, {3.75, 11, 64}, {4, 12, 66, 2}, {6, 10, 62}, {6 + 1.0 / 3, 11, 64},
         {6 + 2.0 / 3, 12, 66}, {7, 10, 74, 0, TakeEvent::Harmonic}},
        {{62, 0, 1}, {64, 1, 1}, {62, 2, 0.25}, {64, 2.25, 0.25}, {66, 2.5, 0.25}, {69, 2.75, 0.25}, {71, 3, 0.25},
         {69, 3.25, 0.25}, {66, 3.5, 0.25}, {64, 3.75, 0.25}, {66, 4, 2}, {62, 6, 1.0 / 3}, {64, 6 + 1.0 / 3, 1.0 / 3},
-        {66, 6 + 2.0 / 3, 1.0 / 3}, {74, 7, 1}},
-       4},
+        {66, 6 + 2.0 / 3, 1.0 / 3}, {74, 7, 1}}},
       {"a waltz at 120: a chord on each downbeat",
        120, 1, 12,
        {{0, 5, 50}, {0, 10, 62}, {1, 12, 66}, {2, 13, 69}, {3, 7, 54}, {3, 12, 66}, {4, 13, 69}, {5, 14, 71},
@@ -145,12 +146,14 @@ TEST_F(TranscriptionTest, PlayedPhrasesReadBackAsPlayed) {
       EXPECT_EQ(heard.beats, p.meter);
     }
     ASSERT_EQ(heard.notes.size(), p.heard.size());
+    // A fragment's meter and pickup are its own affair (the tunes test them): onsets from the first.
+    const double first = heard.notes.front().onset;
     for (size_t n = 0; n < p.heard.size(); ++n) {
       SCOPED_TRACE("note " + std::to_string(n));
       EXPECT_EQ(heard.notes[n].midi, p.heard[n].midi);
-      EXPECT_NEAR(heard.notes[n].onset, p.heard[n].onset, 1e-6);
+      EXPECT_NEAR(heard.notes[n].onset - first, p.heard[n].onset, 1e-6);
       EXPECT_NEAR(heard.notes[n].duration, p.heard[n].duration, 1e-6);
-      EXPECT_EQ(heard.notes[n].staff, p.heard[n].midi >= 60 ? 1 : 2) << "split at middle C";
+      EXPECT_EQ(heard.notes[n].staff, p.heard[n].midi >= 60 ? 1 : 2) << "the bass under the tune on its own staff";
     }
     std::vector<int> graces;
     for (const HeardGrace& g : heard.graces)
@@ -165,8 +168,11 @@ TEST_F(TranscriptionTest, HeaderGrandStaffKeyAndSpelling) {
   EXPECT_EQ(heard.title, "录音 2026-12-25 06:00");
   EXPECT_EQ(heard.software, kEncodingSoftware);
   EXPECT_EQ(heard.fifths, 1);
-  EXPECT_EQ(heard.staves, 2);
-  EXPECT_EQ(heard.clefs, (std::vector<std::string>{"G2", "F4"}));
+  EXPECT_EQ(heard.staves, 1) << "a melody alone: one staff";
+  EXPECT_EQ(heard.clefs, (std::vector<std::string>{"G2"}));
+  const HeardScore chords = writeAndRead(takeOf(phrases()[2]), "chords.musicxml");
+  EXPECT_EQ(chords.staves, 2) << "a bass under the tune: a grand staff";
+  EXPECT_EQ(chords.clefs, (std::vector<std::string>{"G2", "F4"}));
   for (const HeardNote& n : heard.notes) EXPECT_EQ(n.accidental, "") << n.midi << ": C and F sharp are in the key";
   // The bend: the pressed note, slid into from the open one.
   ASSERT_EQ(heard.graces.size(), 1u);
@@ -185,7 +191,8 @@ TEST_F(TranscriptionTest, HeaderGrandStaffKeyAndSpelling) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.biandiao);
     Phrase p{"accidentals", 60, c.biandiao, static_cast<double>(c.midis.size()), {}, {}};
-    for (size_t n = 0; n < c.midis.size(); ++n) p.played.push_back({static_cast<double>(n), 10, c.midis[n]});
+    // Sixteenths of one beat: all in one measure.
+    for (size_t n = 0; n < c.midis.size(); ++n) p.played.push_back({0.25 * static_cast<double>(n), 10, c.midis[n]});
     const HeardScore spelled = writeAndRead(takeOf(p));
     ASSERT_EQ(spelled.notes.size(), c.signs.size());
     for (size_t n = 0; n < c.signs.size(); ++n) EXPECT_EQ(spelled.notes[n].accidental, c.signs[n]) << n;
@@ -194,9 +201,9 @@ TEST_F(TranscriptionTest, HeaderGrandStaffKeyAndSpelling) {
 
 TEST_F(TranscriptionTest, MarksBeamsTripletsAndRests) {
   const HeardScore heard = writeAndRead(takeOf(phrases()[4]));
-  const auto at = [&](double onset) {
+  const auto at = [&](double onset) {  // from the first note
     for (const HeardNote& n : heard.notes)
-      if (std::fabs(n.onset - onset) < 1e-6) return n;
+      if (std::fabs(n.onset - heard.notes.front().onset - onset) < 1e-6) return n;
     return HeardNote{};
   };
   EXPECT_TRUE(at(4).tremolo);
@@ -204,7 +211,7 @@ TEST_F(TranscriptionTest, MarksBeamsTripletsAndRests) {
   EXPECT_TRUE(at(7).harmonic);
   EXPECT_EQ(heard.beamedNotes, 8 + 3) << "two beats of sixteenths and one of triplets";
   EXPECT_EQ(heard.tupletBrackets, 1);
-  EXPECT_EQ(heard.wholeBarRests, 2) << "the bass staff is empty in both bars";
+  EXPECT_EQ(heard.wholeBarRests, 0) << "one staff: no empty bass bars";
 }
 
 TEST_F(TranscriptionTest, LongRunDoesNotDrift) {
@@ -226,7 +233,7 @@ TEST_F(TranscriptionTest, UnsteadyOrEmptyTakesAreQuarterSixtyInFourFour) {
   EXPECT_EQ(heard.tempo, 60);
   EXPECT_EQ(heard.beats, 4);
   EXPECT_TRUE(heard.notes.empty());
-  EXPECT_EQ(heard.wholeBarRests, 2) << "one empty bar, both staves";
+  EXPECT_EQ(heard.wholeBarRests, 1) << "one empty bar";
 
   PerformanceTake two = empty;
   two.add(TakeEvent::Pluck, 300, 10, 62);
