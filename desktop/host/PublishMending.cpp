@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "LocalPublisher.h"
 #include "PublishFiles.h"
@@ -28,8 +27,15 @@ std::string readWhole(const fs::path& path) {
 
 // The names publishing gives its folders: "20270103-065220", "-2" ...
 bool isStampName(const std::string& name) {
-  static const std::regex stamp("[0-9]{8}-[0-9]{6}(-[0-9]+)?");
-  return std::regex_match(name, stamp);
+  const auto digits = [&](size_t from, size_t count) {
+    if (from + count > name.size()) return false;
+    for (size_t i = from; i < from + count; ++i)
+      if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+  };
+  if (!digits(0, 8) || name.size() < 15 || name[8] != '-' || !digits(9, 6)) return false;
+  if (name.size() == 15) return true;
+  return name[15] == '-' && name.size() > 16 && digits(16, name.size() - 16);
 }
 
 // A manifest is a file like any other in the data folder: only files of the data folder are moved

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -115,7 +114,7 @@ class PublishResumeTest : public DesktopHostFixture {
     EXPECT_EQ(names[3], "examRecordFile.wav");
     EXPECT_EQ(names[4], "manifest.json");
     const std::string score = readFile(folders[0] / names[2]);
-    EXPECT_EQ(std::regex_search(score, std::regex("<pitch>")), true);
+    EXPECT_NE(score.find("<pitch>"), std::string::npos);
     const Wav sound = readWav((folders[0] / "examRecordFile.wav").string());
     ASSERT_TRUE(sound.ok);
     EXPECT_EQ(sound.info.frames, kRate);
