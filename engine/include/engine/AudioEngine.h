@@ -1,5 +1,6 @@
 // Plays sound effects (pitch, pan, gain) and streamed background music through a real-time mixer.
-// Back ends: SDL2 audio device, offline rendering on demand, or null. Every method: main thread only.
+// Back ends: the platform's audio device, offline rendering on demand, or null. Every method: main
+// thread only.
 #pragma once
 
 #include <memory>
@@ -97,8 +98,9 @@ class AudioEngine {
   void renderOffline(float* interleavedStereo, int frames);
   // Null: calls are accepted (and recorded when recording is on), ids given, nothing is mixed.
   void useNullBackend();
-  // SDL2 audio device at 48 kHz stereo float. SDL's environment variables apply (SDL_AUDIODRIVER=disk
-  // writes the output to a file). Returns false, logs one line and falls back to null when no device opens.
+  // The platform's audio device at 48 kHz stereo float: SDL's on the desktop (SDL's environment
+  // variables apply: SDL_AUDIODRIVER=disk writes the output to a file), Web Audio's in the browser.
+  // Returns false, logs one line and falls back to null when no device opens.
   bool openDeviceBackend(int bufferFrames = 256);
   // Closes any device, stops every sound and the music thread; the null back end remains.
   void shutdown();
