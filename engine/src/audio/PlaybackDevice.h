@@ -10,7 +10,7 @@ using PlaybackDevice = WebAudioDevice;
 }
 }  // namespace engine
 #else
-#include "audio/SdlAudioDevice.h"
+#include "audio/sdl/SdlAudioDevice.h"
 namespace engine {
 namespace audio {
 using PlaybackDevice = SdlAudioDevice;

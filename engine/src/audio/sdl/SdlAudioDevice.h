@@ -1,4 +1,4 @@
-// The SDL2 audio device back end: 48 kHz stereo float, the mixer rendering in SDL's callback.
+// SDL's audio device: 48 kHz stereo float, the mixer rendering in SDL's callback.
 // Opened, watched and closed on the main thread; SDL's environment variables choose the driver.
 #pragma once
 
