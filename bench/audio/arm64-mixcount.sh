@@ -8,7 +8,7 @@
 # the mix buffers) is left out. Runs of 2 and 22 buffers differ by 20 steady-state buffers.
 # Needs a cross build (scripts/arm64.sh); GZ_ARM64_BUILD_DIR as there.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 cross="${GZ_ARM64_BUILD_DIR:-$here/build-arm64}"
 if [ ! -f "$cross/CMakeCache.txt" ]; then
   echo "no cross build in $cross: run scripts/arm64.sh first" >&2
