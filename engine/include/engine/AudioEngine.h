@@ -79,7 +79,6 @@ class AudioEngine {
   // For music started from now on. The default: FrameLoop in the browser, Thread elsewhere. With
   // FrameLoop, frames that come too late for the ring let the music fall silent until it is refilled.
   void setMusicDecoding(MusicDecoding decoding);
-  MusicDecoding getMusicDecoding() const;
 
   // True while the effect with this id still sounds (its voice has not been reported finished).
   bool isEffectPlaying(int id);

@@ -408,8 +408,6 @@ void AudioEngine::stopBackgroundMusic() {
 
 void AudioEngine::setMusicDecoding(MusicDecoding decoding) { impl_->musicDecoding = decoding; }
 
-MusicDecoding AudioEngine::getMusicDecoding() const { return impl_->musicDecoding; }
-
 bool AudioEngine::isBackgroundMusicPlaying() {
   impl_->drain();
   return impl_->music != nullptr;
