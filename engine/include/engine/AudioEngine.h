@@ -88,7 +88,11 @@ class AudioEngine {
   // With the device back end it also watches the device: a lost one is logged once, the sounds go
   // on silently (mixed here at the device's pace) and a device is opened again when one appears.
   void update();
-  // The device was removed (SDL's device-removed event for the playback device): as a loss seen by update().
+  // The platform's id of the playback device the device back end plays on (SDL's audio device id on
+  // the desktop); 0 when none is open, and always in the browser, whose device has none.
+  unsigned getDeviceId() const;
+  // The playback device was removed (on the desktop: SDL's device-removed event for getDeviceId()):
+  // as a loss seen by update().
   void deviceRemoved();
 
   // Back ends. Switching stops all effects and music. The default is the null back end.

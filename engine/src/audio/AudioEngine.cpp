@@ -441,6 +441,8 @@ void AudioEngine::update() {
   if (m.music) m.music->pump(kMusicBlocksPerFrame);
 }
 
+unsigned AudioEngine::getDeviceId() const { return impl_->backend == Impl::Backend::Device ? impl_->device.id() : 0; }
+
 void AudioEngine::deviceRemoved() {
   if (impl_->backend == Impl::Backend::Device) impl_->device.markLost();
 }

@@ -1,5 +1,6 @@
 // The platform's audio device for the engine's device back end: SDL's on the desktop, Web Audio's
-// in the browser. Both offer the same calls (open, close, isOpen, bufferFrames, watch, markLost, isLost).
+// in the browser. Both offer the same calls (open, close, isOpen, id, bufferFrames, watch, markLost,
+// isLost).
 #pragma once
 
 #ifdef __EMSCRIPTEN__
