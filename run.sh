@@ -15,11 +15,11 @@ build="$here/build"
 # one that ./test.sh configured keeps them.
 tests=()
 [ -f "$build/CMakeCache.txt" ] || tests=(-DGZ_BUILD_TESTS=OFF)
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
 # The build says what it builds (on stderr) and nothing when it is up to date, so that the program's
 # own output (./run.sh --help) comes alone.
 set +e
-cmake --build "$build" -j"$(nproc)" --target guzheng 2>&1 | { grep -v -E '^\[ *[0-9]+%\] Built target ' >&2; true; }
+"$here/scripts/build.sh" --target guzheng "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" 2>&1 |
+  { grep -v -E '^\[ *[0-9]+%\] Built target ' >&2; true; }
 status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] || exit "$status"

@@ -8,7 +8,6 @@ gz_install_deps
 build="${GZ_BUILD_DIR:-$here/build}"
 # Leaks kept on purpose by libraries outside the project (JVM, D-Bus, GL) are suppressed, each with why.
 export LSAN_OPTIONS="suppressions=$here/scripts/sanitizer.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGZ_BUILD_TESTS=ON ${GZ_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j"$(nproc)"
+"$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGZ_BUILD_TESTS=ON ${GZ_CMAKE_ARGS:-}
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"

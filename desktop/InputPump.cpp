@@ -6,9 +6,20 @@
 
 #include <thread>
 
+#include "engine/AudioEngine.h"
 #include "engine/sdl/SdlView.h"
 
 namespace desktop {
+namespace {
+
+// SDL's removal of the playback device the engine plays on (by its id; capture devices are the
+// microphone's): the engine plays on silently until a device appears.
+void noteAudioDeviceRemoved(const SDL_AudioDeviceEvent& removed) {
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  if (!removed.iscapture && removed.which != 0 && removed.which == audio->getDeviceId()) audio->deviceRemoved();
+}
+
+}  // namespace
 
 InputPump::InputPump(const engine::View* view, engine::SdlView* window)
     : translator_(view), window_(window), dispatch_(&window_) {}
@@ -24,6 +35,7 @@ bool InputPump::serveUntil(Clock::time_point deadline) {
       if (Clock::now() < deadline) std::this_thread::sleep_until(deadline);  // the last part of a millisecond
       return true;
     }
+    if (event.type == SDL_AUDIODEVICEREMOVED) noteAudioDeviceRemoved(event.adevice);
     commands_.clear();
     translator_.translate(event, &commands_);
     if (!apply(commands_)) return false;

@@ -1,5 +1,6 @@
 // Serves SDL input between frames: waits for events, dispatches presses, lifts and keys the moment
 // they arrive, and holds a touch's moves back to its latest position, delivered once a frame.
+// The removal of the playback device goes to the audio engine.
 #pragma once
 
 #include <chrono>

@@ -16,13 +16,9 @@ host="${GZ_HOST_BUILD:-$here/build}"
 cross="${GZ_ARM64_BUILD_DIR:-$here/build-arm64}"
 jobs="${GZ_JOBS:-$(nproc)}"
 
-if [ ! -f "$host/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$host" -j"$jobs" --target gz_generators
+"$here/scripts/build.sh" --once --jobs "$jobs" --target gz_generators "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-cmake -S "$here" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/aarch64-linux-gnu.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGZ_HOST_BUILD="$host" -DGZ_BUILD_BENCH=OFF ${GZ_CMAKE_ARGS:-} >/dev/null
-cmake --build "$cross" -j"$jobs"
+"$here/scripts/build.sh" --jobs "$jobs" "$cross" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/aarch64-linux-gnu.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGZ_HOST_BUILD="$host" -DGZ_BUILD_BENCH=OFF ${GZ_CMAKE_ARGS:-}
 cd "$cross"
 ctest --output-on-failure -j"$jobs" -LE "e2e|jvm" "$@"

@@ -13,9 +13,7 @@ build=${GZ_FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=${GZ_JOBS:-$(nproc)}
 
 # The touch target plays on the normal build's generated resources.
-cmake -S "$root" -B "$main" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$main" -j"$jobs" --target resources
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGZ_FUZZ=ON \
-  -DGZ_BUILD_BENCH=OFF -DGZ_FUZZ_SECONDS="$seconds" -DGZ_FUZZ_RESOURCES="$main/Resources" ${GZ_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j"$jobs" --target fuzz_all
+"$root/scripts/build.sh" --jobs "$jobs" --target resources "$main" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CC=clang CXX=clang++ "$root/scripts/build.sh" --jobs "$jobs" --target fuzz_all "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGZ_FUZZ=ON -DGZ_BUILD_BENCH=OFF -DGZ_FUZZ_SECONDS="$seconds" -DGZ_FUZZ_RESOURCES="$main/Resources" ${GZ_CMAKE_ARGS:-}
 ctest --test-dir "$build" -L fuzz --output-on-failure -j"$jobs"

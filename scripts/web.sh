@@ -29,19 +29,14 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 gz_node=(node)
 node --no-experimental-fetch -e 0 2>/dev/null && gz_node+=(--no-experimental-fetch)
 
-if [ ! -f "$host/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
 # The tests compare the page with the desktop program's picture of the board.
-host_targets=(resources)
-[ "$command" = test ] && host_targets+=(guzheng)
-cmake --build "$host" -j"$jobs" --target "${host_targets[@]}"
+host_targets=(--target resources)
+[ "$command" = test ] && host_targets+=(--target guzheng)
+"$here/scripts/build.sh" --once --jobs "$jobs" "${host_targets[@]}" "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 gz_web_build_deps "$web/deps" "$jobs"
-if [ ! -f "$web/CMakeCache.txt" ]; then
-  emcmake cmake -S "$here" -B "$web" -DCMAKE_BUILD_TYPE=Release -DGZ_HOST_BUILD="$host" ${GZ_WEB_CMAKE_ARGS:-} >/dev/null
-fi
-cmake --build "$web" -j"$jobs"
+"$here/scripts/build.sh" --once --emcmake --jobs "$jobs" "$web" -DCMAKE_BUILD_TYPE=Release -DGZ_HOST_BUILD="$host" \
+  ${GZ_WEB_CMAKE_ARGS:-}
 
 npm_install() {
   # Only the npm registry's packages the lock file names; no browser download (Debian's Chromium runs).
@@ -58,12 +53,10 @@ case "$command" in
   bench)
     npm_install
     # The mixer without wasm SIMD, for comparison: its own build folder, that program only.
-    if [ ! -f "$web-scalar/CMakeCache.txt" ]; then
-      mkdir -p "$web-scalar" && ln -sfn "$web/deps" "$web-scalar/deps"
-      emcmake cmake -S "$here" -B "$web-scalar" -DCMAKE_BUILD_TYPE=Release -DGZ_HOST_BUILD="$host" -DGZ_WEB_SIMD=OFF >/dev/null
-    fi
+    [ -f "$web-scalar/CMakeCache.txt" ] || { mkdir -p "$web-scalar" && ln -sfn "$web/deps" "$web-scalar/deps"; }
     cmake --build "$web" -j"$jobs" --target audio_mix_count
-    cmake --build "$web-scalar" -j"$jobs" --target audio_mix_count
+    "$here/scripts/build.sh" --once --emcmake --jobs "$jobs" --target audio_mix_count "$web-scalar" \
+      -DCMAKE_BUILD_TYPE=Release -DGZ_HOST_BUILD="$host" -DGZ_WEB_SIMD=OFF
     cmake --build "$host" -j"$jobs" --target audio_mix_count
     GZ_WEB_BUILD="$web" GZ_HOST_BUILD="$host" exec "${gz_node[@]}" "$here/bench/web/run.js" "$@" ;;
 esac

@@ -1,5 +1,6 @@
 // Plays sound effects (pitch, pan, gain) and streamed background music through a real-time mixer.
-// Back ends: SDL2 audio device, offline rendering on demand, or null. Every method: main thread only.
+// Back ends: the platform's audio device, offline rendering on demand, or null. Every method: main
+// thread only.
 #pragma once
 
 #include <memory>
@@ -78,7 +79,6 @@ class AudioEngine {
   // For music started from now on. The default: FrameLoop in the browser, Thread elsewhere. With
   // FrameLoop, frames that come too late for the ring let the music fall silent until it is refilled.
   void setMusicDecoding(MusicDecoding decoding);
-  MusicDecoding getMusicDecoding() const;
 
   // True while the effect with this id still sounds (its voice has not been reported finished).
   bool isEffectPlaying(int id);
@@ -88,7 +88,11 @@ class AudioEngine {
   // With the device back end it also watches the device: a lost one is logged once, the sounds go
   // on silently (mixed here at the device's pace) and a device is opened again when one appears.
   void update();
-  // The device was removed (SDL's device-removed event for the playback device): as a loss seen by update().
+  // The platform's id of the playback device the device back end plays on (SDL's audio device id on
+  // the desktop); 0 when none is open, and always in the browser, whose device has none.
+  unsigned getDeviceId() const;
+  // The playback device was removed (on the desktop: SDL's device-removed event for getDeviceId()):
+  // as a loss seen by update().
   void deviceRemoved();
 
   // Back ends. Switching stops all effects and music. The default is the null back end.
@@ -97,8 +101,9 @@ class AudioEngine {
   void renderOffline(float* interleavedStereo, int frames);
   // Null: calls are accepted (and recorded when recording is on), ids given, nothing is mixed.
   void useNullBackend();
-  // SDL2 audio device at 48 kHz stereo float. SDL's environment variables apply (SDL_AUDIODRIVER=disk
-  // writes the output to a file). Returns false, logs one line and falls back to null when no device opens.
+  // The platform's audio device at 48 kHz stereo float: SDL's on the desktop (SDL's environment
+  // variables apply: SDL_AUDIODRIVER=disk writes the output to a file), Web Audio's in the browser.
+  // Returns false, logs one line and falls back to null when no device opens.
   bool openDeviceBackend(int bufferFrames = 256);
   // Closes any device, stops every sound and the music thread; the null back end remains.
   void shutdown();

@@ -408,8 +408,6 @@ void AudioEngine::stopBackgroundMusic() {
 
 void AudioEngine::setMusicDecoding(MusicDecoding decoding) { impl_->musicDecoding = decoding; }
 
-MusicDecoding AudioEngine::getMusicDecoding() const { return impl_->musicDecoding; }
-
 bool AudioEngine::isBackgroundMusicPlaying() {
   impl_->drain();
   return impl_->music != nullptr;
@@ -442,6 +440,8 @@ void AudioEngine::update() {
   m.drain();
   if (m.music) m.music->pump(kMusicBlocksPerFrame);
 }
+
+unsigned AudioEngine::getDeviceId() const { return impl_->backend == Impl::Backend::Device ? impl_->device.id() : 0; }
 
 void AudioEngine::deviceRemoved() {
   if (impl_->backend == Impl::Backend::Device) impl_->device.markLost();

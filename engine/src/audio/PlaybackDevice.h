@@ -1,5 +1,6 @@
 // The platform's audio device for the engine's device back end: SDL's on the desktop, Web Audio's
-// in the browser. Both offer the same calls (open, close, lock, unlock, watch).
+// in the browser. Both offer the same calls (open, close, isOpen, id, bufferFrames, watch, markLost,
+// isLost).
 #pragma once
 
 #ifdef __EMSCRIPTEN__
@@ -10,7 +11,7 @@ using PlaybackDevice = WebAudioDevice;
 }
 }  // namespace engine
 #else
-#include "audio/SdlAudioDevice.h"
+#include "audio/sdl/SdlAudioDevice.h"
 namespace engine {
 namespace audio {
 using PlaybackDevice = SdlAudioDevice;

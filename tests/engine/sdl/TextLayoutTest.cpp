@@ -1,7 +1,7 @@
 // Line breaking of label text: spaces, CJK characters, explicit newlines and over-long words.
 #include <gtest/gtest.h>
 
-#include "render/sdl/TextLayout.h"
+#include "render/TextLayout.h"
 
 namespace {
 

@@ -20,6 +20,7 @@ class WebAudioDevice {
   bool open(Mixer* mixer, int sampleRate, int bufferFrames, const char** error);
   void close();
   bool isOpen() const { return thread_.joinable(); }
+  unsigned id() const { return 0; }  // the page's device has no id: a closed context is seen by watch()
   int bufferFrames() const { return aheadFrames_.load(); }
 
   enum class Change { None, Lost, Reopened };

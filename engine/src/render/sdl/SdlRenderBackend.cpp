@@ -15,7 +15,7 @@
 #include "engine/Log.h"
 #include "engine/View.h"
 #include "engine/sdl/FontResolver.h"
-#include "render/sdl/TextLayout.h"
+#include "render/TextLayout.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
-#include "render/sdl/TextLayout.h"
+#include "render/TextLayout.h"
 
 namespace engine {
 namespace {

@@ -1,7 +1,7 @@
 // Greedy line breaking over UTF-8 text: spaces and CJK characters are break opportunities, except
 // that closing punctuation never starts a line and opening punctuation never ends one (as Chinese
 // typesetting requires). Trailing spaces of a broken line are dropped so alignment looks right.
-#include "render/sdl/TextLayout.h"
+#include "render/TextLayout.h"
 
 namespace engine {
 namespace {

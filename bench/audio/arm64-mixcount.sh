@@ -8,14 +8,14 @@
 # the mix buffers) is left out. Runs of 2 and 22 buffers differ by 20 steady-state buffers.
 # Needs a cross build (scripts/arm64.sh); GZ_ARM64_BUILD_DIR as there.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 cross="${GZ_ARM64_BUILD_DIR:-$here/build-arm64}"
 if [ ! -f "$cross/CMakeCache.txt" ]; then
   echo "no cross build in $cross: run scripts/arm64.sh first" >&2
   exit 1
 fi
-cmake "$cross" -DGZ_BUILD_BENCH=ON >/dev/null
-cmake --build "$cross" -j"${GZ_JOBS:-$(nproc)}" --target audio_mix_count audio_mix_count_portable >/dev/null
+"$here/scripts/build.sh" --jobs "${GZ_JOBS:-$(nproc)}" --target audio_mix_count --target audio_mix_count_portable \
+  "$cross" -DGZ_BUILD_BENCH=ON >/dev/null
 
 # qemu-user loads a position-independent arm64 program at this guest address.
 base=0x5500000000

@@ -1,4 +1,4 @@
-// The SDL2 audio device back end: 48 kHz stereo float, the mixer rendering in SDL's callback.
+// SDL's audio device: 48 kHz stereo float, the mixer rendering in SDL's callback.
 // Opened, watched and closed on the main thread; SDL's environment variables choose the driver.
 #pragma once
 
@@ -17,6 +17,7 @@ class SdlAudioDevice {
   bool open(Mixer* mixer, int sampleRate, int bufferFrames, const char** error);
   void close();
   bool isOpen() const { return device_ != 0; }
+  unsigned id() const { return device_; }  // SDL's id of the open device, 0 when none
   int bufferFrames() const { return bufferFrames_; }
 
   // A removed device (SDL's device-removed event, or the device found stopped) is closed; until

@@ -1,6 +1,6 @@
 // Opens an SDL2 playback device and feeds it from the mixer on SDL's audio thread.
 // SDL converts formats when the hardware differs, so the mixer always sees float stereo.
-#include "audio/SdlAudioDevice.h"
+#include "audio/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
 
