@@ -14,6 +14,7 @@
 #include "help/RotateLayerDelegate.h"
 #include "recording/Note.h"
 #include "recording/PerformanceTake.h"
+#include "zither/XianBoard.h"
 #include "zither/XianGeometry.h"
 #include "zither/ZitherTuning.h"
 
@@ -135,31 +136,32 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   void catchButtonTag(int tag) override;
 
   // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
-  static constexpr int kBiaojiZ = 1500;  // teaching marks on the board; tag = string
-  bool lessonRunning = false;            // from startTeaching to endTeaching
+  static constexpr int kBiaojiZ = 1500;                   // teaching marks on the board; tag = string
+  bool isLessonRunning() const { return lessonRunning; }  // from startTeaching to endTeaching
 
   // --- members (main thread only)
   float recordSeconds = 0;                   // seconds since the recording began
   int teachIndex = 0;                        // next note of songNotes to teach
   std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
   engine::Node* scrollButton = nullptr;      // the thumb while a touch drags it (not retained)
-  bool xianEnabled[kXianCount] = {};         // string may be plucked, pressed, rested on or rolled
-  bool xianPressed[kXianCount] = {};         // held pressed on its left part
-  bool xuanxianOn[kXianCount] = {};          // a moving finger rests on its right part
-  bool xianTouched[kXianCount] = {};         // a finger is on its right part
-  float anyinPitch[kXianCount] = {};         // playback factor, open or pressed
-  bool xianBending[kXianCount] = {};         // plucked while a finger rested on it
-  bool lunzhiOn[kXianCount] = {};            // a tremolo loop plays
-  int lunzhiAudioID[kXianCount] = {};        // id of the tremolo loop, 0 when none
   int moreMenuTouch = 0;                     // a touch began while the more-menu was open
   bool isRecording = false;
-  float ticksPerSecond = 0;               // recording clock rate
-  int tremoloStartTick[kXianCount] = {};  // tick at which a recorded tremolo began
-  int lastBackKeyTime = 0;                // seconds of the last back-key press, 0 for none
-  engine::Node* newBadge = nullptr;       // badge on the platform button (owned by its parent)
+  float ticksPerSecond = 0;          // recording clock rate
+  int lastBackKeyTime = 0;           // seconds of the last back-key press, 0 for none
+  engine::Node* newBadge = nullptr;  // badge on the platform button (owned by its parent)
 
   // The effect id of string i's last pluck (0 for none): the string took that sound as its own.
   int lastPluckIdOf(int i) const { return validXian(i) ? pluckAudioID[i] : 0; }
+  // The effect id of string i's tremolo loop, 0 when none.
+  int lunzhiIdOf(int i) const { return validXian(i) ? lunzhiAudioID[i] : 0; }
+  // The tick at which string i's recorded tremolo began (0 when none rolls).
+  int tremoloStartTickOf(int i) const { return validXian(i) ? tremoloStartTick[i] : 0; }
+
+  // --- the strings (the board model)
+  // String i's state, read-only (0..20; anything else reads a blank string).
+  const XianState& xian(int i) const { return boardModel.xian(i); }
+  // The model itself, to set a string's state directly (a lesson's or a test's set-up).
+  XianBoard& xianBoard() { return boardModel; }
 
  private:
   // Node tags, z-orders and timings used only inside the scene.
@@ -234,8 +236,11 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   void vibratoXian(int i, float offset);
   // True while the last pluck or the tremolo of string i sounds.
   bool isXianRinging(int i) const;
-  int pluckAudioID[kXianCount] = {};    // id of the last pluck of each string, 0 for none
-  float ringingPitch[kXianCount] = {};  // factor the last pluck sounds at (bends included)
+  XianBoard boardModel;                   // the strings' state and the fingers on them
+  int pluckAudioID[kXianCount] = {};      // id of the last pluck of each string, 0 for none
+  int lunzhiAudioID[kXianCount] = {};     // id of the tremolo loop, 0 when none
+  int tremoloStartTick[kXianCount] = {};  // tick at which a recorded tremolo began
+  float ringingPitch[kXianCount] = {};    // factor the last pluck sounds at (bends included)
 
   // --- computer keyboard (ZitherScene_iPhone_Keys.cpp)
   // Key presses from the engine's keyboard dispatch: a layout key plucks its string (pressed while
@@ -294,7 +299,8 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   // Factor a practice press of string i sounds at: the Pitch() of the pressed note marked on it,
   // 0 when there is none (the press amount of the key applies).
   float practicePressPitch(int i) const;
-  double lessonSeconds = 0;  // scene time since startTeaching (the steps' dt summed)
+  bool lessonRunning = false;  // from startTeaching to endTeaching
+  double lessonSeconds = 0;    // scene time since startTeaching (the steps' dt summed)
   // --- a demonstration on the audio clock (ZitherScene_iPhone_Demonstration.cpp): each note's pluck
   // is sent ahead of its time (the worst frame seen twice, plus the device's buffer) to start on its
   // exact frame however late a frame comes; its string lights and labels on the frame nearest its sound.
@@ -316,7 +322,6 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   int teachSoundIndex = 0;                      // next note of songNotes whose pluck is to be sent
   float lessonWorstFrame = 0;                   // the longest frame since the lesson began
   std::vector<ScheduledPluck> scheduledPlucks;  // sent, not yet shown
-  float biaojiPitch[kXianCount] = {};           // Pitch() of the pressed note marked on string i, or 0
   void collectGroup(RefArray* group);
   // Scrolls the board to show the strings of `group` (the top of it when taller than the window; the
   // rest follows as it is plucked); the vibration of every other string stops.
@@ -370,15 +375,6 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   void letGoWhenNoTouchIsLeft(const std::vector<engine::Touch*>& touches, engine::Event* event);
   void releaseXian(int k);
   void highlightXian(const ZitherFrame& frame, int k, float x, bool grey);
-  // Resting fingers by touch id: each touch's rest is its own, so a lift clears only the rest it made.
-  std::map<int, int> restOfTouch;              // touch id -> string it rests on
-  void setRestOfTouch(int touchId, int xian);  // -1: the touch rests nowhere
-  // Presses by touch id: the string and the x where the press began (for the vibrato).
-  struct PressOfTouch {
-    int xian = -1;
-    float startX = 0;
-  };
-  std::map<int, PressOfTouch> pressOfTouch;
   // String k held pressed (press factor, spark at x), as by a finger on its left part.
   void holdXianPressed(int k, float x);
   void pressXian(int touchId, int k, float x);

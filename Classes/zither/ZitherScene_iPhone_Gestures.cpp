@@ -128,9 +128,9 @@ void ZitherScene_iPhone::endTouchesOnStrings(const std::vector<engine::Touch*>& 
   for (engine::Touch* touch : touches) {
     const int pos = xianToTapAt(frame, touch->getLocationInView());
     if (validXian(pos) && scrollButton == nullptr) {
-      if (xianBending[pos]) {
+      if (boardModel.xian(pos).bending) {
         stopXianActiongWithIndex(pos);
-      } else if (!lunzhiOn[pos]) {
+      } else if (!boardModel.xian(pos).lunzhiOn) {
         startXianActionWithIndex(pos);
       }
     }
@@ -156,20 +156,19 @@ void ZitherScene_iPhone::cancelTouchesOnStrings(const std::vector<engine::Touch*
   const ZitherFrame frame = currentFrame();
   for (engine::Touch* touch : touches) {
     const engine::Vec2 cur = touch->getLocationInView();
-    auto press = pressOfTouch.find(touch->getID());
-    if (press != pressOfTouch.end()) {
-      const int k = press->second.xian;
-      pressOfTouch.erase(press);
+    if (const XianBoard::Press* press = boardModel.pressOfTouch(touch->getID())) {
+      const int k = press->xian;
+      boardModel.forgetPressOfTouch(touch->getID());
       if (validXian(k)) releaseXian(k);
     }
-    setRestOfTouch(touch->getID(), -1);
+    boardModel.setRestOfTouch(touch->getID(), -1);
     const int in = xianContainingPointAt(frame, cur);
     if (validXian(in)) {
       setXianWithTag(kLeftPartTagBase + in, false);
       setXianWithTag(kRightPartTagBase + in, false);
     }
     const int k = xianToTapAt(frame, cur);
-    if (validXian(k)) xianTouched[k] = false;
+    if (validXian(k)) boardModel.setTouched(k, false);
   }
   stopUntouchedTremolos();
 }
@@ -184,16 +183,14 @@ bool ZitherScene_iPhone::lastTouchesEnded(const std::vector<engine::Touch*>& tou
 // With no finger left on the screen nothing may stay held: a lift reported off the string a finger
 // was rolling or resting on would otherwise leave its tremolo looping and its flags set for good.
 void ZitherScene_iPhone::releaseEveryFinger() {
-  restOfTouch.clear();
-  pressOfTouch.clear();
+  boardModel.forgetEveryTouch();  // and so every rest
   for (int i = 0; i < kXianCount; ++i) {
-    xianTouched[i] = false;
-    xuanxianOn[i] = false;
-    xianBending[i] = false;  // no resting finger is left to damp it: the next lift plucks again
+    boardModel.setTouched(i, false);
+    boardModel.setBending(i, false);  // no resting finger is left to damp it: the next lift plucks again
     stopLunZhiWithIndex(i);
-    lunzhiOn[i] = false;
+    boardModel.setLunzhiOn(i, false);
     stopYinjieLun(i);
-    if (xianPressed[i]) releaseXian(i);
+    if (boardModel.xian(i).pressed) releaseXian(i);
     setXianWithTag(kLeftPartTagBase + i, false);
     setXianWithTag(kRightPartTagBase + i, false);
   }
@@ -201,9 +198,9 @@ void ZitherScene_iPhone::releaseEveryFinger() {
 
 void ZitherScene_iPhone::stopUntouchedTremolos() {
   for (int i = 0; i < kXianCount; ++i) {
-    if (xianTouched[i]) continue;
+    if (boardModel.xian(i).touched) continue;
     stopLunZhiWithIndex(i);
-    lunzhiOn[i] = false;
+    boardModel.setLunzhiOn(i, false);
     stopYinjieLun(i);
   }
 }
@@ -216,9 +213,8 @@ void ZitherScene_iPhone::dragScrollThumb(const engine::Vec2& viewPoint) {
 // --- recognisers
 
 void ZitherScene_iPhone::releaseXian(int k) {
-  const bool wasPressed = xianPressed[k];
-  anyinPitch[k] = semitoneFactor(yin_int[k]);
-  xianPressed[k] = false;
+  const bool wasPressed = boardModel.xian(k).pressed;
+  boardModel.setPressed(k, false, semitoneFactor(yin_int[k]));
   setXianWithTag(kLeftPartTagBase + k, false);
   setSparkWithIndex(k, false, 0);
   if (wasPressed) bendXian(k, false);
@@ -240,7 +236,7 @@ void ZitherScene_iPhone::anxianWithEvent(const std::vector<engine::Touch*>& touc
       const int onPrev = xianIsOnAt(frame, prev);
       const int inPrev = xianContainingPointAt(frame, prev);
       if (onCur != onPrev && validXian(onPrev)) {
-        pressOfTouch.erase(touch->getID());
+        boardModel.forgetPressOfTouch(touch->getID());
         releaseXian(onPrev);
       }
       if (inCur != inPrev && validXian(inPrev)) {
@@ -250,49 +246,31 @@ void ZitherScene_iPhone::anxianWithEvent(const std::vector<engine::Touch*>& touc
       }
     }
     if (state == TouchEnded) {
-      pressOfTouch.erase(touch->getID());
+      boardModel.forgetPressOfTouch(touch->getID());
       if (validXian(onCur)) releaseXian(onCur);
       if (validXian(inCur)) highlightXian(frame, inCur, cur.x, false);
     }
     if (state == TouchBegan || state == TouchMoved) {
-      if (validXian(onCur) && xianEnabled[onCur]) pressXian(touch->getID(), onCur, cur.x);
-      if (validXian(inCur) && xianEnabled[inCur]) highlightXian(frame, inCur, cur.x, true);
+      if (validXian(onCur) && boardModel.xian(onCur).enabled) pressXian(touch->getID(), onCur, cur.x);
+      if (validXian(inCur) && boardModel.xian(inCur).enabled) highlightXian(frame, inCur, cur.x, true);
     }
   }
 }
 
 void ZitherScene_iPhone::holdXianPressed(int k, float x) {
-  xianPressed[k] = true;
-  anyinPitch[k] = semitoneFactor(anyin_int[k]);
+  boardModel.setPressed(k, true, semitoneFactor(anyin_int[k]));
   setSparkWithIndex(k, true, x);
 }
 
 void ZitherScene_iPhone::pressXian(int touchId, int k, float x) {
-  const bool wasPressed = xianPressed[k];
+  const bool wasPressed = boardModel.xian(k).pressed;
   holdXianPressed(k, x);
-  auto press = pressOfTouch.find(touchId);
-  if (press == pressOfTouch.end() || press->second.xian != k) {
-    pressOfTouch[touchId] = PressOfTouch{k, x};
+  const XianBoard::Press* press = boardModel.pressOfTouch(touchId);
+  if (press == nullptr || press->xian != k) {
+    boardModel.setPressOfTouch(touchId, k, x);
     if (!wasPressed) bendXian(k, true);
   } else {
-    vibratoXian(k, x - press->second.startX);
-  }
-}
-
-void ZitherScene_iPhone::setRestOfTouch(int touchId, int xian) {
-  auto it = restOfTouch.find(touchId);
-  const int before = it != restOfTouch.end() ? it->second : -1;
-  if (before == xian) return;
-  if (validXian(xian)) {
-    restOfTouch[touchId] = xian;
-    xuanxianOn[xian] = true;
-  } else if (it != restOfTouch.end()) {
-    restOfTouch.erase(it);
-  }
-  if (validXian(before)) {
-    bool stillRested = false;
-    for (const auto& rest : restOfTouch) stillRested = stillRested || rest.second == before;
-    xuanxianOn[before] = stillRested;
+    vibratoXian(k, x - press->startX);
   }
 }
 
@@ -300,10 +278,10 @@ void ZitherScene_iPhone::xuanxianWithEvent(const std::vector<engine::Touch*>& to
                                            const ZitherFrame& frame) {
   for (engine::Touch* touch : touches) {
     if (state == TouchEnded) {
-      setRestOfTouch(touch->getID(), -1);  // only the rest this touch made
+      boardModel.setRestOfTouch(touch->getID(), -1);  // only the rest this touch made
     } else if (state == TouchMoved) {
       const int k = xianToTapAt(frame, touch->getLocationInView());
-      setRestOfTouch(touch->getID(), validXian(k) && xianEnabled[k] ? k : -1);
+      boardModel.setRestOfTouch(touch->getID(), validXian(k) && boardModel.xian(k).enabled ? k : -1);
     }
   }
 }
@@ -324,10 +302,10 @@ void ZitherScene_iPhone::guazouWithEvent(const std::vector<engine::Touch*>& touc
     // The strings the finger has left, in the order it crossed them; not the one it reached.
     if (m < k) {
       for (int j = m; j < k; ++j)
-        if (!lunzhiOn[j]) startXianActionWithIndex(j);
+        if (!boardModel.xian(j).lunzhiOn) startXianActionWithIndex(j);
     } else if (k < m) {
       for (int j = k + 1; j <= m; ++j)
-        if (!lunzhiOn[j]) startXianActionWithIndex(j);
+        if (!boardModel.xian(j).lunzhiOn) startXianActionWithIndex(j);
     }
   }
 }
@@ -337,7 +315,7 @@ bool ZitherScene_iPhone::isHuazhiWithTouch(const engine::Touch* touch, const Zit
   const engine::Vec2 prev = touch->getPreviousLocationInView();
   const int k = xianToTapAt(frame, cur);
   if (!validXian(k) || k != xianToTapAt(frame, prev)) return false;
-  return std::fabs(cur.x - prev.x) > huazhiThreshold || lunzhiOn[k];
+  return std::fabs(cur.x - prev.x) > huazhiThreshold || boardModel.xian(k).lunzhiOn;
 }
 
 void ZitherScene_iPhone::howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state,
@@ -345,9 +323,9 @@ void ZitherScene_iPhone::howManyXianIsOn(const std::vector<engine::Touch*>& touc
   for (engine::Touch* touch : touches) {
     const int k = xianToTapAt(frame, touch->getLocationInView());
     const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
-    if (state == TouchMoved && k != m && validXian(m)) xianTouched[m] = false;
-    if (state == TouchEnded && validXian(k)) xianTouched[k] = false;
-    if ((state == TouchBegan || state == TouchMoved) && validXian(k)) xianTouched[k] = true;
+    if (state == TouchMoved && k != m && validXian(m)) boardModel.setTouched(m, false);
+    if (state == TouchEnded && validXian(k)) boardModel.setTouched(k, false);
+    if ((state == TouchBegan || state == TouchMoved) && validXian(k)) boardModel.setTouched(k, true);
   }
 }
 
@@ -357,7 +335,7 @@ void ZitherScene_iPhone::XianLunAction(const std::vector<engine::Touch*>& touche
     const engine::Vec2 cur = touch->getLocationInView();
     const int k = xianToTapAt(frame, cur);
     if (!validXian(k)) continue;
-    if (lunzhiOn[k]) {
+    if (boardModel.xian(k).lunzhiOn) {
       // On a rolling string the mark follows the finger, a few units up or down at random.
       const int d = std::uniform_int_distribution<int>(0, 4)(markRandom());
       const int s = std::uniform_int_distribution<int>(0, 1)(markRandom()) == 0 ? 1 : -1;

@@ -21,7 +21,7 @@ TEST_F(ZitherTest, RenderedPlucksSoundTheirLabelledNotes) {
     biandiao = c.key;
     zither->yinjieWithSound();
     zither->changeSoundXishu();
-    zither->xianPressed[c.string] = c.pressed;
+    zither->xianBoard().setPressed(c.string, c.pressed, zither->xian(c.string).anyinPitch);
     zither->startXianActionWithIndex(c.string);
 
     std::vector<float> stereo(static_cast<size_t>(kRate) * 2 * 3 / 4);  // 0.75 s
@@ -33,7 +33,7 @@ TEST_F(ZitherTest, RenderedPlucksSoundTheirLabelledNotes) {
     ASSERT_GT(hz, 0) << "key " << c.key << " string " << c.string;
     EXPECT_NEAR(midiOfHz(hz), expected, 0.15)
         << "key " << c.key << " string " << c.string << (c.pressed ? " pressed" : " open") << ": " << hz << " Hz";
-    zither->xianPressed[c.string] = false;
+    zither->xianBoard().setPressed(c.string, false, zither->xian(c.string).anyinPitch);
   }
   audio()->useNullBackend();
 }
