@@ -30,10 +30,7 @@ class RotateLayer;
 // A S D F G H J K L ; ' strings 10..20, named by their place on a US keyboard.
 int xianForKey(engine::KeyCode code);
 
-// Phase of a touch event as the gesture recognisers see it.
-enum TouchState { TouchBegan = 1, TouchMoved = 2, TouchEnded = 3 };
-
-class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
+class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, private XianBoardListener {
  public:
   // Node tags and z-orders of the scene tree.
   static constexpr int kBoardTag = 0;
@@ -78,6 +75,7 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   void playSoundOfXian(int i);
   // One pluck of string i sounding open or pressed as `pressed` says, whatever xianPressed holds.
   void playSoundOfXian(int i, bool pressed);
+  // A tremolo of string i begins (when enabled and not rolling) or ends (when rolling).
   void lunzhiWithIndex(int i);
   void stopLunZhiWithIndex(int i);
 
@@ -170,6 +168,10 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   static constexpr int kBurstTag = -100;
   static constexpr int kBurstZ = 1501;
   static constexpr int kVibrationActionTag = 0;
+  // The tremolo's sound and picture start, and stop, whatever the string's flag says (the board
+  // model has set it).
+  void playLunzhi(int i);
+  void endLunzhi(int i);
   // A stopped tremolo's loop fades out over this long: the string rings on after the last stroke.
   static constexpr float kLunzhiRingOutSeconds = 0.3f;
 
@@ -210,17 +212,11 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   void chushihuaXian();
   void resetTips();
 
-  // --- touch gestures (touches are the engine's, borrowed for the call)
-  static constexpr float huazhiThreshold = 5.0f;  // design units of x per move that start a tremolo
-  // Each recogniser reads the string layout of the event (`frame`, computed once per event).
-  void anxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
-  void xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
-  void huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
-  bool isHuazhiWithTouch(const engine::Touch* touch, const ZitherFrame& frame) const;
-  // Glissando (guazou): a finger moving across the right parts plucks each string it leaves.
-  void guazouWithEvent(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
-  void howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
-  void XianLunAction(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
+  // --- touch gestures (touches are the engine's, borrowed for the call): the board model recognises
+  // them from the string layout of the event (`gestureFrame`, computed once per event), and the scene
+  // draws and sounds what it reports.
+  ZitherFrame gestureFrame;
+  void onXianEvent(const XianEvent& event) override;
   // Touches the platform cancelled: what they held is let go, nothing is plucked.
   virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
 
@@ -367,17 +363,16 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   // A lesson runs and plays itself; a lesson runs and waits for the player's plucks.
   bool isDemonstrating() const;
   bool isPractising() const;
-  void endTouchesOnStrings(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
+  void endTouchesOnStrings(const std::vector<engine::Touch*>& touches);
   bool lastTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) const;
   void releaseEveryFinger();
-  void stopUntouchedTremolos();
   void dragScrollThumb(const engine::Vec2& viewPoint);
   void letGoWhenNoTouchIsLeft(const std::vector<engine::Touch*>& touches, engine::Event* event);
+  // String k let go: the open factor, colour and spark back; a ringing sound glides down when it was pressed.
   void releaseXian(int k);
-  void highlightXian(const ZitherFrame& frame, int k, float x, bool grey);
+  void showReleasedXian(int k, bool wasPressed);
   // String k held pressed (press factor, spark at x), as by a finger on its left part.
   void holdXianPressed(int k, float x);
-  void pressXian(int touchId, int k, float x);
   void cancelTouchesOnStrings(const std::vector<engine::Touch*>& touches);
   void glideRingingXian(int i, float target, float seconds);
   void addCrossingMark(const engine::Vec2& at);

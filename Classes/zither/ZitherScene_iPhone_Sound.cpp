@@ -77,6 +77,10 @@ void ZitherScene_iPhone::playSoundOfXian(int i, bool pressed) {
 
 void ZitherScene_iPhone::lunzhiWithIndex(int i) {
   if (!validXian(i) || !boardModel.xian(i).enabled || boardModel.xian(i).lunzhiOn) return;
+  playLunzhi(i);
+}
+
+void ZitherScene_iPhone::playLunzhi(int i) {
   if (boardModel.xian(i).pressed) {
     boardModel.setAnyinPitch(i, semitoneFactor(anyin_int[i]));
     yinjieLunAction(i + kXianCount);
@@ -93,6 +97,10 @@ void ZitherScene_iPhone::lunzhiWithIndex(int i) {
 
 void ZitherScene_iPhone::stopLunZhiWithIndex(int i) {
   if (!validXian(i) || !boardModel.xian(i).lunzhiOn) return;
+  endLunzhi(i);
+}
+
+void ZitherScene_iPhone::endLunzhi(int i) {
   engine::AudioEngine::getInstance()->stopEffect(lunzhiAudioID[i], kLunzhiRingOutSeconds);
   boardModel.setLunzhiOn(i, false);
   lunzhiAudioID[i] = 0;
