@@ -138,11 +138,10 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   bool isLessonRunning() const { return lessonRunning; }  // from startTeaching to endTeaching
 
   // --- members (main thread only)
-  float recordSeconds = 0;                   // seconds since the recording began
-  int teachIndex = 0;                        // next note of songNotes to teach
-  std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
-  engine::Node* scrollButton = nullptr;      // the thumb while a touch drags it (not retained)
-  int moreMenuTouch = 0;                     // a touch began while the more-menu was open
+  float recordSeconds = 0;               // seconds since the recording began
+  int teachIndex = 0;                    // next note of songNotes to teach
+  engine::Node* scrollButton = nullptr;  // the thumb while a touch drags it (not retained)
+  int moreMenuTouch = 0;                 // a touch began while the more-menu was open
   bool isRecording = false;
   float ticksPerSecond = 0;          // recording clock rate
   int lastBackKeyTime = 0;           // seconds of the last back-key press, 0 for none
@@ -154,6 +153,9 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   int lunzhiIdOf(int i) const { return validXian(i) ? lunzhiAudioID[i] : 0; }
   // The tick at which string i's recorded tremolo began (0 when none rolls).
   int tremoloStartTickOf(int i) const { return validXian(i) ? tremoloStartTick[i] : 0; }
+
+  // The scale label's picture of label k: 0..20 the open strings, 21..41 pressed (empty beyond).
+  const std::string& yinjie(int k) const;
 
   // --- the strings (the board model)
   // String i's state, read-only (0..20; anything else reads a blank string).
@@ -232,11 +234,12 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   void vibratoXian(int i, float offset);
   // True while the last pluck or the tremolo of string i sounds.
   bool isXianRinging(int i) const;
-  XianBoard boardModel;                   // the strings' state and the fingers on them
-  int pluckAudioID[kXianCount] = {};      // id of the last pluck of each string, 0 for none
-  int lunzhiAudioID[kXianCount] = {};     // id of the tremolo loop, 0 when none
-  int tremoloStartTick[kXianCount] = {};  // tick at which a recorded tremolo began
-  float ringingPitch[kXianCount] = {};    // factor the last pluck sounds at (bends included)
+  XianBoard boardModel;                      // the strings' state and the fingers on them
+  std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
+  int pluckAudioID[kXianCount] = {};         // id of the last pluck of each string, 0 for none
+  int lunzhiAudioID[kXianCount] = {};        // id of the tremolo loop, 0 when none
+  int tremoloStartTick[kXianCount] = {};     // tick at which a recorded tremolo began
+  float ringingPitch[kXianCount] = {};       // factor the last pluck sounds at (bends included)
 
   // --- computer keyboard (ZitherScene_iPhone_Keys.cpp)
   // Key presses from the engine's keyboard dispatch: a layout key plucks its string (pressed while

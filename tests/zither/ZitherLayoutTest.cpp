@@ -106,7 +106,7 @@ TEST_F(ZitherTest, FreshStartPutsTheSharedSettingsToTheirDefaults) {
   EXPECT_TRUE(songNotes->empty());
   EXPECT_EQ(soundFiles[0], "zheng_forte_1_1.mp3");
   EXPECT_EQ(soundFiles[41], "yaozhi-5-1.mp3");
-  EXPECT_EQ(zither->yinjieArray[0], "one--_ipad.png");
+  EXPECT_EQ(zither->yinjie(0), "one--_ipad.png");
 }
 
 TEST_F(HarnessTest, StartLoadsEverySampleOnceInIndexOrder) {
@@ -159,7 +159,7 @@ TEST_F(ZitherTest, ReturnToTheScreenAppliesSkinKeyAndTimbre) {
   EXPECT_EQ(newString->getColor(), engine::Color3B(255, 255, 255));
   EXPECT_EQ(boardChild(201 + 15)->isVisible(), false);
   EXPECT_FALSE(zither->xian(4).pressed);
-  EXPECT_EQ(zither->yinjieArray[4], "one-_ipad.png");
+  EXPECT_EQ(zither->yinjie(4), "one-_ipad.png");
   EXPECT_EQ(yin_int[2], 1);
   EXPECT_EQ(soundFiles[0], "zitherA_1_1.mp3");
   EXPECT_FALSE(ispush || isBianD || havechange);
@@ -175,7 +175,7 @@ TEST_F(ZitherTest, StartedLessonOnReturnPlaysInKeyOne) {
   harness->step();
   EXPECT_EQ(biandiao, 1);
   EXPECT_EQ(yin_int[1], 0);
-  EXPECT_EQ(zither->yinjieArray[0], "one--_ipad.png");
+  EXPECT_EQ(zither->yinjie(0), "one--_ipad.png");
 }
 
 TEST_F(HarnessTest, MissingPicturesAndSamplesAreLoggedAndTheRestStillPlays) {

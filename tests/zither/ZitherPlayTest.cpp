@@ -42,7 +42,7 @@ TEST_F(ZitherTest, PluckSoundsAtTheFactorOfKeyAndPress) {
     EXPECT_FLOAT_EQ(zither->xian(c.string).anyinPitch, c.pitch);
     const int k = c.string + (c.pressed ? 21 : 0);
     EXPECT_TRUE(harness->logContains("yinjieArray[" + std::to_string(k) + "] = " + c.label))
-        << "key " << c.key << " string " << c.string << ": " << zither->yinjieArray[k];
+        << "key " << c.key << " string " << c.string << ": " << zither->yinjie(k);
   }
 }
 

@@ -19,7 +19,9 @@ const ZitherFrame kFrame;
 engine::Vec2 right(int i, float dx = 0) {
   return {kFrame.rightMiddleXOf(i) + dx, kFrame.winHeight - kFrame.screenYOf(i)};
 }
-engine::Vec2 left(int i, float dx = 0) { return {kFrame.leftMiddleXOf(i) + dx, kFrame.winHeight - kFrame.screenYOf(i)}; }
+engine::Vec2 left(int i, float dx = 0) {
+  return {kFrame.leftMiddleXOf(i) + dx, kFrame.winHeight - kFrame.screenYOf(i)};
+}
 
 XianEvent event(Kind kind, int xian) {
   XianEvent e;
@@ -68,11 +70,11 @@ XianEvent mark(int i, engine::Vec2 at, bool rolling) {
 }
 
 std::string describe(const XianEvent& e) {
-  static const char* const names[] = {"Press", "PressMove", "Release", "Highlight", "Unhighlight",
+  static const char* const names[] = {"Press", "PressMove", "Release",     "Highlight",  "Unhighlight",
                                       "Pluck", "Damp",      "LunzhiStart", "LunzhiStop", "CrossingMark"};
   std::ostringstream out;
-  out << names[e.kind] << "(" << e.xian << " x=" << e.x << " y=" << e.y << " offset=" << e.offset
-      << " flag=" << e.flag << " right=" << e.right << ")";
+  out << names[e.kind] << "(" << e.xian << " x=" << e.x << " y=" << e.y << " offset=" << e.offset << " flag=" << e.flag
+      << " right=" << e.right << ")";
   return out.str();
 }
 
@@ -229,7 +231,9 @@ TEST(XianBoardTest, GesturesMakeTheirEventsInOrder) {
       {"a cancelled press lets go and plucks nothing",
        true,
        nullptr,
-       {{Began, {touch(1, left(4))}}, {Began, {touch(2, right(5))}}, {Cancelled, {touch(1, left(4)), touch(2, right(5))}}},
+       {{Began, {touch(1, left(4))}},
+        {Began, {touch(2, right(5))}},
+        {Cancelled, {touch(1, left(4)), touch(2, right(5))}}},
        {press(4, left(4).x, true), highlight(4, false, true), highlight(5, true, true), release(4), unhighlight(4),
         unhighlight(5)},
        [](const XianBoard& b) { EXPECT_FALSE(b.xian(4).pressed || b.xian(5).touched); }},
@@ -246,8 +250,8 @@ TEST(XianBoardTest, GesturesMakeTheirEventsInOrder) {
     if (c.setup) c.setup(board);
     Recorder recorder;
     for (const Step& step : c.steps) run(board, step, c.techniques, recorder);
-    EXPECT_EQ(recorder.events, c.expected) << c.name << "\nmade:" << describe(recorder.events)
-                                           << "\nexpected:" << describe(c.expected);
+    EXPECT_EQ(recorder.events, c.expected)
+        << c.name << "\nmade:" << describe(recorder.events) << "\nexpected:" << describe(c.expected);
     if (c.check) {
       SCOPED_TRACE(c.name);
       c.check(board);
@@ -259,8 +263,7 @@ TEST(XianBoardTest, EachTouchClearsOnlyTheRestItMade) {
   XianBoard board;
   board.setAllEnabled(true);
   Recorder recorder;
-  board.touchesMoved({touch(1, right(15, 1), right(15)), touch(2, right(15, 2), right(15, 1))}, kFrame, true,
-                     recorder);
+  board.touchesMoved({touch(1, right(15, 1), right(15)), touch(2, right(15, 2), right(15, 1))}, kFrame, true, recorder);
   board.touchesEnded({touch(1, right(15, 1))}, kFrame, true, recorder);
   EXPECT_TRUE(board.xian(15).xuanxianOn) << "finger 2 still rests on it";
   board.touchesMoved({touch(2, right(16), right(15, 2))}, kFrame, true, recorder);
