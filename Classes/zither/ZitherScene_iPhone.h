@@ -73,7 +73,7 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   void changeSoundXishu();
   void changeSound();
   void playSoundOfXian(int i);
-  // One pluck of string i sounding open or pressed as `pressed` says, whatever xianPressed holds.
+  // One pluck of string i sounding open or pressed as `pressed` says, whatever its state holds.
   void playSoundOfXian(int i, bool pressed);
   // A tremolo of string i begins (when enabled and not rolling) or ends (when rolling).
   void lunzhiWithIndex(int i);
@@ -160,7 +160,8 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   // --- the strings (the board model)
   // String i's state, read-only (0..20; anything else reads a blank string).
   const XianState& xian(int i) const { return boardModel.xian(i); }
-  // The model itself, to set a string's state directly (a lesson's or a test's set-up).
+  // The model itself, to set a string's state directly (a test's set-up: a string as a finger or
+  // a lesson would leave it).
   XianBoard& xianBoard() { return boardModel; }
 
  private:
