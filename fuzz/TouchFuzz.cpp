@@ -91,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (int i = 0; i < kXianCount; ++i) {
-    if (zither->lunzhiOn[i]) fail("tremolo on", i);
-    if (zither->xianPressed[i]) fail("pressed", i);
-    if (zither->xuanxianOn[i]) fail("resting finger on", i);
-    if (zither->xianTouched[i]) fail("touched", i);
-    if (zither->xianBending[i]) fail("bending", i);
+    if (zither->xian(i).lunzhiOn) fail("tremolo on", i);
+    if (zither->xian(i).pressed) fail("pressed", i);
+    if (zither->xian(i).xuanxianOn) fail("resting finger on", i);
+    if (zither->xian(i).touched) fail("touched", i);
+    if (zither->xian(i).bending) fail("bending", i);
   }
   gHarness->clearLog();
   return 0;

@@ -60,7 +60,7 @@ bool boardIdle() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene || teaching) return false;
   for (engine::Node* child : scene->getChildren()) {
-    if (auto* zither = dynamic_cast<ZitherScene_iPhone*>(child)) return !zither->lessonRunning;
+    if (auto* zither = dynamic_cast<ZitherScene_iPhone*>(child)) return !zither->isLessonRunning();
   }
   return false;
 }

@@ -72,7 +72,7 @@ bool ZitherScene_iPhone::init() {
 }
 
 void ZitherScene_iPhone::startGame() {
-  for (bool& enabled : xianEnabled) enabled = true;
+  boardModel.setAllEnabled(true);
   loadStoredSettings();  // key, techniques, timbre and skin as the player left them
   isBianD = false;
   havechange = false;

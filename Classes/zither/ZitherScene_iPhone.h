@@ -14,6 +14,7 @@
 #include "help/RotateLayerDelegate.h"
 #include "recording/Note.h"
 #include "recording/PerformanceTake.h"
+#include "zither/XianBoard.h"
 #include "zither/XianGeometry.h"
 #include "zither/ZitherTuning.h"
 
@@ -29,10 +30,7 @@ class RotateLayer;
 // A S D F G H J K L ; ' strings 10..20, named by their place on a US keyboard.
 int xianForKey(engine::KeyCode code);
 
-// Phase of a touch event as the gesture recognisers see it.
-enum TouchState { TouchBegan = 1, TouchMoved = 2, TouchEnded = 3 };
-
-class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
+class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, private XianBoardListener {
  public:
   // Node tags and z-orders of the scene tree.
   static constexpr int kBoardTag = 0;
@@ -75,8 +73,9 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   void changeSoundXishu();
   void changeSound();
   void playSoundOfXian(int i);
-  // One pluck of string i sounding open or pressed as `pressed` says, whatever xianPressed holds.
+  // One pluck of string i sounding open or pressed as `pressed` says, whatever its state holds.
   void playSoundOfXian(int i, bool pressed);
+  // A tremolo of string i begins (when enabled and not rolling) or ends (when rolling).
   void lunzhiWithIndex(int i);
   void stopLunZhiWithIndex(int i);
 
@@ -135,31 +134,35 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   void catchButtonTag(int tag) override;
 
   // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
-  static constexpr int kBiaojiZ = 1500;  // teaching marks on the board; tag = string
-  bool lessonRunning = false;            // from startTeaching to endTeaching
+  static constexpr int kBiaojiZ = 1500;                   // teaching marks on the board; tag = string
+  bool isLessonRunning() const { return lessonRunning; }  // from startTeaching to endTeaching
 
   // --- members (main thread only)
-  float recordSeconds = 0;                   // seconds since the recording began
-  int teachIndex = 0;                        // next note of songNotes to teach
-  std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
-  engine::Node* scrollButton = nullptr;      // the thumb while a touch drags it (not retained)
-  bool xianEnabled[kXianCount] = {};         // string may be plucked, pressed, rested on or rolled
-  bool xianPressed[kXianCount] = {};         // held pressed on its left part
-  bool xuanxianOn[kXianCount] = {};          // a moving finger rests on its right part
-  bool xianTouched[kXianCount] = {};         // a finger is on its right part
-  float anyinPitch[kXianCount] = {};         // playback factor, open or pressed
-  bool xianBending[kXianCount] = {};         // plucked while a finger rested on it
-  bool lunzhiOn[kXianCount] = {};            // a tremolo loop plays
-  int lunzhiAudioID[kXianCount] = {};        // id of the tremolo loop, 0 when none
-  int moreMenuTouch = 0;                     // a touch began while the more-menu was open
+  float recordSeconds = 0;               // seconds since the recording began
+  int teachIndex = 0;                    // next note of songNotes to teach
+  engine::Node* scrollButton = nullptr;  // the thumb while a touch drags it (not retained)
+  int moreMenuTouch = 0;                 // a touch began while the more-menu was open
   bool isRecording = false;
-  float ticksPerSecond = 0;               // recording clock rate
-  int tremoloStartTick[kXianCount] = {};  // tick at which a recorded tremolo began
-  int lastBackKeyTime = 0;                // seconds of the last back-key press, 0 for none
-  engine::Node* newBadge = nullptr;       // badge on the platform button (owned by its parent)
+  float ticksPerSecond = 0;          // recording clock rate
+  int lastBackKeyTime = 0;           // seconds of the last back-key press, 0 for none
+  engine::Node* newBadge = nullptr;  // badge on the platform button (owned by its parent)
 
   // The effect id of string i's last pluck (0 for none): the string took that sound as its own.
   int lastPluckIdOf(int i) const { return validXian(i) ? pluckAudioID[i] : 0; }
+  // The effect id of string i's tremolo loop, 0 when none.
+  int lunzhiIdOf(int i) const { return validXian(i) ? lunzhiAudioID[i] : 0; }
+  // The tick at which string i's recorded tremolo began (0 when none rolls).
+  int tremoloStartTickOf(int i) const { return validXian(i) ? tremoloStartTick[i] : 0; }
+
+  // The scale label's picture of label k: 0..20 the open strings, 21..41 pressed (empty beyond).
+  const std::string& yinjie(int k) const;
+
+  // --- the strings (the board model)
+  // String i's state, read-only (0..20; anything else reads a blank string).
+  const XianState& xian(int i) const { return boardModel.xian(i); }
+  // The model itself, to set a string's state directly (a test's set-up: a string as a finger or
+  // a lesson would leave it).
+  XianBoard& xianBoard() { return boardModel; }
 
  private:
   // Node tags, z-orders and timings used only inside the scene.
@@ -168,6 +171,10 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   static constexpr int kBurstTag = -100;
   static constexpr int kBurstZ = 1501;
   static constexpr int kVibrationActionTag = 0;
+  // The tremolo's sound and picture start, and stop, whatever the string's flag says (the board
+  // model has set it).
+  void playLunzhi(int i);
+  void endLunzhi(int i);
   // A stopped tremolo's loop fades out over this long: the string rings on after the last stroke.
   static constexpr float kLunzhiRingOutSeconds = 0.3f;
 
@@ -208,17 +215,11 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   void chushihuaXian();
   void resetTips();
 
-  // --- touch gestures (touches are the engine's, borrowed for the call)
-  static constexpr float huazhiThreshold = 5.0f;  // design units of x per move that start a tremolo
-  // Each recogniser reads the string layout of the event (`frame`, computed once per event).
-  void anxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
-  void xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
-  void huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
-  bool isHuazhiWithTouch(const engine::Touch* touch, const ZitherFrame& frame) const;
-  // Glissando (guazou): a finger moving across the right parts plucks each string it leaves.
-  void guazouWithEvent(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
-  void howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state, const ZitherFrame& frame);
-  void XianLunAction(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
+  // --- touch gestures (touches are the engine's, borrowed for the call): the board model recognises
+  // them from the string layout of the event (`gestureFrame`, computed once per event), and the scene
+  // draws and sounds what it reports.
+  ZitherFrame gestureFrame;
+  void onXianEvent(const XianEvent& event) override;
   // Touches the platform cancelled: what they held is let go, nothing is plucked.
   virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
 
@@ -234,8 +235,12 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   void vibratoXian(int i, float offset);
   // True while the last pluck or the tremolo of string i sounds.
   bool isXianRinging(int i) const;
-  int pluckAudioID[kXianCount] = {};    // id of the last pluck of each string, 0 for none
-  float ringingPitch[kXianCount] = {};  // factor the last pluck sounds at (bends included)
+  XianBoard boardModel;                      // the strings' state and the fingers on them
+  std::string yinjieArray[kSoundFileCount];  // label names: 0..20 open, 21..41 pressed
+  int pluckAudioID[kXianCount] = {};         // id of the last pluck of each string, 0 for none
+  int lunzhiAudioID[kXianCount] = {};        // id of the tremolo loop, 0 when none
+  int tremoloStartTick[kXianCount] = {};     // tick at which a recorded tremolo began
+  float ringingPitch[kXianCount] = {};       // factor the last pluck sounds at (bends included)
 
   // --- computer keyboard (ZitherScene_iPhone_Keys.cpp)
   // Key presses from the engine's keyboard dispatch: a layout key plucks its string (pressed while
@@ -294,7 +299,8 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   // Factor a practice press of string i sounds at: the Pitch() of the pressed note marked on it,
   // 0 when there is none (the press amount of the key applies).
   float practicePressPitch(int i) const;
-  double lessonSeconds = 0;  // scene time since startTeaching (the steps' dt summed)
+  bool lessonRunning = false;  // from startTeaching to endTeaching
+  double lessonSeconds = 0;    // scene time since startTeaching (the steps' dt summed)
   // --- a demonstration on the audio clock (ZitherScene_iPhone_Demonstration.cpp): each note's pluck
   // is sent ahead of its time (the worst frame seen twice, plus the device's buffer) to start on its
   // exact frame however late a frame comes; its string lights and labels on the frame nearest its sound.
@@ -316,7 +322,6 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   int teachSoundIndex = 0;                      // next note of songNotes whose pluck is to be sent
   float lessonWorstFrame = 0;                   // the longest frame since the lesson began
   std::vector<ScheduledPluck> scheduledPlucks;  // sent, not yet shown
-  float biaojiPitch[kXianCount] = {};           // Pitch() of the pressed note marked on string i, or 0
   void collectGroup(RefArray* group);
   // Scrolls the board to show the strings of `group` (the top of it when taller than the window; the
   // rest follows as it is plucked); the vibration of every other string stops.
@@ -362,26 +367,16 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate {
   // A lesson runs and plays itself; a lesson runs and waits for the player's plucks.
   bool isDemonstrating() const;
   bool isPractising() const;
-  void endTouchesOnStrings(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame);
+  void endTouchesOnStrings(const std::vector<engine::Touch*>& touches);
   bool lastTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) const;
   void releaseEveryFinger();
-  void stopUntouchedTremolos();
   void dragScrollThumb(const engine::Vec2& viewPoint);
   void letGoWhenNoTouchIsLeft(const std::vector<engine::Touch*>& touches, engine::Event* event);
+  // String k let go: the open factor, colour and spark back; a ringing sound glides down when it was pressed.
   void releaseXian(int k);
-  void highlightXian(const ZitherFrame& frame, int k, float x, bool grey);
-  // Resting fingers by touch id: each touch's rest is its own, so a lift clears only the rest it made.
-  std::map<int, int> restOfTouch;              // touch id -> string it rests on
-  void setRestOfTouch(int touchId, int xian);  // -1: the touch rests nowhere
-  // Presses by touch id: the string and the x where the press began (for the vibrato).
-  struct PressOfTouch {
-    int xian = -1;
-    float startX = 0;
-  };
-  std::map<int, PressOfTouch> pressOfTouch;
+  void showReleasedXian(int k, bool wasPressed);
   // String k held pressed (press factor, spark at x), as by a finger on its left part.
   void holdXianPressed(int k, float x);
-  void pressXian(int touchId, int k, float x);
   void cancelTouchesOnStrings(const std::vector<engine::Touch*>& touches);
   void glideRingingXian(int i, float target, float seconds);
   void addCrossingMark(const engine::Vec2& at);

@@ -108,14 +108,14 @@ void ZitherScene_iPhone::showDemonstratedGroup(RefArray* group) {
     const bool pressed = !note->isOpenNote();
     if (pressed) {
       setXianWithTag(kLeftPartTagBase + s, true);
-      xianPressed[s] = true;
+      boardModel.setPressed(s, true, boardModel.xian(s).anyinPitch);  // its factor follows
       setSparkWithIndex(s, true, currentFrame().leftMiddleXOf(s));
     }
     bendAction(rightPartOf(s));
     yinjieAction(pressed ? s + kXianCount : s);
     const float factor = pluck != nullptr ? pluck->factor : 1.0f;
     pluckAudioID[s] = pluck != nullptr ? pluck->id : 0;
-    anyinPitch[s] = factor;
+    boardModel.setAnyinPitch(s, factor);
     ringingPitch[s] = factor;
     recordPluck(s, factor);
   }

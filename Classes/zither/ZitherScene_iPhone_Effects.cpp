@@ -19,11 +19,11 @@ engine::Node* ZitherScene_iPhone::rightPartOf(int i) const {
 
 void ZitherScene_iPhone::startXianActionWithIndex(int i) {
   if (!validXian(i)) return;
-  startXianActionWithIndex(i, xianPressed[i]);
+  startXianActionWithIndex(i, boardModel.xian(i).pressed);
 }
 
 void ZitherScene_iPhone::startXianActionWithIndex(int i, bool pressed) {
-  if (!validXian(i) || !xianEnabled[i]) return;
+  if (!validXian(i) || !boardModel.xian(i).enabled) return;
   bendAction(rightPartOf(i));
   playSoundOfXian(i, pressed);
   if (isPractising()) finishedBiaoji(i);
@@ -70,12 +70,13 @@ void ZitherScene_iPhone::startXianLunActionWithIndex(int i) {
     vibration->setTag(kVibrationActionTag);
     node->runAction(vibration);
   }
-  xianBending[i] = false;
+  boardModel.setBending(i, false);
 }
 
 void ZitherScene_iPhone::stopXianActiongWithIndex(int i) {
-  if (!validXian(i) || !(xianBending[i] || lunzhiOn[i])) return;
-  if (xianBending[i]) recordTakeEvent(TakeEvent::Damp, i);  // a soft-plucked string damped by its resting finger
+  if (!validXian(i) || !(boardModel.xian(i).bending || boardModel.xian(i).lunzhiOn)) return;
+  if (boardModel.xian(i).bending)
+    recordTakeEvent(TakeEvent::Damp, i);  // a soft-plucked string damped by its resting finger
   stopLunZhiWithIndex(i);
   stopBendingWithIndex(i);
 }
@@ -88,7 +89,7 @@ void ZitherScene_iPhone::stopBendingWithIndex(int i) {
 void ZitherScene_iPhone::stopBendingWithXian(engine::Node* node) {
   if (node == nullptr) return;
   const int i = node->getTag() - kRightPartTagBase;
-  if (validXian(i)) xianBending[i] = false;
+  if (validXian(i)) boardModel.setBending(i, false);
   finishedActiong(node);
 }
 
@@ -113,8 +114,7 @@ void ZitherScene_iPhone::setSparkWithIndex(int i, bool visible, float x) {
 
 void ZitherScene_iPhone::chushihuaXian() {
   for (int i = 0; i < kXianCount; ++i) {
-    anyinPitch[i] = semitoneFactor(yin_int[i]);
-    xianPressed[i] = false;
+    boardModel.setPressed(i, false, semitoneFactor(yin_int[i]));
     setXianWithTag(kLeftPartTagBase + i, false);
     setXianWithTag(kRightPartTagBase + i, false);
     setSparkWithIndex(i, false, 0);

@@ -1,5 +1,5 @@
-// Touch gestures of the instrument: the multi-touch handlers (cancels included) with their gates, and the
-// recognisers of press, resting finger, tremolo, finger tracking, crossing marks, glissando and scrolling.
+// Touch gestures of the instrument: the multi-touch handlers (cancels included) with their gates and the
+// scroll thumb; the board model recognises the gestures, and the scene draws and sounds its events.
 #include "zither/ZitherScene_iPhone.h"
 
 #include <cmath>
@@ -32,6 +32,19 @@ bool ZitherScene_iPhone::isPractising() const { return teaching && teachingMode 
 
 // --- handlers
 
+namespace {
+
+std::vector<BoardTouch> boardTouchesOf(const std::vector<engine::Touch*>& touches) {
+  std::vector<BoardTouch> out;
+  out.reserve(touches.size());
+  for (const engine::Touch* touch : touches) {
+    out.push_back(BoardTouch{touch->getID(), touch->getLocationInView(), touch->getPreviousLocationInView()});
+  }
+  return out;
+}
+
+}  // namespace
+
 void ZitherScene_iPhone::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {
   if (isMoreMenuShow()) {
     moreMenuTouch = 1;
@@ -51,30 +64,19 @@ void ZitherScene_iPhone::onTouchesBegan(const std::vector<engine::Touch*>& touch
   }
   if (scrollButton == nullptr) grabScrollStrip(touches);
   if (scrollButton == nullptr) {
-    const ZitherFrame frame = currentFrame();
-    anxianWithEvent(touches, TouchBegan, frame);
-    if (isSkill) howManyXianIsOn(touches, TouchBegan, frame);
+    gestureFrame = currentFrame();
+    boardModel.touchesBegan(boardTouchesOf(touches), gestureFrame, isSkill, *this);
   }
 }
 
 void ZitherScene_iPhone::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
   if (isMoreMenuShow() || isDemonstrating()) return;
-  const ZitherFrame frame = currentFrame();
   if (scrollButton == nullptr) {
-    if (isSkill) {
-      howManyXianIsOn(touches, TouchMoved, frame);
-      stopUntouchedTremolos();
-    }
-    anxianWithEvent(touches, TouchMoved, frame);
-    if (isSkill) {
-      xuanxianWithEvent(touches, TouchMoved, frame);
-      huazhiWithEvent(touches, TouchMoved, frame);
-    }
-    guazouWithEvent(touches, frame);
+    gestureFrame = currentFrame();
+    boardModel.touchesMoved(boardTouchesOf(touches), gestureFrame, isSkill, *this);
   } else {
     for (engine::Touch* touch : touches) dragScrollThumb(touch->getLocationInView());
   }
-  if (isSkill && scrollButton == nullptr) XianLunAction(touches, frame);
 }
 
 void ZitherScene_iPhone::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) {
@@ -84,7 +86,7 @@ void ZitherScene_iPhone::onTouchesEnded(const std::vector<engine::Touch*>& touch
       hideMoreMenu(nullptr);
     }
   } else if (!isDemonstrating()) {
-    endTouchesOnStrings(touches, currentFrame());
+    endTouchesOnStrings(touches);
   }
   letGoWhenNoTouchIsLeft(touches, event);
 }
@@ -117,61 +119,29 @@ void ZitherScene_iPhone::letGoWhenNoTouchIsLeft(const std::vector<engine::Touch*
       kReleaseWhenNoTouchKey);
 }
 
-void ZitherScene_iPhone::endTouchesOnStrings(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame) {
+void ZitherScene_iPhone::endTouchesOnStrings(const std::vector<engine::Touch*>& touches) {
+  gestureFrame = currentFrame();
+  const std::vector<BoardTouch> ending = boardTouchesOf(touches);
   if (scrollButton == nullptr) {
-    anxianWithEvent(touches, TouchEnded, frame);
-    if (isSkill) {
-      xuanxianWithEvent(touches, TouchEnded, frame);
-      huazhiWithEvent(touches, TouchEnded, frame);
-    }
+    boardModel.touchesEnded(ending, gestureFrame, isSkill, *this);
+    return;
   }
-  for (engine::Touch* touch : touches) {
-    const int pos = xianToTapAt(frame, touch->getLocationInView());
-    if (validXian(pos) && scrollButton == nullptr) {
-      if (xianBending[pos]) {
-        stopXianActiongWithIndex(pos);
-      } else if (!lunzhiOn[pos]) {
-        startXianActionWithIndex(pos);
-      }
-    }
-    if (scrollButton != nullptr) {
-      dragScrollThumb(touch->getLocationInView());
-      scrollButton = nullptr;
-    }
-  }
-  if (isSkill) {
-    howManyXianIsOn(touches, TouchEnded, frame);
-    stopUntouchedTremolos();
-    XianLunAction(touches, frame);
-  }
+  // The first ending touch lets go of the scroll thumb where it is; the others lift as fingers do.
+  dragScrollThumb(touches.front()->getLocationInView());
+  scrollButton = nullptr;
+  boardModel.liftTouches(std::vector<BoardTouch>(ending.begin() + 1, ending.end()), gestureFrame, *this);
+  boardModel.touchesGone(ending, gestureFrame, isSkill, *this);
 }
 
-// A cancelled touch lets go of its press, its rest, its touch flag (and so a tremolo it rolled)
-// and its highlights, and plucks nothing; a scroll drag it made ends where the thumb is.
+// A cancelled touch lets go of what it held and plucks nothing; a scroll drag it made ends where the
+// thumb is.
 void ZitherScene_iPhone::cancelTouchesOnStrings(const std::vector<engine::Touch*>& touches) {
   if (scrollButton != nullptr) {
     scrollButton = nullptr;
     return;
   }
-  const ZitherFrame frame = currentFrame();
-  for (engine::Touch* touch : touches) {
-    const engine::Vec2 cur = touch->getLocationInView();
-    auto press = pressOfTouch.find(touch->getID());
-    if (press != pressOfTouch.end()) {
-      const int k = press->second.xian;
-      pressOfTouch.erase(press);
-      if (validXian(k)) releaseXian(k);
-    }
-    setRestOfTouch(touch->getID(), -1);
-    const int in = xianContainingPointAt(frame, cur);
-    if (validXian(in)) {
-      setXianWithTag(kLeftPartTagBase + in, false);
-      setXianWithTag(kRightPartTagBase + in, false);
-    }
-    const int k = xianToTapAt(frame, cur);
-    if (validXian(k)) xianTouched[k] = false;
-  }
-  stopUntouchedTremolos();
+  gestureFrame = currentFrame();
+  boardModel.touchesCancelled(boardTouchesOf(touches), gestureFrame, *this);
 }
 
 bool ZitherScene_iPhone::lastTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) const {
@@ -181,192 +151,80 @@ bool ZitherScene_iPhone::lastTouchesEnded(const std::vector<engine::Touch*>& tou
   return engine::Director::getInstance()->getEventDispatcher()->activeTouchCount() <= ending;
 }
 
-// With no finger left on the screen nothing may stay held: a lift reported off the string a finger
-// was rolling or resting on would otherwise leave its tremolo looping and its flags set for good.
-void ZitherScene_iPhone::releaseEveryFinger() {
-  restOfTouch.clear();
-  pressOfTouch.clear();
-  for (int i = 0; i < kXianCount; ++i) {
-    xianTouched[i] = false;
-    xuanxianOn[i] = false;
-    xianBending[i] = false;  // no resting finger is left to damp it: the next lift plucks again
-    stopLunZhiWithIndex(i);
-    lunzhiOn[i] = false;
-    stopYinjieLun(i);
-    if (xianPressed[i]) releaseXian(i);
-    setXianWithTag(kLeftPartTagBase + i, false);
-    setXianWithTag(kRightPartTagBase + i, false);
-  }
-}
-
-void ZitherScene_iPhone::stopUntouchedTremolos() {
-  for (int i = 0; i < kXianCount; ++i) {
-    if (xianTouched[i]) continue;
-    stopLunZhiWithIndex(i);
-    lunzhiOn[i] = false;
-    stopYinjieLun(i);
-  }
-}
+// With no finger left on the screen nothing may stay held.
+void ZitherScene_iPhone::releaseEveryFinger() { boardModel.releaseEveryFinger(*this); }
 
 void ZitherScene_iPhone::dragScrollThumb(const engine::Vec2& viewPoint) {
   if (scrollButton == nullptr) return;  // the thumb, held by a touch
   placeThumbAndScroll(engine::Director::getInstance()->getWinSize().height - viewPoint.y);
 }
 
-// --- recognisers
+// --- the board model's events, drawn and sounded
+
+void ZitherScene_iPhone::onXianEvent(const XianEvent& e) {
+  const int k = e.xian;
+  switch (e.kind) {
+    case XianEvent::Press:
+      holdXianPressed(k, e.x);
+      if (e.flag) bendXian(k, true);
+      break;
+    case XianEvent::PressMove:
+      holdXianPressed(k, e.x);
+      vibratoXian(k, e.offset);
+      break;
+    case XianEvent::Release:
+      showReleasedXian(k, e.flag);
+      break;
+    case XianEvent::Highlight:
+      setXianWithTag((e.right ? kRightPartTagBase : kLeftPartTagBase) + k, e.flag);
+      break;
+    case XianEvent::Unhighlight:
+      setXianWithTag(kLeftPartTagBase + k, false);
+      setXianWithTag(kRightPartTagBase + k, false);
+      break;
+    case XianEvent::Pluck:
+      startXianActionWithIndex(k);
+      break;
+    case XianEvent::Damp:
+      stopXianActiongWithIndex(k);
+      break;
+    case XianEvent::LunzhiStart:
+      playLunzhi(k);
+      break;
+    case XianEvent::LunzhiStop:
+      if (e.flag) endLunzhi(k);
+      stopYinjieLun(k);
+      break;
+    case XianEvent::CrossingMark:
+      if (e.flag) {
+        // On a rolling string the mark follows the finger, a few units up or down at random.
+        const int d = std::uniform_int_distribution<int>(0, 4)(markRandom());
+        const int s = std::uniform_int_distribution<int>(0, 1)(markRandom()) == 0 ? 1 : -1;
+        const int j = static_cast<int>(gestureFrame.winHeight - e.y + static_cast<float>(d * s));
+        addCrossingMark(engine::Vec2(e.x, static_cast<float>(j)));
+      } else {
+        addCrossingMark(engine::Vec2(e.x, gestureFrame.screenYOf(k)));
+      }
+      break;
+  }
+}
 
 void ZitherScene_iPhone::releaseXian(int k) {
-  const bool wasPressed = xianPressed[k];
-  anyinPitch[k] = semitoneFactor(yin_int[k]);
-  xianPressed[k] = false;
+  const bool wasPressed = boardModel.xian(k).pressed;
+  boardModel.setPressed(k, false, semitoneFactor(yin_int[k]));
+  showReleasedXian(k, wasPressed);
+}
+
+void ZitherScene_iPhone::showReleasedXian(int k, bool wasPressed) {
+  boardModel.setAnyinPitch(k, semitoneFactor(yin_int[k]));
   setXianWithTag(kLeftPartTagBase + k, false);
   setSparkWithIndex(k, false, 0);
   if (wasPressed) bendXian(k, false);
 }
 
-void ZitherScene_iPhone::highlightXian(const ZitherFrame& frame, int k, float x, bool grey) {
-  const bool rightPart = frame.bridgeXOf(k) <= x;
-  setXianWithTag((rightPart ? kRightPartTagBase : kLeftPartTagBase) + k, grey);
-}
-
-void ZitherScene_iPhone::anxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state,
-                                         const ZitherFrame& frame) {
-  for (engine::Touch* touch : touches) {
-    const engine::Vec2 cur = touch->getLocationInView();
-    const engine::Vec2 prev = touch->getPreviousLocationInView();
-    const int onCur = xianIsOnAt(frame, cur);
-    const int inCur = xianContainingPointAt(frame, cur);
-    if (state == TouchMoved) {
-      const int onPrev = xianIsOnAt(frame, prev);
-      const int inPrev = xianContainingPointAt(frame, prev);
-      if (onCur != onPrev && validXian(onPrev)) {
-        pressOfTouch.erase(touch->getID());
-        releaseXian(onPrev);
-      }
-      if (inCur != inPrev && validXian(inPrev)) {
-        // Both parts: the finger may have left from either side of the bridge.
-        setXianWithTag(kLeftPartTagBase + inPrev, false);
-        setXianWithTag(kRightPartTagBase + inPrev, false);
-      }
-    }
-    if (state == TouchEnded) {
-      pressOfTouch.erase(touch->getID());
-      if (validXian(onCur)) releaseXian(onCur);
-      if (validXian(inCur)) highlightXian(frame, inCur, cur.x, false);
-    }
-    if (state == TouchBegan || state == TouchMoved) {
-      if (validXian(onCur) && xianEnabled[onCur]) pressXian(touch->getID(), onCur, cur.x);
-      if (validXian(inCur) && xianEnabled[inCur]) highlightXian(frame, inCur, cur.x, true);
-    }
-  }
-}
-
 void ZitherScene_iPhone::holdXianPressed(int k, float x) {
-  xianPressed[k] = true;
-  anyinPitch[k] = semitoneFactor(anyin_int[k]);
+  boardModel.setPressed(k, true, semitoneFactor(anyin_int[k]));
   setSparkWithIndex(k, true, x);
-}
-
-void ZitherScene_iPhone::pressXian(int touchId, int k, float x) {
-  const bool wasPressed = xianPressed[k];
-  holdXianPressed(k, x);
-  auto press = pressOfTouch.find(touchId);
-  if (press == pressOfTouch.end() || press->second.xian != k) {
-    pressOfTouch[touchId] = PressOfTouch{k, x};
-    if (!wasPressed) bendXian(k, true);
-  } else {
-    vibratoXian(k, x - press->second.startX);
-  }
-}
-
-void ZitherScene_iPhone::setRestOfTouch(int touchId, int xian) {
-  auto it = restOfTouch.find(touchId);
-  const int before = it != restOfTouch.end() ? it->second : -1;
-  if (before == xian) return;
-  if (validXian(xian)) {
-    restOfTouch[touchId] = xian;
-    xuanxianOn[xian] = true;
-  } else if (it != restOfTouch.end()) {
-    restOfTouch.erase(it);
-  }
-  if (validXian(before)) {
-    bool stillRested = false;
-    for (const auto& rest : restOfTouch) stillRested = stillRested || rest.second == before;
-    xuanxianOn[before] = stillRested;
-  }
-}
-
-void ZitherScene_iPhone::xuanxianWithEvent(const std::vector<engine::Touch*>& touches, TouchState state,
-                                           const ZitherFrame& frame) {
-  for (engine::Touch* touch : touches) {
-    if (state == TouchEnded) {
-      setRestOfTouch(touch->getID(), -1);  // only the rest this touch made
-    } else if (state == TouchMoved) {
-      const int k = xianToTapAt(frame, touch->getLocationInView());
-      setRestOfTouch(touch->getID(), validXian(k) && xianEnabled[k] ? k : -1);
-    }
-  }
-}
-
-void ZitherScene_iPhone::huazhiWithEvent(const std::vector<engine::Touch*>& touches, TouchState state,
-                                         const ZitherFrame& frame) {
-  if (state != TouchMoved) return;
-  for (engine::Touch* touch : touches) {
-    if (isHuazhiWithTouch(touch, frame)) lunzhiWithIndex(xianToTapAt(frame, touch->getLocationInView()));
-  }
-}
-
-void ZitherScene_iPhone::guazouWithEvent(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame) {
-  for (engine::Touch* touch : touches) {
-    const int k = xianToTapAt(frame, touch->getLocationInView());
-    const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
-    if (!validXian(k) || !validXian(m)) continue;
-    // The strings the finger has left, in the order it crossed them; not the one it reached.
-    if (m < k) {
-      for (int j = m; j < k; ++j)
-        if (!lunzhiOn[j]) startXianActionWithIndex(j);
-    } else if (k < m) {
-      for (int j = k + 1; j <= m; ++j)
-        if (!lunzhiOn[j]) startXianActionWithIndex(j);
-    }
-  }
-}
-
-bool ZitherScene_iPhone::isHuazhiWithTouch(const engine::Touch* touch, const ZitherFrame& frame) const {
-  const engine::Vec2 cur = touch->getLocationInView();
-  const engine::Vec2 prev = touch->getPreviousLocationInView();
-  const int k = xianToTapAt(frame, cur);
-  if (!validXian(k) || k != xianToTapAt(frame, prev)) return false;
-  return std::fabs(cur.x - prev.x) > huazhiThreshold || lunzhiOn[k];
-}
-
-void ZitherScene_iPhone::howManyXianIsOn(const std::vector<engine::Touch*>& touches, TouchState state,
-                                         const ZitherFrame& frame) {
-  for (engine::Touch* touch : touches) {
-    const int k = xianToTapAt(frame, touch->getLocationInView());
-    const int m = xianToTapAt(frame, touch->getPreviousLocationInView());
-    if (state == TouchMoved && k != m && validXian(m)) xianTouched[m] = false;
-    if (state == TouchEnded && validXian(k)) xianTouched[k] = false;
-    if ((state == TouchBegan || state == TouchMoved) && validXian(k)) xianTouched[k] = true;
-  }
-}
-
-void ZitherScene_iPhone::XianLunAction(const std::vector<engine::Touch*>& touches, const ZitherFrame& frame) {
-  const float winHeight = frame.winHeight;
-  for (engine::Touch* touch : touches) {
-    const engine::Vec2 cur = touch->getLocationInView();
-    const int k = xianToTapAt(frame, cur);
-    if (!validXian(k)) continue;
-    if (lunzhiOn[k]) {
-      // On a rolling string the mark follows the finger, a few units up or down at random.
-      const int d = std::uniform_int_distribution<int>(0, 4)(markRandom());
-      const int s = std::uniform_int_distribution<int>(0, 1)(markRandom()) == 0 ? 1 : -1;
-      const int j = static_cast<int>(winHeight - cur.y + static_cast<float>(d * s));
-      addCrossingMark(engine::Vec2(cur.x, static_cast<float>(j)));
-    } else if (k != xianToTapAt(frame, touch->getPreviousLocationInView())) {
-      addCrossingMark(engine::Vec2(cur.x, frame.screenYOf(k)));
-    }
-  }
 }
 
 void ZitherScene_iPhone::addCrossingMark(const engine::Vec2& at) {

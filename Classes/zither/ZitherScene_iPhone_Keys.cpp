@@ -48,9 +48,9 @@ void ZitherScene_iPhone::pluckFromKey(int i, bool pressed) {
     hideMoreMenu(nullptr);  // like a tap on the strings: the pop-up closes, nothing sounds
     return;
   }
-  if (lunzhiOn[i]) return;  // a rolling string is not plucked, as a lift on it would not
+  if (boardModel.xian(i).lunzhiOn) return;  // a rolling string is not plucked, as a lift on it would not
   scrollXianIntoView(i);
-  startXianActionWithIndex(i, pressed || xianPressed[i]);
+  startXianActionWithIndex(i, pressed || boardModel.xian(i).pressed);
   lastKeyXian = i;
 }
 
@@ -64,13 +64,13 @@ void ZitherScene_iPhone::bendFromKey(bool down) {
   bendKeyHeld = down;
   if (!down) {
     // The string the bend key pressed lets go, whichever string the keys played since.
-    if (validXian(bendPressedXian) && xianPressed[bendPressedXian]) releaseXian(bendPressedXian);
+    if (validXian(bendPressedXian) && boardModel.xian(bendPressedXian).pressed) releaseXian(bendPressedXian);
     bendPressedXian = -1;
     return;
   }
   if (isDemonstrating() || !validXian(lastKeyXian)) return;
   const int k = lastKeyXian;
-  if (xianPressed[k] || !xianEnabled[k] || !isXianRinging(k)) return;
+  if (boardModel.xian(k).pressed || !boardModel.xian(k).enabled || !isXianRinging(k)) return;
   // As a finger on the middle of the left part: a string plucked open glides up to its pressed
   // pitch; one plucked pressed (Shift) stays there and glides down as the key lets go.
   holdXianPressed(k, currentFrame().leftMiddleXOf(k));

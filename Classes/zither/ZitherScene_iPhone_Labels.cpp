@@ -14,6 +14,11 @@ constexpr uint8_t kLabelEndOpacity = 120;
 
 }  // namespace
 
+const std::string& ZitherScene_iPhone::yinjie(int k) const {
+  static const std::string none;
+  return k >= 0 && k < kSoundFileCount ? yinjieArray[k] : none;
+}
+
 void ZitherScene_iPhone::yinjieWithSound() {
   isBianD = false;
   if (biandiao < 1 || biandiao > kKeyCount) return;

@@ -15,7 +15,8 @@ float ZitherScene_iPhone::pressedFactorOf(int i) const {
 bool ZitherScene_iPhone::isXianRinging(int i) const {
   if (!validXian(i)) return false;
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-  return (pluckAudioID[i] != 0 && audio->isEffectPlaying(pluckAudioID[i])) || (lunzhiOn[i] && lunzhiAudioID[i] != 0);
+  return (pluckAudioID[i] != 0 && audio->isEffectPlaying(pluckAudioID[i])) ||
+         (boardModel.xian(i).lunzhiOn && lunzhiAudioID[i] != 0);
 }
 
 // Both sounds of the string follow: its last pluck and, while it rolls, its tremolo loop.
@@ -26,7 +27,7 @@ void ZitherScene_iPhone::glideRingingXian(int i, float target, float seconds) {
     audio->setEffectPitch(pluckAudioID[i], target, seconds);
     ringingPitch[i] = target;
   }
-  if (lunzhiOn[i] && lunzhiAudioID[i] != 0) audio->setEffectPitch(lunzhiAudioID[i], target, seconds);
+  if (boardModel.xian(i).lunzhiOn && lunzhiAudioID[i] != 0) audio->setEffectPitch(lunzhiAudioID[i], target, seconds);
 }
 
 void ZitherScene_iPhone::bendXian(int i, bool pressed) {
@@ -35,7 +36,7 @@ void ZitherScene_iPhone::bendXian(int i, bool pressed) {
 }
 
 void ZitherScene_iPhone::vibratoXian(int i, float offset) {
-  if (!validXian(i) || !isSkill || !xianPressed[i] || !isXianRinging(i)) return;
+  if (!validXian(i) || !isSkill || !boardModel.xian(i).pressed || !isXianRinging(i)) return;
   const float cents = std::max(-kVibratoCents, std::min(kVibratoCents, offset / kVibratoUnits * kVibratoCents));
   glideRingingXian(i, pressedFactorOf(i) * std::pow(2.0f, cents / 1200.0f), kVibratoSeconds);
 }

@@ -132,7 +132,8 @@ void ZitherScene_iPhone::recordPluck(int i, float factor) {
   const int t = currentTick();
   engine::log(kTag, "keyoff = %d recordStartDur = %d", i, t);
   recordedNotes.pushBack(Note::create(t, kPluckTicks, t + kPluckTicks, i, kLevel, soundingMidiNote(i, factor)));
-  recordTakeEvent(xuanxianOn[i] ? TakeEvent::Harmonic : TakeEvent::Pluck, i, soundingMidiNote(i, factor));
+  recordTakeEvent(boardModel.xian(i).xuanxianOn ? TakeEvent::Harmonic : TakeEvent::Pluck, i,
+                  soundingMidiNote(i, factor));
 }
 
 void ZitherScene_iPhone::recordLunzhiStart(int i, float factor) {

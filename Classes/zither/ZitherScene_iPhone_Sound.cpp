@@ -29,7 +29,7 @@ void ZitherScene_iPhone::loadAudio(engine::Ref* /*sender*/) {
 }
 
 void ZitherScene_iPhone::initArray() {
-  for (int i = 0; i < kXianCount; ++i) anyinPitch[i] = semitoneFactor(yin_int[i]);
+  for (int i = 0; i < kXianCount; ++i) boardModel.setAnyinPitch(i, semitoneFactor(yin_int[i]));
   if (songNotes == nullptr) {
     songNotes = RefArray::create();
     songNotes->retain();
@@ -43,57 +43,66 @@ void ZitherScene_iPhone::initArray() {
 
 void ZitherScene_iPhone::playSoundOfXian(int i) {
   if (!validXian(i)) return;
-  playSoundOfXian(i, xianPressed[i]);
+  playSoundOfXian(i, boardModel.xian(i).pressed);
 }
 
 void ZitherScene_iPhone::playSoundOfXian(int i, bool pressed) {
   if (!validXian(i)) return;
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   float factor = 1.0f;
-  if (!xuanxianOn[i]) {
+  if (!boardModel.xian(i).xuanxianOn) {
     // A press made by the teaching demonstration stores its own factor in anyinPitch beforehand.
-    const bool demonstrationPress = isDemonstrating() && xianPressed[i];
+    const bool demonstrationPress = isDemonstrating() && boardModel.xian(i).pressed;
     if (pressed) {
-      factor = demonstrationPress ? anyinPitch[i] : pressedFactorOf(i);
+      factor = demonstrationPress ? boardModel.xian(i).anyinPitch : pressedFactorOf(i);
       yinjieAction(i + kXianCount);
     } else {
       factor = semitoneFactor(yin_int[i]);
       yinjieAction(i);
     }
-    if (pressed == xianPressed[i]) anyinPitch[i] = factor;
+    if (pressed == boardModel.xian(i).pressed) boardModel.setAnyinPitch(i, factor);
     pluckAudioID[i] = audio->playEffect(soundFiles[i], false, factor, 0.0f, 1.0f);
   } else {
     // Soft pluck under a resting finger: the harmonic an octave up, centred, at the soft gain. It is
     // the open string's (the press does not apply), in the current key.
-    xianBending[i] = true;
+    boardModel.setBending(i, true);
     factor = semitoneFactor(yin_int[i]);
     pluckAudioID[i] = audio->playEffect(harmonicFiles[i], false, factor, 0.0f, 0.5f);
     yinjieAction(i);
   }
   ringingPitch[i] = factor;
-  recordPluck(i, xuanxianOn[i] ? 2.0f * factor : factor);  // the score notes the octave a harmonic sounds
+  recordPluck(i,
+              boardModel.xian(i).xuanxianOn ? 2.0f * factor : factor);  // the score notes the octave a harmonic sounds
 }
 
 void ZitherScene_iPhone::lunzhiWithIndex(int i) {
-  if (!validXian(i) || !xianEnabled[i] || lunzhiOn[i]) return;
-  if (xianPressed[i]) {
-    anyinPitch[i] = semitoneFactor(anyin_int[i]);
+  if (!validXian(i) || !boardModel.xian(i).enabled || boardModel.xian(i).lunzhiOn) return;
+  playLunzhi(i);
+}
+
+void ZitherScene_iPhone::playLunzhi(int i) {
+  if (boardModel.xian(i).pressed) {
+    boardModel.setAnyinPitch(i, semitoneFactor(anyin_int[i]));
     yinjieLunAction(i + kXianCount);
   } else {
-    anyinPitch[i] = semitoneFactor(yin_int[i]);
+    boardModel.setAnyinPitch(i, semitoneFactor(yin_int[i]));
     yinjieLunAction(i);
   }
-  lunzhiAudioID[i] =
-      engine::AudioEngine::getInstance()->playEffect(soundFiles[kXianCount + i], true, anyinPitch[i], 0.0f, 1.0f);
-  lunzhiOn[i] = true;
+  lunzhiAudioID[i] = engine::AudioEngine::getInstance()->playEffect(soundFiles[kXianCount + i], true,
+                                                                    boardModel.xian(i).anyinPitch, 0.0f, 1.0f);
+  boardModel.setLunzhiOn(i, true);
   startXianLunActionWithIndex(i);
-  recordLunzhiStart(i, anyinPitch[i]);
+  recordLunzhiStart(i, boardModel.xian(i).anyinPitch);
 }
 
 void ZitherScene_iPhone::stopLunZhiWithIndex(int i) {
-  if (!validXian(i) || !lunzhiOn[i]) return;
+  if (!validXian(i) || !boardModel.xian(i).lunzhiOn) return;
+  endLunzhi(i);
+}
+
+void ZitherScene_iPhone::endLunzhi(int i) {
   engine::AudioEngine::getInstance()->stopEffect(lunzhiAudioID[i], kLunzhiRingOutSeconds);
-  lunzhiOn[i] = false;
+  boardModel.setLunzhiOn(i, false);
   lunzhiAudioID[i] = 0;
   if (engine::Node* board = getBoard()) finishedActiong(board->getChildByTag(kRightPartTagBase + i));
   recordLunzhiEnd(i);
@@ -101,9 +110,9 @@ void ZitherScene_iPhone::stopLunZhiWithIndex(int i) {
 
 void ZitherScene_iPhone::clearPlay() {
   for (int i = 0; i < kXianCount; ++i) {
-    if (!xianTouched[i] || lunzhiOn[i]) {
+    if (!boardModel.xian(i).touched || boardModel.xian(i).lunzhiOn) {
       stopLunZhiWithIndex(i);
-      lunzhiOn[i] = false;
+      boardModel.setLunzhiOn(i, false);
       stopYinjieLun(i);
     }
   }

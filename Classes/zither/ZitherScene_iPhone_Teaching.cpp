@@ -43,7 +43,7 @@ void ZitherScene_iPhone::startTeaching() {
   lessonSeconds = 0;
   lessonRunning = true;
   // A demonstration sounds every string it lights, whatever a stopped practice left disabled.
-  for (bool& enabled : xianEnabled) enabled = teachingMode != kTeachingPractice;
+  boardModel.setAllEnabled(teachingMode != kTeachingPractice);
   removeBiaoji();
   cancelScheduledPlucks();
   if (teachingMode == kTeachingPractice) {
@@ -100,8 +100,8 @@ void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
   for (size_t k = 0; k < group->size(); ++k) {
     auto* note = group->atAs<SongBook>(k);
     const int s = note->Xian();
-    xianEnabled[s] = true;
-    if (!note->isOpenNote()) biaojiPitch[s] = note->Pitch();
+    boardModel.setEnabled(s, true);
+    if (!note->isOpenNote()) boardModel.setBiaojiPitch(s, note->Pitch());
     // Without its picture (the engine logs the name) the marker is an empty node: the string
     // still waits for its pluck.
     engine::Node* biaoji = engine::Sprite::create(kBiaojiPicture);
@@ -183,9 +183,9 @@ void ZitherScene_iPhone::finishedBiaoji(int i) {
     cleared = true;
   }
   if (!cleared) return;
-  biaojiPitch[i] = 0;
+  boardModel.setBiaojiPitch(i, 0);
   if (biaojiArray->empty()) {
-    for (bool& enabled : xianEnabled) enabled = false;
+    boardModel.setAllEnabled(false);
     onTimer(0);
   } else {
     showRemainingBiaoji();
@@ -193,7 +193,7 @@ void ZitherScene_iPhone::finishedBiaoji(int i) {
 }
 
 float ZitherScene_iPhone::practicePressPitch(int i) const {
-  return isPractising() && validXian(i) ? biaojiPitch[i] : 0.0f;
+  return isPractising() && validXian(i) ? boardModel.xian(i).biaojiPitch : 0.0f;
 }
 
 void ZitherScene_iPhone::removeBiaoji() {
@@ -203,7 +203,7 @@ void ZitherScene_iPhone::removeBiaoji() {
     }
     biaojiArray->clear();
   }
-  for (float& pitch : biaojiPitch) pitch = 0;
+  boardModel.clearBiaoji();
 }
 
 void ZitherScene_iPhone::endTeaching() {
@@ -215,7 +215,7 @@ void ZitherScene_iPhone::endTeaching() {
   if (engine::Node* stopButton = getChildByTag(kStopTeachingTag)) stopButton->setVisible(false);
   chushihuaXian();
   resetTips();
-  for (bool& enabled : xianEnabled) enabled = true;
+  boardModel.setAllEnabled(true);
   removeBiaoji();
   placeThumbAndScroll(thumbYBeforeLesson);  // the board as the player left it
 }

@@ -55,7 +55,7 @@ TEST_F(DesktopInputTest, ABurstOfTwentyOneUnitMotionsInOneFrameIsOneMove) {
   EXPECT_EQ(moveEvents, 0) << "moves wait for the frame";
   pump->flushMoves();
   EXPECT_EQ(moveEvents, 1);
-  EXPECT_TRUE(zither->lunzhiOn[15]) << "one move of 20 units rubs, as on a phone";
+  EXPECT_TRUE(zither->xian(15).lunzhiOn) << "one move of 20 units rubs, as on a phone";
   pump->flushMoves();
   EXPECT_EQ(moveEvents, 1) << "nothing new, nothing sent";
 }

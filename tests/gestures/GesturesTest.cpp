@@ -51,7 +51,7 @@ TEST_F(GestureTest, WithTechniquesOffRubbingPlucksNothingUntilTheLift) {
   began({{0, onRight(15)}});
   for (int step = 1; step <= 6; ++step) moved({{0, onRight(15, step % 2 ? 20.0f : 0.0f)}});
   EXPECT_TRUE(callsOf(Kind::PlayEffect).empty());
-  EXPECT_FALSE(zither->lunzhiOn[15]);
+  EXPECT_FALSE(zither->xian(15).lunzhiOn);
   ended({{0, onRight(15)}});
   EXPECT_EQ(pluckedStrings(), std::vector<int>({15}));
 }
@@ -59,7 +59,7 @@ TEST_F(GestureTest, WithTechniquesOffRubbingPlucksNothingUntilTheLift) {
 TEST_F(GestureTest, PressOnTheLeftPartRaisesTheNextPluckUntilLifted) {
   scrollToTop();
   began({{0, onLeft(4)}});
-  EXPECT_TRUE(zither->xianPressed[4]);
+  EXPECT_TRUE(zither->xian(4).pressed);
   EXPECT_TRUE(board()->getChildByTag(ZitherScene_iPhone::kSparkTagBase + 4)->isVisible());
   EXPECT_TRUE(callsOf(Kind::PlayEffect).empty()) << "a press sounds nothing by itself";
   harness->tap(onRight(4).x, onRight(4).y, 1);
@@ -67,7 +67,7 @@ TEST_F(GestureTest, PressOnTheLeftPartRaisesTheNextPluckUntilLifted) {
   EXPECT_FLOAT_EQ(callsOf(Kind::PlayEffect)[0].pitch, 1.12246f);
 
   ended({{0, onLeft(4)}});
-  EXPECT_FALSE(zither->xianPressed[4]);
+  EXPECT_FALSE(zither->xian(4).pressed);
   EXPECT_FALSE(board()->getChildByTag(ZitherScene_iPhone::kSparkTagBase + 4)->isVisible());
   harness->tap(onRight(4).x, onRight(4).y, 1);
   ASSERT_EQ(callsOf(Kind::PlayEffect).size(), 2u);
@@ -83,13 +83,13 @@ TEST_F(GestureTest, RubbingMoreThanFiveUnitsInOneMoveStartsTheTremolo) {
     startZither();
     began({{0, onRight(15)}});
     moved({{0, onRight(15, c.dx)}});
-    EXPECT_EQ(zither->lunzhiOn[15], c.rolls) << "dx " << c.dx;
+    EXPECT_EQ(zither->xian(15).lunzhiOn, c.rolls) << "dx " << c.dx;
     ASSERT_EQ(loops().size(), c.rolls ? 1u : 0u) << "dx " << c.dx;
     if (c.rolls) {
       EXPECT_EQ(loops()[0].file, soundFiles[kXianCount + 15]);
     }
     ended({{0, onRight(15, c.dx)}});
-    EXPECT_FALSE(zither->lunzhiOn[15]);
+    EXPECT_FALSE(zither->xian(15).lunzhiOn);
     if (c.rolls) {
       const auto stops = callsOf(Kind::StopEffect);
       ASSERT_EQ(stops.size(), 1u);
@@ -103,10 +103,10 @@ TEST_F(GestureTest, TremoloGoesOnWhileTheFingerStaysAndStopsWhenItLeavesTheStrin
   began({{0, onRight(15)}});
   moved({{0, onRight(15, 10)}});
   moved({{0, onRight(15, 11)}});  // small moves keep it rolling
-  EXPECT_TRUE(zither->lunzhiOn[15]);
+  EXPECT_TRUE(zither->xian(15).lunzhiOn);
   EXPECT_EQ(loops().size(), 1u);
   moved({{0, onRight(16, 11)}});
-  EXPECT_FALSE(zither->lunzhiOn[15]);
+  EXPECT_FALSE(zither->xian(15).lunzhiOn);
   EXPECT_EQ(callsOf(Kind::StopEffect).size(), 1u);
   // The loop stops before the glissando step, which then plucks the string the finger has left.
   EXPECT_EQ(pluckedStrings(), std::vector<int>({15}));
@@ -115,7 +115,7 @@ TEST_F(GestureTest, TremoloGoesOnWhileTheFingerStaysAndStopsWhenItLeavesTheStrin
 TEST_F(GestureTest, RestingFingerSoftensAPluckAndItsLiftDampsTheString) {
   began({{0, onRight(15)}, {1, onRight(14)}});
   moved({{0, onRight(15, 2)}});
-  EXPECT_TRUE(zither->xuanxianOn[15]);
+  EXPECT_TRUE(zither->xian(15).xuanxianOn);
   moved({{1, onRight(16)}});  // another finger sweeps across the rested string
   EXPECT_EQ(pluckedStrings(), std::vector<int>({14}));
   const auto plays = callsOf(Kind::PlayEffect);
@@ -125,11 +125,11 @@ TEST_F(GestureTest, RestingFingerSoftensAPluckAndItsLiftDampsTheString) {
   EXPECT_FLOAT_EQ(plays[1].pitch, 1.0f);
   EXPECT_FLOAT_EQ(plays[1].pan, 0.0f);
   EXPECT_FLOAT_EQ(plays[1].gain, 0.5f);
-  EXPECT_TRUE(zither->xianBending[15]);
+  EXPECT_TRUE(zither->xian(15).bending);
 
   ended({{0, onRight(15, 2)}});  // the resting finger lifts: damped, not plucked
   EXPECT_EQ(callsOf(Kind::PlayEffect).size(), 2u);
-  EXPECT_FALSE(zither->xianBending[15]);
+  EXPECT_FALSE(zither->xian(15).bending);
   EXPECT_EQ(board()->getChildByTag(ZitherScene_iPhone::kRightPartTagBase + 15)->getNumberOfRunningActions(), 0u);
 }
 
@@ -147,7 +147,7 @@ TEST_F(GestureTest, CrossingMarksShowOnEnteringAStringAndFollowARollingFinger) {
   EXPECT_FLOAT_EQ(marks()[0]->getScale(), 0.3f);
 
   for (int rub = 1; rub <= 20; ++rub) moved({{0, onRight(16, rub % 2 ? 10.0f : 0.0f)}});
-  ASSERT_TRUE(zither->lunzhiOn[16]);
+  ASSERT_TRUE(zither->xian(16).lunzhiOn);
   const std::vector<engine::Node*> shown = marks();
   EXPECT_EQ(shown.size(), 21u) << "the entry mark, then one per move of the rolling finger";
   const float fingerY = 640.0f - viewYOf(16);
@@ -197,8 +197,8 @@ TEST_F(GestureTest, DemonstrationIgnoresEveryTouchTheThumbIncluded) {
   EXPECT_TRUE(audio()->getCallRecord().empty());
   EXPECT_FLOAT_EQ(thumb->getPositionY(), 52);
   EXPECT_EQ(board()->getPositionY(), 0);
-  EXPECT_FALSE(zither->xianPressed[19]);
-  EXPECT_FALSE(zither->xianTouched[15]);
+  EXPECT_FALSE(zither->xian(19).pressed);
+  EXPECT_FALSE(zither->xian(15).touched);
 
   teachingMode = 1;  // practice lets the fingers play
   harness->tap(onRight(15).x, onRight(15).y);
@@ -222,22 +222,22 @@ TEST_F(GestureTest, TenFingersAtOnceOnTenStrings) {
   began(down);
   moved(rubbed);
   EXPECT_EQ(loops().size(), 10u);
-  for (int i = 11; i <= 20; ++i) EXPECT_TRUE(zither->lunzhiOn[i]) << i;
+  for (int i = 11; i <= 20; ++i) EXPECT_TRUE(zither->xian(i).lunzhiOn) << i;
   ended(rubbed);
   EXPECT_EQ(callsOf(Kind::StopEffect).size(), 10u);
-  for (int i = 11; i <= 20; ++i) EXPECT_FALSE(zither->lunzhiOn[i]) << i;
+  for (int i = 11; i <= 20; ++i) EXPECT_FALSE(zither->xian(i).lunzhiOn) << i;
 }
 
 TEST_F(GestureTest, LiftJustOffARollingStringStopsItsTremoloWithTheLastFinger) {
   began({{0, onRight(15)}, {1, onLeft(17)}});
   moved({{0, onRight(15, 10)}});
-  ASSERT_TRUE(zither->lunzhiOn[15]);
+  ASSERT_TRUE(zither->xian(15).lunzhiOn);
   // The lift is reported beyond the string's right end: no recogniser sees string 15 again.
   ended({{0, {1100, viewYOf(15)}}});
-  EXPECT_TRUE(zither->lunzhiOn[15]) << "another finger is still down";
+  EXPECT_TRUE(zither->xian(15).lunzhiOn) << "another finger is still down";
   ended({{1, onLeft(17)}});
-  EXPECT_FALSE(zither->lunzhiOn[15]);
-  EXPECT_FALSE(zither->xianTouched[15]);
+  EXPECT_FALSE(zither->xian(15).lunzhiOn);
+  EXPECT_FALSE(zither->xian(15).touched);
   ASSERT_EQ(callsOf(Kind::StopEffect).size(), 1u);
   EXPECT_EQ(callsOf(Kind::StopEffect)[0].id, loops()[0].id);
   harness->advance(0.2f);
@@ -254,8 +254,8 @@ TEST_F(GestureTest, KeyPlucksSoundOpenOrPressedForThatPluckOnly) {
   EXPECT_FLOAT_EQ(plays[0].pitch, 1.0f);
   EXPECT_FLOAT_EQ(plays[1].pitch, 1.12246f);
   EXPECT_FLOAT_EQ(plays[2].pitch, 1.0f);
-  EXPECT_FALSE(zither->xianPressed[4]);
-  EXPECT_FLOAT_EQ(zither->anyinPitch[4], 1.0f);
+  EXPECT_FALSE(zither->xian(4).pressed);
+  EXPECT_FLOAT_EQ(zither->xian(4).anyinPitch, 1.0f);
   EXPECT_TRUE(harness->logContains("yinjieArray[25] = seven--_ipad.png")) << "the pressed label shows";
 
   teaching = true;
@@ -267,7 +267,7 @@ TEST_F(GestureTest, KeyPlucksSoundOpenOrPressedForThatPluckOnly) {
 TEST_F(GestureTest, KeyPluckOfARollingStringLeavesItsTremoloAlone) {
   began({{0, onRight(15)}});
   moved({{0, onRight(15, 6)}});
-  ASSERT_TRUE(zither->lunzhiOn[15]);
+  ASSERT_TRUE(zither->xian(15).lunzhiOn);
   audio()->clearCallRecord();
   zither->pluckFromKey(15, false);
   EXPECT_TRUE(callsOf(Kind::PlayEffect).empty()) << "a lift on a rolling string plucks nothing either";

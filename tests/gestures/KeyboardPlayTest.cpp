@@ -50,5 +50,5 @@ TEST_F(GestureTest, KeyPressesPluckTheRunningInstrument) {
 
   EXPECT_EQ(pluckedStrings(), std::vector<int>({14, 4}));
   EXPECT_FLOAT_EQ(callsOf(Kind::PlayEffect)[1].pitch, 1.12246f);
-  EXPECT_FALSE(zither->xianPressed[4]) << "the Shift pluck needs no press state";
+  EXPECT_FALSE(zither->xian(4).pressed) << "the Shift pluck needs no press state";
 }

@@ -82,10 +82,10 @@ TEST_F(LeftHandTest, SpaceBendsTheStringLastPlayedFromTheKeys) {
   engine::EventDispatcher* keys = engine::Director::getInstance()->getEventDispatcher();
   keys->dispatchKeyPressed(engine::letterKey('G'));  // string 14
   keys->dispatchKeyPressed(engine::KeyCode::SPACE);
-  EXPECT_TRUE(zither->xianPressed[14]);
+  EXPECT_TRUE(zither->xian(14).pressed);
   keys->dispatchKeyPressed(engine::letterKey('H'));  // string 15 while Space still holds 14
   keys->dispatchKeyReleased(engine::KeyCode::SPACE);
-  EXPECT_FALSE(zither->xianPressed[14]);
+  EXPECT_FALSE(zither->xian(14).pressed);
   ASSERT_EQ(glides().size(), 2u);
   for (const auto& call : glides()) EXPECT_EQ(call.id, pluckId()) << "only string 14 bends";
   EXPECT_FLOAT_EQ(glides()[0].pitch, kPressed);
@@ -109,7 +109,7 @@ TEST_F(LeftHandTest, APressedNoteByShiftAndKeyLeavesTheRingingStringAlone) {
     EXPECT_TRUE(glides().empty()) << "neither string 14 nor the pressed note glides";
     ASSERT_EQ(callsOf(Kind::PlayEffect).size(), 1u);
     EXPECT_FLOAT_EQ(callsOf(Kind::PlayEffect)[0].pitch, semitoneFactor(anyin_int[15]));
-    EXPECT_FALSE(zither->xianPressed[14] || zither->xianPressed[15]);
+    EXPECT_FALSE(zither->xian(14).pressed || zither->xian(15).pressed);
   }
 }
 

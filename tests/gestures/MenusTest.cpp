@@ -158,7 +158,7 @@ TEST_F(MenuTest, TappingTheStringsWithThePopUpOpenClosesItAndSoundsNothing) {
   harness->step(0.05f, 3);
   EXPECT_FALSE(zither->isMoreMenuShow());
   EXPECT_TRUE(callsOf(Kind::PlayEffect).empty());
-  EXPECT_FALSE(zither->xianPressed[17]);
+  EXPECT_FALSE(zither->xian(17).pressed);
 
   harness->tap(onRight(15).x, onRight(15).y);  // closed: the strings play again
   EXPECT_EQ(pluckedStrings(), std::vector<int>({15}));
@@ -190,7 +190,7 @@ TEST_F(MenuTest, FingersOnTheStringsWhenAPageOpensAreLetGo) {
     startZither();
     began({{0, onRight(12)}});
     moved({{0, onRight(12, 10)}});  // a rub: the string rolls
-    ASSERT_TRUE(zither->lunzhiOn[12]);
+    ASSERT_TRUE(zither->xian(12).lunzhiOn);
     tapItem(sideItem(11));
     harness->step(0.2f);
     tapItem(popUp()->getChildByTag(1011)->getChildByTag(button));
@@ -199,9 +199,9 @@ TEST_F(MenuTest, FingersOnTheStringsWhenAPageOpensAreLetGo) {
     ended({{0, onRight(12, 10)}});  // on the page
     engine::Director::getInstance()->popScene();
     harness->step(1.0f / 60);
-    EXPECT_FALSE(zither->xianTouched[12]);
-    EXPECT_FALSE(zither->lunzhiOn[12]);
-    EXPECT_FALSE(zither->xuanxianOn[12]);
+    EXPECT_FALSE(zither->xian(12).touched);
+    EXPECT_FALSE(zither->xian(12).lunzhiOn);
+    EXPECT_FALSE(zither->xian(12).xuanxianOn);
     EXPECT_EQ(callsOf(Kind::StopEffect).size(), 1u) << "the tremolo's loop is stopped";
   }
 }
@@ -240,12 +240,12 @@ TEST_F(MenuTest, OtherKeysLeaveTheBackKeyRuleAlone) {
 TEST_F(MenuTest, StopButtonEndsALessonAndRecordToggleSwitches) {
   teaching = true;
   teachingMode = 1;
-  zither->xianEnabled[3] = false;
+  zither->xianBoard().setEnabled(3, false);
   zither->getChildByTag(99999)->setVisible(true);
   auto* stopMenu = zither->getChildByTag(99999);
   tapItem(stopMenu->getChildren()[0]);
   EXPECT_FALSE(teaching);
-  EXPECT_TRUE(zither->xianEnabled[3]);
+  EXPECT_TRUE(zither->xian(3).enabled);
   EXPECT_FALSE(zither->getChildByTag(99999)->isVisible());
   EXPECT_TRUE(harness->logContains("***interruptEndTeach ..."));
 
@@ -261,16 +261,16 @@ TEST_F(MenuTest, StopButtonEndsALessonAndRecordToggleSwitches) {
 TEST_F(MenuTest, TremoloLeftByAnOffStringLiftStopsWhenTheLastFingerLiftsOnAButton) {
   began({{0, onRight(15)}});
   moved({{0, onRight(15, 10)}});
-  ASSERT_TRUE(zither->lunzhiOn[15]);
+  ASSERT_TRUE(zither->xian(15).lunzhiOn);
   const engine::Vec2 onMore = viewPointOf(sideItem(11));
   began({{7, onMore}});
   ended({{0, {1100, viewYOf(15)}}});  // beyond the right end: no recogniser sees string 15 again
-  EXPECT_TRUE(zither->lunzhiOn[15]) << "a finger is still on the more button";
+  EXPECT_TRUE(zither->xian(15).lunzhiOn) << "a finger is still on the more button";
   ended({{7, onMore}});  // taken by the button: the string handlers do not see it
   ASSERT_TRUE(zither->isMoreMenuShow());
   harness->step(1.0f / 60);
-  EXPECT_FALSE(zither->lunzhiOn[15]);
-  EXPECT_FALSE(zither->xianTouched[15]);
+  EXPECT_FALSE(zither->xian(15).lunzhiOn);
+  EXPECT_FALSE(zither->xian(15).touched);
   ASSERT_EQ(callsOf(Kind::StopEffect).size(), 1u);
   EXPECT_EQ(callsOf(Kind::StopEffect)[0].id, loops()[0].id);
 }

@@ -69,11 +69,11 @@ TEST_F(GestureTest, RandomTouchSequencesLeaveNoSoundOrFingerBehind) {
     for (const auto& stop : callsOf(Kind::StopEffect)) stopped.insert(stop.id);
     for (const auto& loop : loops()) EXPECT_TRUE(stopped.count(loop.id)) << "seed " << seed << ": loop " << loop.file;
     for (int i = 0; i < kXianCount; ++i) {
-      EXPECT_FALSE(zither->lunzhiOn[i]) << "seed " << seed << " string " << i;
-      EXPECT_FALSE(zither->xianPressed[i]) << "seed " << seed << " string " << i;
-      EXPECT_FALSE(zither->xuanxianOn[i]) << "seed " << seed << " string " << i;
-      EXPECT_FALSE(zither->xianTouched[i]) << "seed " << seed << " string " << i;
-      EXPECT_FALSE(zither->xianBending[i]) << "seed " << seed << " string " << i;
+      EXPECT_FALSE(zither->xian(i).lunzhiOn) << "seed " << seed << " string " << i;
+      EXPECT_FALSE(zither->xian(i).pressed) << "seed " << seed << " string " << i;
+      EXPECT_FALSE(zither->xian(i).xuanxianOn) << "seed " << seed << " string " << i;
+      EXPECT_FALSE(zither->xian(i).touched) << "seed " << seed << " string " << i;
+      EXPECT_FALSE(zither->xian(i).bending) << "seed " << seed << " string " << i;
       EXPECT_FALSE(board()->getChildByTag(ZitherScene_iPhone::kSparkTagBase + i)->isVisible()) << "seed " << seed;
     }
     EXPECT_EQ(zither->scrollButton, nullptr) << "seed " << seed;

@@ -26,7 +26,7 @@ TEST_F(HelpTest, KeyAndTimbreChosenInHelpApplyOnReturnAndSurviveARestart) {
   // Labels, tuning and samples all follow, and the flags are down again.
   EXPECT_FALSE(isBianD || havechange || ispush);
   for (int i = 0; i < kXianCount; ++i) {
-    EXPECT_EQ(zither->yinjieArray[i], yinjieNameFor(3, i)) << i;
+    EXPECT_EQ(zither->yinjie(i), yinjieNameFor(3, i)) << i;
     EXPECT_EQ(yin_int[i], keyYinOf(3, i)) << i;
     EXPECT_EQ(soundFiles[i], pluckFileName(1, i)) << i;
   }
@@ -41,7 +41,7 @@ TEST_F(HelpTest, KeyAndTimbreChosenInHelpApplyOnReturnAndSurviveARestart) {
   EXPECT_EQ(plays[0].file, pluckFileName(1, retuned));
   EXPECT_EQ(plays[0].file.rfind("zitherA_", 0), 0u);
   EXPECT_NEAR(plays[0].pitch, semitoneFactor(keyYinOf(3, retuned)), 1e-6);
-  EXPECT_EQ(labelMidi(3, zither->yinjieArray[retuned]), sampleMidi(retuned) + keyYinOf(3, retuned));
+  EXPECT_EQ(labelMidi(3, zither->yinjie(retuned)), sampleMidi(retuned) + keyYinOf(3, retuned));
 
   // Restart: the settings file carried over into a fresh run, a new instrument scene.
   std::stringstream saved;
@@ -54,7 +54,7 @@ TEST_F(HelpTest, KeyAndTimbreChosenInHelpApplyOnReturnAndSurviveARestart) {
   startZither();
   EXPECT_EQ(biandiao, 3);
   EXPECT_EQ(sound, 1);
-  EXPECT_EQ(zither->yinjieArray[retuned], yinjieNameFor(3, retuned));
+  EXPECT_EQ(zither->yinjie(retuned), yinjieNameFor(3, retuned));
   EXPECT_EQ(soundFiles[retuned], pluckFileName(1, retuned));
   EXPECT_EQ(yin_int[retuned], keyYinOf(3, retuned));
 }

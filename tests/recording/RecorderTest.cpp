@@ -115,8 +115,8 @@ TEST_F(RecorderTest, NotesTakeTheTickOfTheirFrameAndTheirSoundingPitch) {
   EXPECT_EQ(t, static_cast<int>(zither->recordSeconds * 256.0f));
   pluck(5);
   startTremolo(7, 1);  // in the same frame as the pluck
-  ASSERT_TRUE(zither->lunzhiOn[7]);
-  EXPECT_EQ(zither->tremoloStartTick[7], t);
+  ASSERT_TRUE(zither->xian(7).lunzhiOn);
+  EXPECT_EQ(zither->tremoloStartTickOf(7), t);
   harness->advance(0.5f);
   const int end = zither->currentTick();
   ended({{1, onRight(7, 10)}});
@@ -132,7 +132,7 @@ TEST_F(RecorderTest, NotesTakeTheTickOfTheirFrameAndTheirSoundingPitch) {
   EXPECT_EQ(rolled->startTick, t);
   EXPECT_EQ(rolled->durationTicks, end - t);
   EXPECT_EQ(rolled->midiNote, 54);  // F#3
-  EXPECT_EQ(zither->tremoloStartTick[7], 0);
+  EXPECT_EQ(zither->tremoloStartTickOf(7), 0);
   char pluckLine[64], downLine[64], upLine[64];
   std::snprintf(pluckLine, sizeof pluckLine, "keyoff = 5 recordStartDur = %d", t);
   std::snprintf(downLine, sizeof downLine, "yaozi: keydown = 7 dur start %d", t);
@@ -164,7 +164,7 @@ TEST_F(RecorderTest, InterruptDiscardsTheAudioSavesNothingAndTheNextStartIsFresh
   zither->catchButtonTag(ZitherScene_iPhone::kDiscardAndLeave);
   EXPECT_TRUE(harness->logContains("****interrupt record"));
   EXPECT_FALSE(zither->isRecording);
-  EXPECT_FALSE(zither->lunzhiOn[8]);
+  EXPECT_FALSE(zither->xian(8).lunzhiOn);
   EXPECT_EQ(toggle()->getSelectedIndex(), 0u);
   EXPECT_EQ(clock(), "00:00");
   EXPECT_EQ(hostCalls("clearRecordFile").size(), 1u);
@@ -295,7 +295,7 @@ TEST_F(RecorderTest, PhraseInKeyGIsHandedOverWithItsPitchesAndTheHeldTremolo) {
   harness->advance(1.6f);
   tapToggle();  // finger 2 still rolls string 8
   EXPECT_FALSE(zither->isRecording);
-  EXPECT_FALSE(zither->lunzhiOn[8]);
+  EXPECT_FALSE(zither->xian(8).lunzhiOn);
 
   const std::vector<std::string> files = scoreFiles();
   ASSERT_EQ(files.size(), 1u);

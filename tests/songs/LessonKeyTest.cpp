@@ -51,8 +51,8 @@ class LessonKeyTest : public LessonSceneTest {
   void expectKeyG() {
     EXPECT_FALSE(teaching);
     EXPECT_EQ(biandiao, kKeyG);
-    EXPECT_EQ(zither->yinjieArray[kTestXian], "one+_ipad.png");
-    EXPECT_EQ(zither->yinjieArray[kXianCount + kTestXian], "one#+_ipad.png");
+    EXPECT_EQ(zither->yinjie(kTestXian), "one+_ipad.png");
+    EXPECT_EQ(zither->yinjie(kXianCount + kTestXian), "one#+_ipad.png");
     zither->scrollXianIntoView(kTestXian);
     audio()->clearCallRecord();
     pluck(kTestXian);
@@ -115,7 +115,7 @@ TEST_F(LessonKeyTest, ACoveredLessonShowsThePlayersKeyAndTakesKeyOneAgainOnTheRe
   harness->step(0);
   EXPECT_TRUE(teaching);
   EXPECT_EQ(biandiao, 1);
-  EXPECT_EQ(zither->yinjieArray[kTestXian], "three+_ipad.png") << "key D's label of string 17";
+  EXPECT_EQ(zither->yinjie(kTestXian), "three+_ipad.png") << "key D's label of string 17";
   zither->interruptEndTeach();
   expectKeyG();
 }

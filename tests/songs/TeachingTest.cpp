@@ -134,11 +134,11 @@ class TeachingTest : public LessonSceneTest {
   }
   void expectEnded() const {
     EXPECT_FALSE(teaching);
-    EXPECT_FALSE(zither->lessonRunning);
+    EXPECT_FALSE(zither->isLessonRunning());
     EXPECT_FALSE(stopButtonShown());
     EXPECT_TRUE(biaoji().empty());
     EXPECT_FALSE(anyStringLit());
-    for (int i = 0; i < kXianCount; ++i) EXPECT_TRUE(zither->xianEnabled[i]) << i;
+    for (int i = 0; i < kXianCount; ++i) EXPECT_TRUE(zither->xian(i).enabled) << i;
   }
 };
 
@@ -250,7 +250,7 @@ TEST_F(TeachingTest, PracticeMarksTheGroupSilencesOtherStringsAndMovesOnWithTheL
   marks = biaoji();
   ASSERT_EQ(marks.size(), 1u) << "the next group is marked at once";
   EXPECT_EQ(marks[0]->getTag(), 10);
-  EXPECT_FALSE(zither->xianEnabled[6]);
+  EXPECT_FALSE(zither->xian(6).enabled);
   pluck(10);
   expectEnded();
 }

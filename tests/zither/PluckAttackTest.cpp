@@ -31,11 +31,11 @@ TEST_F(ZitherTest, EveryPluckAndHarmonicSoundsItsAttackInTheFirstMillisecond) {
   for (int string = 0; string < 21; ++string) {
     for (bool pressed : {false, true}) {
       audio()->useOfflineBackend(kRate);
-      zither->xianPressed[string] = pressed;
+      zither->xianBoard().setPressed(string, pressed, zither->xian(string).anyinPitch);
       zither->startXianActionWithIndex(string);
       expectAttackAtTheStart(renderPluck(audio()),
                              "string " + std::to_string(string) + (pressed ? " pressed" : " open"));
-      zither->xianPressed[string] = false;
+      zither->xianBoard().setPressed(string, false, zither->xian(string).anyinPitch);
     }
     for (int timbre : {0, 1}) {
       audio()->useOfflineBackend(kRate);

@@ -21,7 +21,7 @@ TEST_F(ZitherTest, RenderedPlucksSoundTheirLabelledNotes) {
     biandiao = c.key;
     zither->yinjieWithSound();
     zither->changeSoundXishu();
-    zither->xianPressed[c.string] = c.pressed;
+    zither->xianBoard().setPressed(c.string, c.pressed, zither->xian(c.string).anyinPitch);
     zither->startXianActionWithIndex(c.string);
 
     std::vector<float> stereo(static_cast<size_t>(kRate) * 2 * 3 / 4);  // 0.75 s
@@ -29,11 +29,11 @@ TEST_F(ZitherTest, RenderedPlucksSoundTheirLabelledNotes) {
     std::vector<float> mono;
     for (size_t f = kRate / 5; f < stereo.size() / 2; ++f) mono.push_back(stereo[2 * f] + stereo[2 * f + 1]);
     const double hz = fundamentalHz(mono, kRate, 55, 1500);
-    const int expected = labelMidi(c.key, zither->yinjieArray[c.string + (c.pressed ? 21 : 0)]);
+    const int expected = labelMidi(c.key, zither->yinjie(c.string + (c.pressed ? 21 : 0)));
     ASSERT_GT(hz, 0) << "key " << c.key << " string " << c.string;
     EXPECT_NEAR(midiOfHz(hz), expected, 0.15)
         << "key " << c.key << " string " << c.string << (c.pressed ? " pressed" : " open") << ": " << hz << " Hz";
-    zither->xianPressed[c.string] = false;
+    zither->xianBoard().setPressed(c.string, false, zither->xian(c.string).anyinPitch);
   }
   audio()->useNullBackend();
 }

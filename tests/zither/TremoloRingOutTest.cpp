@@ -34,7 +34,7 @@ TEST_F(ZitherTest, AStoppedTremoloRingsOutWithoutAClick) {
   if (!resourceExists(soundFiles[kXianCount + 10])) GTEST_SKIP() << "tremolo loops not generated";
   audio()->useOfflineBackend(kRate);
   zither->lunzhiWithIndex(10);
-  ASSERT_TRUE(zither->lunzhiOn[10]);
+  ASSERT_TRUE(zither->xian(10).lunzhiOn);
   const std::vector<float> rolling = renderMono(audio(), 0.6);
   zither->stopLunZhiWithIndex(10);
   const std::vector<float> ending = renderMono(audio(), 0.6);

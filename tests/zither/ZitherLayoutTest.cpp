@@ -99,14 +99,14 @@ TEST_F(ZitherTest, FreshStartPutsTheSharedSettingsToTheirDefaults) {
   for (int i = 0; i < kXianCount; ++i) {
     EXPECT_EQ(yin_int[i], 0);
     EXPECT_EQ(anyin_int[i], keyOneAnyin[i]);
-    EXPECT_TRUE(zither->xianEnabled[i]);
-    EXPECT_FLOAT_EQ(zither->anyinPitch[i], 1.0f);
+    EXPECT_TRUE(zither->xian(i).enabled);
+    EXPECT_FLOAT_EQ(zither->xian(i).anyinPitch, 1.0f);
   }
   ASSERT_NE(songNotes, nullptr);
   EXPECT_TRUE(songNotes->empty());
   EXPECT_EQ(soundFiles[0], "zheng_forte_1_1.mp3");
   EXPECT_EQ(soundFiles[41], "yaozhi-5-1.mp3");
-  EXPECT_EQ(zither->yinjieArray[0], "one--_ipad.png");
+  EXPECT_EQ(zither->yinjie(0), "one--_ipad.png");
 }
 
 TEST_F(HarnessTest, StartLoadsEverySampleOnceInIndexOrder) {
@@ -131,7 +131,7 @@ TEST_F(HarnessTest, StartLoadsEverySampleOnceInIndexOrder) {
 TEST_F(ZitherTest, ReturnToTheScreenAppliesSkinKeyAndTimbre) {
   zither->startXianActionWithIndex(15);
   zither->setXianWithTag(131 + 15, true);
-  zither->xianPressed[4] = true;
+  zither->xianBoard().setPressed(4, true, zither->xian(4).anyinPitch);
   engine::Node* oldString = rightPart(15);
   oldString->retain();  // kept alive so that a rebuilt string cannot reuse its address
 
@@ -158,8 +158,8 @@ TEST_F(ZitherTest, ReturnToTheScreenAppliesSkinKeyAndTimbre) {
   EXPECT_EQ(newString->getPositionY(), restY(15));
   EXPECT_EQ(newString->getColor(), engine::Color3B(255, 255, 255));
   EXPECT_EQ(boardChild(201 + 15)->isVisible(), false);
-  EXPECT_FALSE(zither->xianPressed[4]);
-  EXPECT_EQ(zither->yinjieArray[4], "one-_ipad.png");
+  EXPECT_FALSE(zither->xian(4).pressed);
+  EXPECT_EQ(zither->yinjie(4), "one-_ipad.png");
   EXPECT_EQ(yin_int[2], 1);
   EXPECT_EQ(soundFiles[0], "zitherA_1_1.mp3");
   EXPECT_FALSE(ispush || isBianD || havechange);
@@ -175,7 +175,7 @@ TEST_F(ZitherTest, StartedLessonOnReturnPlaysInKeyOne) {
   harness->step();
   EXPECT_EQ(biandiao, 1);
   EXPECT_EQ(yin_int[1], 0);
-  EXPECT_EQ(zither->yinjieArray[0], "one--_ipad.png");
+  EXPECT_EQ(zither->yinjie(0), "one--_ipad.png");
 }
 
 TEST_F(HarnessTest, MissingPicturesAndSamplesAreLoggedAndTheRestStillPlays) {

@@ -28,7 +28,7 @@ TEST_F(ZitherTest, PluckSoundsAtTheFactorOfKeyAndPress) {
     biandiao = c.key;
     zither->yinjieWithSound();
     zither->changeSoundXishu();
-    zither->xianPressed[c.string] = c.pressed;
+    zither->xianBoard().setPressed(c.string, c.pressed, zither->xian(c.string).anyinPitch);
     audio()->clearCallRecord();
     harness->clearLog();
     zither->startXianActionWithIndex(c.string);
@@ -39,10 +39,10 @@ TEST_F(ZitherTest, PluckSoundsAtTheFactorOfKeyAndPress) {
     EXPECT_FLOAT_EQ(plays[0].pitch, c.pitch) << "key " << c.key << " string " << c.string;
     EXPECT_FLOAT_EQ(plays[0].pan, 0.0f);
     EXPECT_FLOAT_EQ(plays[0].gain, 1.0f);
-    EXPECT_FLOAT_EQ(zither->anyinPitch[c.string], c.pitch);
+    EXPECT_FLOAT_EQ(zither->xian(c.string).anyinPitch, c.pitch);
     const int k = c.string + (c.pressed ? 21 : 0);
     EXPECT_TRUE(harness->logContains("yinjieArray[" + std::to_string(k) + "] = " + c.label))
-        << "key " << c.key << " string " << c.string << ": " << zither->yinjieArray[k];
+        << "key " << c.key << " string " << c.string << ": " << zither->yinjie(k);
   }
 }
 
@@ -89,8 +89,8 @@ TEST_F(ZitherTest, VibrationSwingsHalfAUnitEachWay) {
 }
 
 TEST_F(ZitherTest, SoftPluckUnderARestingFingerAndDamping) {
-  zither->xuanxianOn[6] = true;
-  zither->xianPressed[6] = true;  // the press does not apply to a soft pluck
+  zither->xianBoard().setRestOfTouch(1, 6);
+  zither->xianBoard().setPressed(6, true, zither->xian(6).anyinPitch);  // the press does not apply to a soft pluck
   zither->startXianActionWithIndex(6);
   auto plays = callsOf(Kind::PlayEffect);
   ASSERT_EQ(plays.size(), 1u);
@@ -98,19 +98,19 @@ TEST_F(ZitherTest, SoftPluckUnderARestingFingerAndDamping) {
   EXPECT_FLOAT_EQ(plays[0].pitch, 1.0f);
   EXPECT_FLOAT_EQ(plays[0].pan, 0.0f);
   EXPECT_FLOAT_EQ(plays[0].gain, 0.5f);
-  EXPECT_TRUE(zither->xianBending[6]);
+  EXPECT_TRUE(zither->xian(6).bending);
   EXPECT_TRUE(harness->logContains("yinjieArray[6] = "));
 
   harness->step(0.03f, 1);
   zither->stopXianActiongWithIndex(6);  // damping: the picture is back at once, the sound rings on
-  EXPECT_FALSE(zither->xianBending[6]);
+  EXPECT_FALSE(zither->xian(6).bending);
   EXPECT_EQ(rightPart(6)->getActionByTag(0), nullptr);
   EXPECT_EQ(rightPart(6)->getPositionY(), restY(6));
   EXPECT_TRUE(callsOf(Kind::StopEffect).empty());
 }
 
 TEST_F(ZitherTest, DisabledStringDoesNothingAtAll) {
-  zither->xianEnabled[3] = false;
+  zither->xianBoard().setEnabled(3, false);
   zither->startXianActionWithIndex(3);
   zither->lunzhiWithIndex(3);
   EXPECT_TRUE(calls().empty());
@@ -119,7 +119,7 @@ TEST_F(ZitherTest, DisabledStringDoesNothingAtAll) {
 }
 
 TEST_F(ZitherTest, TremoloLoopsOncePerStringAndStopsBackToRest) {
-  zither->xianPressed[10] = true;
+  zither->xianBoard().setPressed(10, true, zither->xian(10).anyinPitch);
   zither->lunzhiWithIndex(10);
   zither->lunzhiWithIndex(10);  // a second start does nothing
   auto plays = callsOf(Kind::PlayEffect);
@@ -127,8 +127,8 @@ TEST_F(ZitherTest, TremoloLoopsOncePerStringAndStopsBackToRest) {
   EXPECT_EQ(plays[0].file, "yaozhi-3-1.mp3");
   EXPECT_TRUE(plays[0].loop);
   EXPECT_FLOAT_EQ(plays[0].pitch, 1.05946f);
-  EXPECT_TRUE(zither->lunzhiOn[10]);
-  EXPECT_EQ(zither->lunzhiAudioID[10], plays[0].id);
+  EXPECT_TRUE(zither->xian(10).lunzhiOn);
+  EXPECT_EQ(zither->lunzhiIdOf(10), plays[0].id);
   engine::Node* label = boardChild(2011);
   ASSERT_NE(label, nullptr);
   ASSERT_EQ(labels().size(), 1u);
@@ -144,8 +144,8 @@ TEST_F(ZitherTest, TremoloLoopsOncePerStringAndStopsBackToRest) {
   auto stops = callsOf(Kind::StopEffect);
   ASSERT_EQ(stops.size(), 1u);
   EXPECT_EQ(stops[0].id, plays[0].id);
-  EXPECT_FALSE(zither->lunzhiOn[10]);
-  EXPECT_EQ(zither->lunzhiAudioID[10], 0);
+  EXPECT_FALSE(zither->xian(10).lunzhiOn);
+  EXPECT_EQ(zither->lunzhiIdOf(10), 0);
   EXPECT_EQ(rightPart(10)->getActionByTag(0), nullptr);
   EXPECT_EQ(rightPart(10)->getPositionY(), restY(10));
 
@@ -173,16 +173,15 @@ TEST_F(ZitherTest, TremoloRestartedWhileItsLabelFadesKeepsOneLabelPerStop) {
 
 TEST_F(ZitherTest, ClearPlayStopsTremolosAndResetsStrings) {
   zither->lunzhiWithIndex(2);
-  zither->xianTouched[5] = true;
+  zither->xianBoard().setTouched(5, true);
   zither->lunzhiWithIndex(5);
-  zither->xianPressed[9] = true;
-  zither->anyinPitch[9] = 1.12246f;
+  zither->xianBoard().setPressed(9, true, 1.12246f);
   zither->setXianWithTag(101 + 9, true);
   zither->setSparkWithIndex(9, true, 200);
   zither->clearPlay();
   EXPECT_EQ(callsOf(Kind::StopEffect).size(), 2u);
-  EXPECT_FALSE(zither->lunzhiOn[2] || zither->lunzhiOn[5] || zither->xianPressed[9]);
-  EXPECT_FLOAT_EQ(zither->anyinPitch[9], 1.0f);
+  EXPECT_FALSE(zither->xian(2).lunzhiOn || zither->xian(5).lunzhiOn || zither->xian(9).pressed);
+  EXPECT_FLOAT_EQ(zither->xian(9).anyinPitch, 1.0f);
   EXPECT_EQ(boardChild(101 + 9)->getColor(), engine::Color3B(255, 255, 255));
   EXPECT_FALSE(boardChild(201 + 9)->isVisible());
 }
@@ -244,11 +243,12 @@ TEST_F(ZitherTest, OperationsOutsideTheStringsChangeNothing) {
                           (child->isVisible() ? "v" : "h") + std::to_string(child->getPositionX()));
     }
     for (int i = 0; i < kXianCount; ++i) {
-      for (bool flag : {zither->xianPressed[i], zither->xuanxianOn[i], zither->xianBending[i], zither->lunzhiOn[i]}) {
+      for (bool flag :
+           {zither->xian(i).pressed, zither->xian(i).xuanxianOn, zither->xian(i).bending, zither->xian(i).lunzhiOn}) {
         s.flags.push_back(flag);
       }
-      s.flags.push_back(zither->lunzhiAudioID[i]);
-      s.pitches.push_back(zither->anyinPitch[i]);
+      s.flags.push_back(zither->lunzhiIdOf(i));
+      s.pitches.push_back(zither->xian(i).anyinPitch);
     }
     return s;
   };
