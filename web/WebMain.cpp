@@ -71,7 +71,7 @@ bool lessonOrRecording() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene) return false;
   for (engine::Node* child : scene->getChildren()) {
-    if (auto* zither = dynamic_cast<ZitherScene_iPhone*>(child)) return zither->lessonRunning;
+    if (auto* zither = dynamic_cast<ZitherScene_iPhone*>(child)) return zither->isLessonRunning();
   }
   return false;
 }
