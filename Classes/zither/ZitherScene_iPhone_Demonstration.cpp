@@ -6,6 +6,7 @@
 
 #include "engine/AudioEngine.h"
 #include "songs/SongBook.h"
+#include "zither/LessonNotes.h"
 #include "zither/ZitherScene_iPhone.h"
 
 namespace {
@@ -20,14 +21,6 @@ constexpr float kLongestWorstFrame = 0.5f;
 // then goes on by its frames.
 constexpr double kClockStallSeconds = 0.25;
 
-SongBook* noteAt(int index) {
-  return songNotes != nullptr && index >= 0 && index < static_cast<int>(songNotes->size())
-             ? dynamic_cast<SongBook*>(songNotes->at(static_cast<size_t>(index)))
-             : nullptr;
-}
-
-int noteCount() { return songNotes != nullptr ? static_cast<int>(songNotes->size()) : 0; }
-
 }  // namespace
 
 double ZitherScene_iPhone::lessonClock() const {
@@ -40,7 +33,7 @@ double ZitherScene_iPhone::lessonClock() const {
 
 void ZitherScene_iPhone::scheduleDemonstrationPlucks(double until) {
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-  while (SongBook* note = noteAt(teachSoundIndex)) {
+  while (SongBook* note = lessonNoteAt(teachSoundIndex)) {
     const double due = kLessonLeadIn + note->time;
     if (due > until) break;
     const int index = teachSoundIndex++;
@@ -66,7 +59,7 @@ void ZitherScene_iPhone::demonstrationStep(float dt) {
   lessonWorstFrame = std::min(std::max({lessonWorstFrame, dt, kFirstWorstFrame}), kLongestWorstFrame);
   const double now = lessonClock();
   // The frame after the last group's (a song without notes: at the first group's time).
-  if (teachIndex >= noteCount() && now + dt / 2 >= kLessonLeadIn) {
+  if (teachIndex >= lessonNoteCount() && now + dt / 2 >= kLessonLeadIn) {
     finishLesson();
     return;
   }
@@ -76,7 +69,7 @@ void ZitherScene_iPhone::demonstrationStep(float dt) {
   // A group shows on this frame when its sound is nearer to it than to the next, about dt later.
   // Groups of one time split for their size show on successive frames, each seen.
   double shownTime = -1;
-  while (SongBook* first = noteAt(teachIndex)) {
+  while (SongBook* first = lessonNoteAt(teachIndex)) {
     if (kLessonLeadIn + first->time > now + dt / 2 || first->time == shownTime) break;
     shownTime = first->time;
     RefArray* group = RefArray::create();
@@ -102,7 +95,7 @@ void ZitherScene_iPhone::showDemonstratedGroup(RefArray* group) {
     const int s = note->Xian();
     const ScheduledPluck* pluck = nullptr;
     for (const ScheduledPluck& p : scheduledPlucks) {
-      if (noteAt(p.note) == note) pluck = &p;
+      if (lessonNoteAt(p.note) == note) pluck = &p;
     }
     setXianWithTag(kRightPartTagBase + s, true);
     const bool pressed = !note->isOpenNote();

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "songs/SongBook.h"
+#include "zither/LessonNotes.h"
 #include "zither/ZitherScene_iPhone.h"
 
 namespace {
@@ -19,17 +20,11 @@ const char* const kTimerKey = "onTimer";
 const char* const kBiaojiPicture = "yan_ipad.png";
 constexpr uint8_t kBiaojiOpacity = 180;
 
-SongBook* noteAt(int index) {
-  return songNotes != nullptr ? dynamic_cast<SongBook*>(songNotes->at(static_cast<size_t>(index))) : nullptr;
-}
-
 // What the player reads when the song has been played to its end: its title and the mode.
 std::string finishedNotice(int mode) {
   const std::string done = mode == 1 ? "练习完成" : "演示完成";
   return teachingSongTitle.empty() ? done : "《" + teachingSongTitle + "》" + done;
 }
-
-int noteCount() { return songNotes != nullptr ? static_cast<int>(songNotes->size()) : 0; }
 
 }  // namespace
 
@@ -69,7 +64,7 @@ void ZitherScene_iPhone::onTimer(float dt) {
   RefArray* group = RefArray::create();
   // A practice group without a teachable note is passed over.
   do {
-    if (teachIndex >= noteCount()) {
+    if (teachIndex >= lessonNoteCount()) {
       finishLesson();
       return;
     }
@@ -79,10 +74,10 @@ void ZitherScene_iPhone::onTimer(float dt) {
 }
 
 void ZitherScene_iPhone::collectGroup(RefArray* group) {
-  SongBook* first = noteAt(teachIndex);
+  SongBook* first = lessonNoteAt(teachIndex);
   if (first == nullptr) return;
   const float groupTime = first->time;
-  while (SongBook* note = noteAt(teachIndex)) {
+  while (SongBook* note = lessonNoteAt(teachIndex)) {
     if (note != first && (note->time != groupTime || static_cast<int>(group->size()) >= kMaxGroupNotes)) break;
     ++teachIndex;
     if (!note->isTeachable()) {
