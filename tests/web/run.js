@@ -181,13 +181,16 @@ function xmllintErrors(file) {
   return errors.join(' | ');
 }
 
-// MIDI numbers of a score's sounding notes, in order.
+// MIDI numbers of a score's sounding notes, in order: a note tied from the one before continues it.
 function scorePitches(xml) {
   const steps = {C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11};
-  return [...xml.matchAll(/<pitch>([\s\S]*?)<\/pitch>/g)].map((m) => {
-    const get = (tag) => (new RegExp(`<${tag}>([^<]*)</${tag}>`).exec(m[1]) || [])[1];
-    return 12 * (+get('octave') + 1) + steps[get('step')] + (+get('alter') || 0);
-  });
+  return [...xml.matchAll(/<note\b[^>]*>([\s\S]*?)<\/note>/g)]
+      .map((m) => m[1])
+      .filter((note) => /<pitch>/.test(note) && !/<tie type="stop"/.test(note))
+      .map((note) => {
+        const get = (tag) => (new RegExp(`<${tag}>([^<]*)</${tag}>`).exec(note) || [])[1];
+        return 12 * (+get('octave') + 1) + steps[get('step')] + (+get('alter') || 0);
+      });
 }
 
 // The recordings the page has in /data, newest first, with the files each holds.
