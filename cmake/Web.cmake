@@ -30,7 +30,7 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 
 add_subdirectory(engine)
 add_subdirectory(Classes)
-add_subdirectory(desktop/host)
+add_subdirectory(host)
 add_subdirectory(web)
 
 # The mixer's cost per buffer in wasm (run under node by scripts/web.sh bench), as natively.

@@ -1,5 +1,5 @@
-// Paces frames with a steady clock; dt is the real time since the last frame (clamped, so a stall does
-// not jump the scene ahead). Between frames it waits for input, also while the Director is stopped.
+// Paces frames with a steady clock; each frame is the host's frame step over the real time since the
+// last one (capped there). Between frames it waits for input, also while the Director is stopped.
 #include "FrameLoop.h"
 
 #include <algorithm>
@@ -7,10 +7,9 @@
 #include <memory>
 #include <thread>
 
+#include "FrameStep.h"
 #include "InputPump.h"
 #include "QuitSignals.h"
-#include "engine/Application.h"
-#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/sdl/SdlView.h"
 
@@ -18,7 +17,6 @@ namespace desktop {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kMaxStepSeconds = 0.1;
 
 }  // namespace
 
@@ -40,11 +38,10 @@ long runFrameLoop(const FrameLoopSettings& settings) {
     }
     const double interval = std::max(director->getAnimationInterval(), 1e-3);
     const Clock::time_point now = Clock::now();
-    const double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxStepSeconds);
+    const double dt = host::frameStepSeconds(frames, std::chrono::duration<double>(now - last).count(), interval);
     last = now;
     if (settings.perFrame) settings.perFrame();
-    engine::AudioEngine::getInstance()->update();
-    director->mainLoop(frames == 0 ? static_cast<float>(interval) : static_cast<float>(dt));
+    host::stepFrame(dt);
     ++frames;
     if (settings.frames > 0 && frames >= settings.frames) break;
 

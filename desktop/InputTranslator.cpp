@@ -2,6 +2,7 @@
 // count); key repeats give nothing; losing the focus cancels the touches down.
 #include "InputTranslator.h"
 
+#include "KeyRules.h"
 #include "engine/View.h"
 
 namespace desktop {
@@ -111,25 +112,14 @@ void InputTranslator::translate(const SDL_Event& event, std::vector<InputCommand
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      const bool down = event.type == SDL_KEYDOWN;
       const SDL_Keycode sym = event.key.keysym.sym;
-      // A held scrolling key keeps scrolling; other repeats mean nothing.
-      const KeyCode key = keyCodeForScancode(event.key.keysym.scancode);
-      const bool scrolls = key == KeyCode::UP_ARROW || key == KeyCode::DOWN_ARROW || key == KeyCode::PAGE_UP ||
-                           key == KeyCode::PAGE_DOWN;
-      if (event.key.repeat && !(down && scrolls)) break;
-      if (down && sym == SDLK_F11) {
-        out->push_back({Kind::ToggleFullscreen, 0, {}});
-        break;
-      }
-      if (sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_AC_BACK) {
-        if (!down) out->push_back({Kind::BackKey, 0, {}});
-        break;
-      }
-      InputCommand c{down ? Kind::KeyPressed : Kind::KeyReleased, 0, {}};
-      c.key = key;
-      c.modifiers = (event.key.keysym.mod & KMOD_SHIFT) != 0 ? engine::KEY_MODIFIER_SHIFT : engine::KEY_MODIFIER_NONE;
-      if (c.key != KeyCode::NONE) out->push_back(c);
+      const host::KeyRole role = sym == SDLK_F11 ? host::KeyRole::Fullscreen
+                                 : sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_AC_BACK
+                                     ? host::KeyRole::Back
+                                     : host::KeyRole::Plain;
+      host::translateKey(event.type == SDL_KEYDOWN, event.key.repeat != 0,
+                         keyCodeForScancode(event.key.keysym.scancode), role, (event.key.keysym.mod & KMOD_SHIFT) != 0,
+                         out);
       break;
     }
     case SDL_MOUSEWHEEL: {

@@ -84,7 +84,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, const Options& de
         *error = "bad record source \"" + value + "\" (expected mix or mic)";
         return ParseResult::Error;
       }
-      options.recordSource = value == "mix" ? RecordSource::Mix : RecordSource::Microphone;
+      options.recordSource = value == "mix" ? host::RecordSource::Mix : host::RecordSource::Microphone;
     } else if (name == "--resources" || name == "--data") {
       if (value.empty()) {
         *error = "option " + name + " needs a directory";

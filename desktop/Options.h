@@ -12,15 +12,15 @@ namespace desktop {
 struct Options {
   int windowWidth = 1136;  // window pixels
   int windowHeight = 640;
-  bool windowGiven = false;                       // --window was given (else the size remembered from the last run)
-  bool keepAspect = false;                        // letterbox the design area instead of stretching it
-  bool verbose = false;                           // every log line on stderr, not only warnings and errors
-  std::string logFile;                            // every log line also goes here; empty: none
-  std::string resources;                          // resource root
-  std::string data;                               // writable directory
-  bool headless = false;                          // null renderer, no window
-  int frames = 0;                                 // > 0: run this many frames, then quit; 0: until the window is closed
-  RecordSource recordSource = RecordSource::Mix;  // what a recording's WAV holds
+  bool windowGiven = false;  // --window was given (else the size remembered from the last run)
+  bool keepAspect = false;   // letterbox the design area instead of stretching it
+  bool verbose = false;      // every log line on stderr, not only warnings and errors
+  std::string logFile;       // every log line also goes here; empty: none
+  std::string resources;     // resource root
+  std::string data;          // writable directory
+  bool headless = false;     // null renderer, no window
+  int frames = 0;            // > 0: run this many frames, then quit; 0: until the window is closed
+  host::RecordSource recordSource = host::RecordSource::Mix;  // what a recording's WAV holds
 };
 
 enum class ParseResult { Run, Help, Error };

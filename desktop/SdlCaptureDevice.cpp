@@ -6,10 +6,8 @@
 
 namespace desktop {
 namespace {
-const char* const kTag = "DesktopHost";
+const char* const kTag = "desktop";
 }
-
-std::unique_ptr<CaptureDevice> makeMicrophone() { return std::make_unique<SdlCaptureDevice>(); }
 
 SdlCaptureDevice::~SdlCaptureDevice() {
   close();

@@ -8,7 +8,7 @@
 
 namespace desktop {
 
-class SdlCaptureDevice : public CaptureDevice {
+class SdlCaptureDevice : public host::CaptureDevice {
  public:
   SdlCaptureDevice() = default;
   SdlCaptureDevice(const SdlCaptureDevice&) = delete;

@@ -1,28 +1,30 @@
 // The desktop program: parses options, opens the window (or runs headless), the audio device and the
-// desktop host, starts the app through its native entry point, runs the frame loop, lets the app
-// finish its work (a recording) and ends.
+// local host (with SDL's microphone and the desktop's words), launches the app, runs the frame loop,
+// lets the app finish its work (a recording) and ends.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DataFolderLock.h"
 #include "DecoderNoise.h"
-#include "DesktopHostBridge.h"
+#include "DesktopWords.h"
 #include "FrameLoop.h"
 #include "KeyboardPlay.h"
+#include "Launch.h"
 #include "LibraryLogs.h"
+#include "LocalHostBridge.h"
 #include "Options.h"
-#include "Platform/RecordAudioManager.h"
 #include "QuitDeadline.h"
 #include "QuitSignals.h"
 #include "ResourceCheck.h"
 #include "ResourceLocation.h"
+#include "SdlCaptureDevice.h"
 #include "app/AppDelegate.h"
-#include "app/AppEntry.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -124,7 +126,7 @@ void rememberWindowPlacement(const engine::SdlView* window) {
 // this long before the program quits anyway.
 constexpr double kLastWorkSeconds = 2.0;
 
-void finishBeforeQuitting(engine::Application* app, const desktop::DesktopHostBridge* host) {
+void finishBeforeQuitting(engine::Application* app, const host::LocalHostBridge* host) {
   const std::string wav = host->recordingPath();
   desktop::runBeforeDeadline(
       kLastWorkSeconds, [app] { app->applicationWillTerminate(); },
@@ -240,30 +242,34 @@ int main(int argc, char** argv) {
   }
 
   engine::AudioEngine::getInstance()->openDeviceBackend();
-  // Drains the microphone queue on its own schedule.
-  desktop::DesktopHostBridge* host = desktop::installDesktopHost(options.recordSource);
+  host::LocalHostSetup setup;
+  setup.words = desktop::desktopWords(host::recordingsFolderOf(files->getWritablePath()));
+  setup.microphone = std::make_unique<desktop::SdlCaptureDevice>();
+  setup.source = options.recordSource;
+  host::LocalHostBridge* host = host::installLocalHost(std::move(setup));
 
-  zither_app_init(nullptr);
-  engine::Application* app = engine::Application::getInstance();
-  if (!app) {
-    std::fprintf(stderr, "%s: the app did not create its application delegate\n", program.c_str());
-    return 1;
+  engine::Application* app = nullptr;
+  engine::SdlView* window = nullptr;
+  const auto openView = [&]() -> engine::View* {
+    engine::View* view = engine::View::create("My Game");
+    window = dynamic_cast<engine::SdlView*>(view);
+    return options.headless || window ? view : nullptr;  // headless: the null renderer's view
+  };
+  switch (host::launchApp(host, openView, &app)) {
+    case host::LaunchResult::Launched:
+      break;
+    case host::LaunchResult::NoApp:
+      std::fprintf(stderr, "%s: the app did not create its application delegate\n", program.c_str());
+      return 1;
+    case host::LaunchResult::NoView:
+      printNoDisplayHelp(program, SDL_GetError());
+      SDL_Quit();
+      return 1;
+    case host::LaunchResult::Failed:
+      engine::logError("desktop", "the app failed to launch");
+      return 1;
   }
-  app->initGLContextAttrs();
   engine::Director* director = engine::Director::getInstance();
-  engine::View* view = engine::View::create("My Game");
-  engine::SdlView* window = dynamic_cast<engine::SdlView*>(view);
-  if (!options.headless && !window) {
-    printNoDisplayHelp(program, SDL_GetError());
-    SDL_Quit();
-    return 1;
-  }
-  director->setOpenGLView(view);
-  if (!app->applicationDidFinishLaunching()) {
-    engine::logError("desktop", "the app failed to launch");
-    return 1;
-  }
-  host->keepUnfinishedRecording(RecordAudioManager::getInstance()->getRecordPath());
 
   desktop::installQuitSignals();
   desktop::FrameLoopSettings loop;

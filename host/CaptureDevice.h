@@ -1,12 +1,11 @@
 // The microphone as the recorder sees it: a mono 16-bit capture queue that the main thread drains.
-// SDL's capture device on the desktop, the page's audio worklet in the browser.
+// Each program gives the host its own (SDL's capture device on the desktop, the page's worklet).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-namespace desktop {
+namespace host {
 
 class CaptureDevice {
  public:
@@ -22,7 +21,4 @@ class CaptureDevice {
   virtual void close() = 0;
 };
 
-// The program's microphone (SdlCaptureDevice.cpp on the desktop, the page's in the browser build).
-std::unique_ptr<CaptureDevice> makeMicrophone();
-
-}  // namespace desktop
+}  // namespace host

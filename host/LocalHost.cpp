@@ -1,12 +1,13 @@
-// Installs the desktop host as the app's host bridge, with its record source, its toasts on the
-// overlay, the current key and timbre in its manifests, and the microphone queue drained often.
-#include "DesktopHostBridge.h"
+// Installs the local host as the app's host bridge, with the program's words, microphone and record
+// source, its toasts on the overlay, the current key and timbre in its manifests, and its pump (the
+// microphone's queue, the mix where no thread writes it, the take's journal) run every 0.25 s.
+#include "LocalHostBridge.h"
 #include "ToastOverlay.h"
 #include "app/AppShared.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 
-namespace desktop {
+namespace host {
 
 PublishInfo sharedStatePublishInfo() {
   static const char* const kKeyNames[] = {"D", "G", "C", "F", "Bb", "A", "E"};  // biandiao 1..7
@@ -17,15 +18,16 @@ PublishInfo sharedStatePublishInfo() {
   return info;
 }
 
-DesktopHostBridge* installDesktopHost(RecordSource source, TapWriter::Drain mixDrain) {
+LocalHostBridge* installLocalHost(LocalHostSetup setup) {
   static ToastOverlay* overlay = new ToastOverlay();  // both live for the process
-  static DesktopHostBridge* bridge =
-      new DesktopHostBridge([](const std::string& text) { overlay->show(text); }, source, mixDrain);
+  static LocalHostBridge* bridge = new LocalHostBridge([](const std::string& text) { overlay->show(text); },
+                                                       setup.source, setup.mixDrain, std::move(setup.microphone));
+  bridge->setWords(std::move(setup.words));
   bridge->setPublishInfoProvider(sharedStatePublishInfo);
   HostBridge::setCurrent(bridge);
   engine::Director::getInstance()->getScheduler()->schedule([](float) { bridge->pump(); }, bridge, 0.25f, false,
-                                                            "desktop-host-microphone");
+                                                            "local-host-pump");
   return bridge;
 }
 
-}  // namespace desktop
+}  // namespace host

@@ -1,7 +1,7 @@
-// The desktop host's methods: each one answers true (the desktop host has them all) and reports
+// The local host's methods: each one answers true (the local host has them all) and reports
 // failures to the user by toast or to the app by onRecordFailed, always with a log line; a recording
 // whose file cannot grow (a full disk) is stopped by asking the app (onRecordHalted).
-#include "DesktopHostBridge.h"
+#include "LocalHostBridge.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,9 +17,9 @@
 #include "recording/RecordingFiles.h"
 #include "recording/TakeJournal.h"
 
-namespace desktop {
+namespace host {
 namespace {
-const char* const kTag = "DesktopHost";
+const char* const kTag = "LocalHost";
 
 bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
@@ -63,31 +63,32 @@ std::string writeFailureWords(int error, const std::string& path) {
   return "无法写入 " + folder + "（" + std::strerror(error) + "）";
 }
 
-const char* const DesktopHostBridge::kVideoNotice = "桌面版暂不提供视频课程";
-const char* const DesktopHostBridge::kNoMicrophoneNotice = "未找到麦克风，本次录音没有声音";
-const char* const DesktopHostBridge::kNotSavedNotice = "录音文件无法保存";
-const char* const DesktopHostBridge::kNoSoundNotice = "没有声音输出设备，本次录音没有声音";
-const char* const DesktopHostBridge::kUnfinishedKeptNotice = "上次未完成的录音已保存到 ";
-const char* const DesktopHostBridge::kUnfinishedPublishNotice = "上次中断的发布已完成：";
+const char* const LocalHostBridge::kNoMicrophoneNotice = "未找到麦克风，本次录音没有声音";
+const char* const LocalHostBridge::kNotSavedNotice = "录音文件无法保存";
+const char* const LocalHostBridge::kNoSoundNotice = "没有声音输出设备，本次录音没有声音";
+const char* const LocalHostBridge::kUnfinishedKeptNotice = "上次未完成的录音已保存到 ";
+const char* const LocalHostBridge::kUnfinishedPublishNotice = "上次中断的发布已完成：";
 
-DesktopHostBridge::DesktopHostBridge(ToastFunction toast, RecordSource source, TapWriter::Drain mixDrain)
+LocalHostBridge::LocalHostBridge(ToastFunction toast, RecordSource source, TapWriter::Drain mixDrain,
+                                 std::unique_ptr<CaptureDevice> microphone)
     : toast_(std::move(toast)),
       source_(source),
       recording_(source),
+      recorder_(std::move(microphone)),
       mix_(engine::AudioEngine::getInstance(), mixDrain) {}
 
-void DesktopHostBridge::setRecordSource(RecordSource source) {
+void LocalHostBridge::setRecordSource(RecordSource source) {
   if (source == source_) return;
   source_ = source;
   engine::log(kTag, "the next recording takes %s", source == RecordSource::Mix ? "the mix" : "the microphone");
 }
 
-bool DesktopHostBridge::showToast(const std::string& text) {
+bool LocalHostBridge::showToast(const std::string& text) {
   if (toast_) toast_(text);
   return true;
 }
 
-bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std::string& scorePath, int64_t seconds) {
+bool LocalHostBridge::transToPFPublish(const std::string& audioPath, const std::string& scorePath, int64_t seconds) {
   const PublishInfo info = publishInfo_ ? publishInfo_() : PublishInfo{};
   // The take's journal goes once the publish is done: from then on the manifest says what was made.
   TakeJournal* journal = TakeJournal::getInstance();
@@ -108,7 +109,7 @@ bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std
   return true;
 }
 
-void DesktopHostBridge::pump() {
+void LocalHostBridge::pump() {
   recorder_.pump();
   mix_.pump();
   // The take's events reach the file at every pump and the disk as often as the WAV's header.
@@ -124,7 +125,7 @@ void DesktopHostBridge::pump() {
   HostCallbacks::onRecordHalted();
 }
 
-void DesktopHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
+void LocalHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
   namespace fs = std::filesystem;
   const std::string root = engine::FileUtils::getInstance()->getWritablePath();
   std::vector<std::string> notices;
@@ -217,14 +218,14 @@ void DesktopHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
   sayNotices();
 }
 
-std::string DesktopHostBridge::recordingPath() const {
+std::string LocalHostBridge::recordingPath() const {
   const bool running = recording_ == RecordSource::Mix ? mix_.isStarted() : recorder_.isStarted();
   return running ? lastWavPath_ : "";
 }
 
-bool DesktopHostBridge::transToVideo() { return showToast(words_.videoNotice); }
+bool LocalHostBridge::transToVideo() { return showToast(words_.videoNotice); }
 
-bool DesktopHostBridge::prepareRecord() {
+bool LocalHostBridge::prepareRecord() {
   recorder_.discard();
   mix_.discard();
   cutShortNotice_.clear();
@@ -232,7 +233,7 @@ bool DesktopHostBridge::prepareRecord() {
   return true;
 }
 
-bool DesktopHostBridge::startRecord(const std::string& basePath) {
+bool LocalHostBridge::startRecord(const std::string& basePath) {
   const std::string base = pathInsideRoot(engine::FileUtils::getInstance()->getWritablePath(), basePath);
   if (base.empty()) {
     engine::logWarning(kTag, "record base \"%s\" is not inside the writable directory; not recording",
@@ -274,7 +275,7 @@ bool DesktopHostBridge::startRecord(const std::string& basePath) {
   return true;
 }
 
-bool DesktopHostBridge::stopRecord() {
+bool LocalHostBridge::stopRecord() {
   // The take's last events and its end first: they are what a kill during the rest would need.
   TakeJournal::getInstance()->finish();
   const bool mix = recording_ == RecordSource::Mix;
@@ -294,9 +295,9 @@ bool DesktopHostBridge::stopRecord() {
   return true;
 }
 
-bool DesktopHostBridge::stopPlayRecord() { return true; }
+bool LocalHostBridge::stopPlayRecord() { return true; }
 
-bool DesktopHostBridge::clearRecordFile() {
+bool LocalHostBridge::clearRecordFile() {
   TakeJournal::getInstance()->discard();
   recorder_.discard();
   mix_.discard();
@@ -306,15 +307,10 @@ bool DesktopHostBridge::clearRecordFile() {
   return true;
 }
 
-std::string DesktopHostBridge::recordingsFolder() const {
+std::string LocalHostBridge::recordingsFolder() const {
   return recordingsFolderOf(engine::FileUtils::getInstance()->getWritablePath());
 }
 
-std::vector<std::string> DesktopHostBridge::helpLines() const {
-  if (!words_.helpLines.empty()) return words_.helpLines;
-  return {"按键与选项：在终端运行 guzheng --help 或 ./run.sh --help", "录音与乐谱保存在：" + recordingsFolder(),
-          "添加曲目：照 content/songs 文件夹里的曲子，用简谱写一个新的 .song 文件放进去，"
-          "再运行 ./run.sh，新曲就出现在曲库里。"};
-}
+std::vector<std::string> LocalHostBridge::helpLines() const { return words_.helpLines; }
 
-}  // namespace desktop
+}  // namespace host

@@ -1,35 +1,39 @@
-// The host of the desktop program: toasts drawn over the scenes, recording of the instrument's sound
-// (or the microphone) to "<base>.wav", a local publishing step, a notice instead of the video page.
+// The local host both programs share: toasts drawn over the scenes, recording of the instrument's
+// sound (or the microphone) to "<base>.wav", a local publishing step, a notice instead of the video page.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CaptureDevice.h"
 #include "LocalPublisher.h"
 #include "MicrophoneRecorder.h"
 #include "MixRecorder.h"
 #include "Platform/HostBridge.h"
 #include "RecordSource.h"
 
-namespace desktop {
+namespace host {
 
 // What the host says in its program's own words: the notice instead of the video page and help page
-// 1's lines. The desktop's by default; the page gives its own.
+// 1's lines. Each program gives its own; the host's are plain and name no program.
 struct HostWords {
-  std::string videoNotice;
-  std::vector<std::string> helpLines;  // empty: the desktop's, naming recordingsFolder()
+  std::string videoNotice = "暂不提供视频课程";
+  std::vector<std::string> helpLines;  // empty: the app's own lines
 };
 
-class DesktopHostBridge : public HostBridge {
+class LocalHostBridge : public HostBridge {
  public:
   using ToastFunction = std::function<void(const std::string& text)>;
 
   // `toast` shows a notice (the overlay in the program, a recorder in tests). Paths from the app
   // are kept inside the engine's writable directory. Main thread only.
   // `mixDrain` says who writes the mix's WAV: a thread of its own, or pump() (the page).
-  explicit DesktopHostBridge(ToastFunction toast, RecordSource source = RecordSource::Mix,
-                             TapWriter::Drain mixDrain = TapWriter::Drain::OwnThread);
+  // `microphone` is the program's capture device, owned from here on; null: there is none.
+  explicit LocalHostBridge(ToastFunction toast, RecordSource source = RecordSource::Mix,
+                           TapWriter::Drain mixDrain = TapWriter::Drain::OwnThread,
+                           std::unique_ptr<CaptureDevice> microphone = nullptr);
 
   bool showToast(const std::string& text) override;
   // Moves the files into "recordings/<date-time>/" and toasts where they went (or what was missing).
@@ -44,11 +48,10 @@ class DesktopHostBridge : public HostBridge {
   // Writes the WAV; a toast and onRecordFailed when it cannot be written. A recording cut short by a
   // failed write (a full disk) keeps what was written, and its toasts say so, naming the folder.
   bool stopRecord() override;
-  bool stopPlayRecord() override;                 // the desktop host never plays recordings back: nothing to stop
-  bool clearRecordFile() override;                // ends any recording and deletes the last recording's file
-  std::string recordingsFolder() const override;  // "recordings/" of the writable directory
-  // The words' help lines; the desktop's: its --help, the recordings folder, adding a song.
-  std::vector<std::string> helpLines() const override;
+  bool stopPlayRecord() override;                       // the local host never plays recordings back: nothing to stop
+  bool clearRecordFile() override;                      // ends any recording and deletes the last recording's file
+  std::string recordingsFolder() const override;        // "recordings/" of the writable directory
+  std::vector<std::string> helpLines() const override;  // the words' help lines
   void setWords(HostWords words) { words_ = std::move(words); }
 
   // What a program that ended before it could finish left behind (killed, the X server gone, power
@@ -76,7 +79,6 @@ class DesktopHostBridge : public HostBridge {
   // What the next recording takes; a running recording goes on with the source it began with.
   void setRecordSource(RecordSource source);
 
-  static const char* const kVideoNotice;              // the desktop's
   static const char* const kNoMicrophoneNotice;       // toasted when recording starts without a microphone
   static const char* const kNotSavedNotice;           // toasted when the WAV cannot be written
   static const char* const kNoSoundNotice;            // toasted when the mix is recorded without an audio device
@@ -85,7 +87,7 @@ class DesktopHostBridge : public HostBridge {
 
  private:
   ToastFunction toast_;
-  HostWords words_{kVideoNotice, {}};
+  HostWords words_;
   PublishInfoProvider publishInfo_;
   PublishedFunction published_;
   RecordSource source_;
@@ -109,10 +111,18 @@ std::string writeFailureWords(int error, const std::string& path);
 // publish manifest; a value out of range gives empty text (unknown).
 PublishInfo sharedStatePublishInfo();
 
-// Makes a desktop host recording `source`, whose toasts are drawn by the overlay above the running scene and whose
-// manifests name the current key and timbre, sets it as the app's host bridge and returns it (it
-// lives for the rest of the process).
-DesktopHostBridge* installDesktopHost(RecordSource source = RecordSource::Mix,
-                                      TapWriter::Drain mixDrain = TapWriter::Drain::OwnThread);
+// What a program gives its host: its own words, its microphone, what a recording takes by default
+// and who writes the mix's WAV.
+struct LocalHostSetup {
+  HostWords words;
+  std::unique_ptr<CaptureDevice> microphone;  // null: the program has none
+  RecordSource source = RecordSource::Mix;
+  TapWriter::Drain mixDrain = TapWriter::Drain::OwnThread;
+};
 
-}  // namespace desktop
+// Makes the host `setup` describes, whose toasts are drawn by the overlay above the running scene
+// and whose manifests name the current key and timbre, sets it as the app's host bridge, pumps it
+// every 0.25 s, and returns it (it lives for the rest of the process).
+LocalHostBridge* installLocalHost(LocalHostSetup setup);
+
+}  // namespace host

@@ -20,12 +20,12 @@
 #include "engine/WriteFaults.h"
 #include "recording/RecordingFiles.h"
 
-namespace desktop {
+namespace host {
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kTag = "DesktopHost";
+const char* const kTag = "LocalHost";
 
 PublishSeams gSeams;
 
@@ -314,4 +314,4 @@ std::string describePublish(const PublishResult& result) {
   return text;
 }
 
-}  // namespace desktop
+}  // namespace host

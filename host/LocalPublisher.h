@@ -1,4 +1,4 @@
-// The desktop's publishing step: a finished recording's audio, score, transcription and MIDI file
+// The local host's publishing step: a finished recording's audio, score, transcription and MIDI file
 // are moved into a new folder "recordings/<date-time>/" of the writable directory, beside a manifest;
 // resumably: a publish cut short (the program killed, a hung disk at quit) is finished at the next start.
 #pragma once
@@ -11,7 +11,7 @@
 
 #include "PublishManifest.h"
 
-namespace desktop {
+namespace host {
 
 // Facts about the recording the host cannot see in the files; empty text means unknown.
 struct PublishInfo {
@@ -81,4 +81,4 @@ void setPublishSeams(const PublishSeams& seams);
 // The toast that tells the user where the recording went, or what was missing.
 std::string describePublish(const PublishResult& result);
 
-}  // namespace desktop
+}  // namespace host

@@ -12,9 +12,9 @@
 #include "engine/Log.h"
 #include "engine/WriteFaults.h"
 
-namespace desktop {
+namespace host {
 namespace {
-const char* const kTag = "DesktopHost";
+const char* const kTag = "LocalHost";
 }
 
 MicrophoneRecorder::~MicrophoneRecorder() {
@@ -29,7 +29,8 @@ bool MicrophoneRecorder::start(const std::string& wavPath) {
   sampleRate_ = 48000;
   captured_ = headerAt_ = written_ = 0;
   writeError_ = 0;
-  capturing_ = device_->open(48000, &sampleRate_);
+  capturing_ = device_ && device_->open(48000, &sampleRate_);
+  if (!device_) engine::logWarning(kTag, "microphone: this program gives the host none");
   file_ = openPcm16Wav(wavPath_, sampleRate_, 1);
   if (capturing_) engine::log(kTag, "microphone: recording at %d Hz to %s", sampleRate_, wavPath_.c_str());
   return capturing_;
@@ -128,4 +129,4 @@ bool writeWav16Mono(const std::string& path, const std::vector<int16_t>& samples
   return true;
 }
 
-}  // namespace desktop
+}  // namespace host

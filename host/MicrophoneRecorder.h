@@ -13,11 +13,11 @@
 #include "CaptureDevice.h"
 #include "WavFile.h"
 
-namespace desktop {
+namespace host {
 
 class MicrophoneRecorder {
  public:
-  MicrophoneRecorder() : device_(makeMicrophone()) {}
+  // `device` is owned from here on; null: there is no microphone (start() answers false).
   explicit MicrophoneRecorder(std::unique_ptr<CaptureDevice> device) : device_(std::move(device)) {}
   MicrophoneRecorder(const MicrophoneRecorder&) = delete;
   MicrophoneRecorder& operator=(const MicrophoneRecorder&) = delete;
@@ -66,4 +66,4 @@ class MicrophoneRecorder {
 // Writes mono 16-bit samples as a PCM WAV file; false (logged, no partial file left) on failure.
 bool writeWav16Mono(const std::string& path, const std::vector<int16_t>& samples, int sampleRate);
 
-}  // namespace desktop
+}  // namespace host

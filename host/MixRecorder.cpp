@@ -4,9 +4,9 @@
 
 #include "engine/Log.h"
 
-namespace desktop {
+namespace host {
 namespace {
-const char* const kTag = "DesktopHost";
+const char* const kTag = "LocalHost";
 }
 
 MixRecorder::Start MixRecorder::start(const std::string& wavPath) {
@@ -57,4 +57,4 @@ void MixRecorder::discard() {
   tap_.reset();
 }
 
-}  // namespace desktop
+}  // namespace host

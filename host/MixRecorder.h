@@ -10,7 +10,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/AudioTap.h"
 
-namespace desktop {
+namespace host {
 
 class MixRecorder {
  public:
@@ -57,4 +57,4 @@ class MixRecorder {
   uint64_t lastDropped_ = 0;
 };
 
-}  // namespace desktop
+}  // namespace host

@@ -7,7 +7,7 @@
 
 #include "PublishManifest.h"
 
-namespace desktop {
+namespace host {
 
 // Calls the test seam's beforeStep, when one is set.
 void publishStep(const std::string& step);
@@ -34,4 +34,4 @@ bool writeManifest(const std::filesystem::path& folder, const PublishManifest& m
 constexpr const char* kScoreExtension = ".musicxml";
 constexpr const char* kPartSuffix = ".part";  // a copy across file systems before it is whole
 
-}  // namespace desktop
+}  // namespace host

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-namespace desktop {
+namespace host {
 namespace {
 
 std::string jsonOrNull(const std::string& text) { return text.empty() ? "null" : jsonString(text); }
@@ -170,4 +170,4 @@ bool readManifest(const std::string& text, PublishManifest* manifest) {
   return true;
 }
 
-}  // namespace desktop
+}  // namespace host

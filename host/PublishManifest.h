@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace host {
 
 struct PublishManifest {
   bool publishing = false;  // written before the files are moved; false once they are
@@ -33,4 +33,4 @@ bool readManifest(const std::string& text, PublishManifest* manifest);
 // JSON string literal of UTF-8 text (quotes, backslashes and control characters escaped).
 std::string jsonString(const std::string& text);
 
-}  // namespace desktop
+}  // namespace host

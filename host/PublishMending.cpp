@@ -13,12 +13,12 @@
 #include "WritablePath.h"
 #include "engine/Log.h"
 
-namespace desktop {
+namespace host {
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kTag = "DesktopHost";
+const char* const kTag = "LocalHost";
 
 std::string readWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -148,4 +148,4 @@ std::vector<MendedPublish> mendUnfinishedPublishes(const std::string& writableRo
   return mended;
 }
 
-}  // namespace desktop
+}  // namespace host

@@ -1,9 +1,10 @@
-// What the desktop host records beside a performance: the instrument's own sound (the mixer's
-// output, the default) or the default microphone. Chosen by the program's --record-source option.
+// What the local host records beside a performance: the instrument's own sound (the mixer's
+// output, the default) or the default microphone. Chosen by each program (the desktop's
+// --record-source, the page's microphone choice).
 #pragma once
 
-namespace desktop {
+namespace host {
 
 enum class RecordSource { Mix, Microphone };
 
-}  // namespace desktop
+}  // namespace host

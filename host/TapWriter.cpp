@@ -17,9 +17,9 @@
 #include "engine/Log.h"
 #include "engine/WriteFaults.h"
 
-namespace desktop {
+namespace host {
 namespace {
-const char* const kTag = "DesktopHost";
+const char* const kTag = "LocalHost";
 
 // Symmetric: -1 and +1 map to -32767 and +32767 (halves round away from zero); anything beyond is
 // clipped, never wrapped.
@@ -121,4 +121,4 @@ void TapWriter::abandon() {
   std::remove(path_.c_str());
 }
 
-}  // namespace desktop
+}  // namespace host

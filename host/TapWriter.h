@@ -12,7 +12,7 @@
 #include "WavFile.h"
 #include "engine/AudioTap.h"
 
-namespace desktop {
+namespace host {
 
 class TapWriter {
  public:
@@ -72,4 +72,4 @@ class TapWriter {
   std::atomic<uint64_t> written_{0};
 };
 
-}  // namespace desktop
+}  // namespace host

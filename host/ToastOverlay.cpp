@@ -13,10 +13,10 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 
-namespace desktop {
+namespace host {
 namespace {
 
-const char* const kScheduleKey = "desktop-toast";
+const char* const kScheduleKey = "host-toast";
 const char* const kFont = "WenQuanYi Micro Hei";
 const float kFontSize = 26;
 const float kPadX = 28, kPadY = 16, kRadius = 14;
@@ -56,7 +56,7 @@ void ToastOverlay::show(const std::string& text) {
   if (text.empty()) return;
   engine::Label* label = engine::Label::createWithSystemFont(text, kFont, kFontSize);
   if (!label) {
-    engine::logWarning("DesktopHost", "toast: cannot draw \"%s\"", text.c_str());
+    engine::logWarning("LocalHost", "toast: cannot draw \"%s\"", text.c_str());
     return;
   }
   drop();
@@ -104,4 +104,4 @@ void ToastOverlay::drop() {
   toast_ = nullptr;
 }
 
-}  // namespace desktop
+}  // namespace host

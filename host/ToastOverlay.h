@@ -1,4 +1,4 @@
-// Toasts of the desktop host: a rounded dark box with the text at the lower middle of the screen,
+// Toasts of the local host: a rounded dark box with the text at the lower middle of the screen,
 // above whatever scene runs, fading out after about 2 s; a new toast replaces the old. Main thread.
 #pragma once
 
@@ -8,7 +8,7 @@ namespace engine {
 class Node;
 }
 
-namespace desktop {
+namespace host {
 
 class ToastOverlay {
  public:
@@ -34,4 +34,4 @@ class ToastOverlay {
   void drop();
 };
 
-}  // namespace desktop
+}  // namespace host

@@ -1,4 +1,4 @@
-// The one place the desktop host creates a recording's WAV file (libsndfile's reason goes into
+// The one place the local host creates a recording's WAV file (libsndfile's reason goes into
 // the log line), and the mending of a killed recording's header by walking its RIFF chunks.
 #include "WavFile.h"
 
@@ -16,7 +16,7 @@
 #include "engine/Log.h"
 #include "engine/WriteFaults.h"
 
-namespace desktop {
+namespace host {
 namespace {
 std::atomic<uint64_t> gWavDataLimit{0};
 }  // namespace
@@ -42,7 +42,7 @@ SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels, int
   const int sndErrno = errno;
   if (!file) {
     const int why = fd < 0 ? (openErrno != 0 ? openErrno : EIO) : sndErrno != 0 ? sndErrno : EIO;
-    engine::logError("DesktopHost", "cannot write the recording %s: %s", path.c_str(),
+    engine::logError("LocalHost", "cannot write the recording %s: %s", path.c_str(),
                      fd < 0 ? std::strerror(why) : sf_strerror(nullptr));
     // What was made here is ours: an empty or torn header is left behind by no one.
     if (fd >= 0) std::remove(path.c_str());
@@ -51,9 +51,9 @@ SNDFILE* openPcm16Wav(const std::string& path, int sampleRate, int channels, int
   return file;
 }
 
-}  // namespace desktop
+}  // namespace host
 
-namespace desktop {
+namespace host {
 namespace {
 
 uint32_t readLe32(const unsigned char* p) {
@@ -78,7 +78,7 @@ RecordingEnd closeRecordingWav(SNDFILE* file, const std::string& path, int write
   WavSizes sizes;
   std::string why;
   if (writeError != 0 && makeWavSizesTrue(path, &sizes, &why) && sizes.frames > 0) {
-    engine::logError("DesktopHost", "cannot write all of the recording %s: %s; its first %lld frames (%.1f s) are kept",
+    engine::logError("LocalHost", "cannot write all of the recording %s: %s; its first %lld frames (%.1f s) are kept",
                      path.c_str(), std::strerror(writeError), static_cast<long long>(sizes.frames),
                      static_cast<double>(sizes.frames) / sizes.sampleRate);
     return RecordingEnd::Cut;
@@ -86,7 +86,7 @@ RecordingEnd closeRecordingWav(SNDFILE* file, const std::string& path, int write
   const std::string reason = writeError == 0 ? "close failed"
                              : why.empty()   ? std::strerror(writeError)
                                              : std::strerror(writeError) + ("; " + why);
-  engine::logError("DesktopHost", "cannot write the recording %s: %s", path.c_str(), reason.c_str());
+  engine::logError("LocalHost", "cannot write the recording %s: %s", path.c_str(), reason.c_str());
   std::remove(path.c_str());
   return RecordingEnd::Failed;
 }
@@ -145,4 +145,4 @@ bool makeWavSizesTrue(const std::string& path, WavSizes* sizes, std::string* err
   return true;
 }
 
-}  // namespace desktop
+}  // namespace host

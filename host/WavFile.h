@@ -10,7 +10,7 @@
 
 #include "recording/RecordingFiles.h"
 
-namespace desktop {
+namespace host {
 
 // Creates `path` afresh (engine::createNewFile, 0600: a link planted there is replaced, never
 // followed) and opens it for writing. The open file (the caller closes it with sf_close), or null
@@ -48,4 +48,4 @@ struct WavSizes {
 // cannot be read or written; the file is then left as it was.
 bool makeWavSizesTrue(const std::string& path, WavSizes* sizes, std::string* error);
 
-}  // namespace desktop
+}  // namespace host

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace desktop {
+namespace host {
 
 std::string pathInsideRoot(const std::string& root, const std::string& path) {
   namespace fs = std::filesystem;
@@ -23,4 +23,4 @@ std::string pathInsideRoot(const std::string& root, const std::string& path) {
   return full.string();
 }
 
-}  // namespace desktop
+}  // namespace host

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace desktop {
+namespace host {
 
 // The lexically normalised absolute form of `path` (a relative one is taken from `root`), or ""
 // when it is empty or would leave `root` (a ".." too many, an absolute path elsewhere).
 std::string pathInsideRoot(const std::string& root, const std::string& path);
 
-}  // namespace desktop
+}  // namespace host

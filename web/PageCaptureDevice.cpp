@@ -59,9 +59,5 @@ void PageCaptureDevice::close() {
 
 }  // namespace web
 
-namespace desktop {
-std::unique_ptr<CaptureDevice> makeMicrophone() { return std::make_unique<web::PageCaptureDevice>(); }
-}  // namespace desktop
-
 // Where the capture worklet writes (microphone.js hands it to the worklet).
 extern "C" EMSCRIPTEN_KEEPALIVE void* gz_capture_ring() { return &web::gRing; }

@@ -6,7 +6,7 @@
 
 namespace web {
 
-class PageCaptureDevice : public desktop::CaptureDevice {
+class PageCaptureDevice : public host::CaptureDevice {
  public:
   // Open only once the page has a microphone: the player picked it and allowed it (microphone.js).
   bool open(int wantedRate, int* rate) override;

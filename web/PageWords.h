@@ -2,10 +2,10 @@
 // help page 1's lines (the list of recordings, the keys, offline use).
 #pragma once
 
-#include "DesktopHostBridge.h"
+#include "LocalHostBridge.h"
 
 namespace web {
 
-desktop::HostWords pageWords();
+host::HostWords pageWords();
 
 }  // namespace web

@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "KeyRules.h"
+
 namespace web {
 
 using Kind = engine::InputCommand::Kind;
@@ -86,24 +88,10 @@ void WebInputTranslator::mouse(MousePhase phase, int button, float x, float y, s
 
 void WebInputTranslator::key(bool down, const std::string& code, bool repeat, bool shift,
                              std::vector<engine::InputCommand>* out) {
-  const KeyCode key = keyCodeForCode(code);
-  // A held scrolling key keeps scrolling; other repeats mean nothing.
-  const bool scrolls =
-      key == KeyCode::UP_ARROW || key == KeyCode::DOWN_ARROW || key == KeyCode::PAGE_UP || key == KeyCode::PAGE_DOWN;
-  if (repeat && !(down && scrolls)) return;
-  if (code == "F11") {
-    if (down) out->push_back({Kind::ToggleFullscreen, 0, {}});
-    return;
-  }
-  if (code == "Escape" || code == "Backspace" || code == "BrowserBack") {
-    if (!down) out->push_back({Kind::BackKey, 0, {}});
-    return;
-  }
-  if (key == KeyCode::NONE) return;
-  engine::InputCommand c{down ? Kind::KeyPressed : Kind::KeyReleased, 0, {}};
-  c.key = key;
-  c.modifiers = shift ? engine::KEY_MODIFIER_SHIFT : engine::KEY_MODIFIER_NONE;
-  out->push_back(c);
+  const host::KeyRole role = code == "F11" ? host::KeyRole::Fullscreen
+                             : code == "Escape" || code == "Backspace" || code == "BrowserBack" ? host::KeyRole::Back
+                                                                                                : host::KeyRole::Plain;
+  host::translateKey(down, repeat, keyCodeForCode(code), role, shift, out);
 }
 
 void WebInputTranslator::wheel(float deltaY, std::vector<engine::InputCommand>* out) {

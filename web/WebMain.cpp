@@ -1,22 +1,23 @@
 // The browser program: mounts the packaged resources, opens the canvas view and the Web Audio device,
-// installs the host (recording into /data, toasts), starts the app through its native entry point and
-// runs the frame loop on requestAnimationFrame.
+// installs the local host (the page's microphone and words, recording into /data, toasts), launches
+// the app and runs the host's frame step on requestAnimationFrame.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
-#include "DesktopHostBridge.h"
+#include "FrameStep.h"
+#include "Launch.h"
+#include "LocalHostBridge.h"
+#include "PageCaptureDevice.h"
 #include "PageWords.h"
-#include "Platform/RecordAudioManager.h"
 #include "WebInput.h"
 #include "WebView.h"
 #include "app/AppDelegate.h"
-#include "app/AppEntry.h"
 #include "app/AppShared.h"
-#include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -30,12 +31,11 @@ namespace {
 const char* const kCanvas = "#canvas";
 const char* const kResourceRoot = "/res";    // where the resource package is mounted
 const char* const kWritableRoot = "/data/";  // IndexedDB-backed, mounted by the page before main
-constexpr double kMaxStepSeconds = 0.1;
-constexpr int kBufferFrames = 256;  // rendered ahead of the output: two Web Audio quanta
+constexpr int kBufferFrames = 256;           // rendered ahead of the output: two Web Audio quanta
 constexpr double kHiddenPumpMs = 1000;
 
 web::WebView* gView = nullptr;
-desktop::DesktopHostBridge* gHost = nullptr;
+host::LocalHostBridge* gHost = nullptr;
 web::WebInput* gInput = nullptr;
 double gLastFrame = 0;
 long gFrames = 0;
@@ -90,11 +90,10 @@ void frame() {
   }
   const double now = emscripten_get_now();
   const double interval = director->getAnimationInterval();
-  const double dt = gFrames == 0 ? interval : std::min((now - gLastFrame) / 1000.0, kMaxStepSeconds);
+  const double dt = host::frameStepSeconds(gFrames, (now - gLastFrame) / 1000.0, interval);
   gLastFrame = now;
   gInput->flushMoves();
-  engine::AudioEngine::getInstance()->update();
-  director->mainLoop(static_cast<float>(dt));
+  host::stepFrame(dt);
   const int idle = boardIdle() ? 1 : 0;
   if (idle != gBoardIdle) {
     gBoardIdle = idle;
@@ -146,7 +145,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gz_web_storage_handover() {
 
 // What the next recording takes: 1 the microphone (the page has one, allowed), 0 the mix.
 extern "C" EMSCRIPTEN_KEEPALIVE void gz_web_record_source(int microphone) {
-  if (gHost) gHost->setRecordSource(microphone ? desktop::RecordSource::Microphone : desktop::RecordSource::Mix);
+  if (gHost) gHost->setRecordSource(microphone ? host::RecordSource::Microphone : host::RecordSource::Mix);
 }
 
 // Scheduled sound starts that reached the mixer after their frame (each sounded late).
@@ -177,8 +176,12 @@ int main() {
   engine::AudioEngine::getInstance()->openDeviceBackend(asked > 0 ? asked : kBufferFrames);
   // The mix by default; the page switches to the microphone once the player has allowed it. The
   // mix's WAV is written by the host's pump on this thread, which never waits for a writer thread.
-  gHost = desktop::installDesktopHost(desktop::RecordSource::Mix, desktop::TapWriter::Drain::Caller);
-  gHost->setWords(web::pageWords());
+  host::LocalHostSetup setup;
+  setup.words = web::pageWords();
+  setup.microphone = std::make_unique<web::PageCaptureDevice>();
+  setup.source = host::RecordSource::Mix;
+  setup.mixDrain = host::TapWriter::Drain::Caller;
+  gHost = host::installLocalHost(std::move(setup));
   // A published recording opens the page's list of recordings (recordings.js), as the desktop's
   // publishing page would; the player now keeps a recording, so the browser is asked to keep storage.
   gHost->setPublishedListener([](const std::string&) {
@@ -192,21 +195,19 @@ int main() {
     if (window.gzMicrophone) gzMicrophone.restore();
   });
 
-  zither_app_init(nullptr);
-  engine::Application* app = engine::Application::getInstance();
-  if (!app) {
-    engine::logError("web", "the app did not create its application delegate");
-    return 1;
+  // Launched, then a recording the page was writing when it was reloaded or closed is kept.
+  switch (host::launchApp(
+      gHost, [] { return static_cast<engine::View*>(gView); }, nullptr)) {
+    case host::LaunchResult::Launched:
+      break;
+    case host::LaunchResult::NoApp:
+      engine::logError("web", "the app did not create its application delegate");
+      return 1;
+    case host::LaunchResult::NoView:  // the canvas view was opened above
+    case host::LaunchResult::Failed:
+      engine::logError("web", "the app failed to launch");
+      return 1;
   }
-  app->initGLContextAttrs();
-  engine::Director* director = engine::Director::getInstance();
-  director->setOpenGLView(gView);
-  if (!app->applicationDidFinishLaunching()) {
-    engine::logError("web", "the app failed to launch");
-    return 1;
-  }
-  // A recording the page was writing when it was reloaded or closed is kept, as on the desktop.
-  gHost->keepUnfinishedRecording(RecordAudioManager::getInstance()->getRecordPath());
   gInput = new web::WebInput(gView, kCanvas);  // lives as long as the page
   gLastFrame = emscripten_get_now();
   emscripten_set_main_loop(frame, 0, 0);

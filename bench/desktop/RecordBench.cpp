@@ -53,7 +53,7 @@ void BM_MixBufferWithTap(benchmark::State& state) {
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   audio->useOfflineBackend(kRate);
   for (int i = 0; i < 8; ++i) audio->playEffect(toneFile(), true, 1.0f + i / 7.0f, (i % 5 - 2) / 2.0f, 0.1f);
-  engine::AudioTap tap(desktop::MixRecorder::kRingFrames);
+  engine::AudioTap tap(host::MixRecorder::kRingFrames);
   std::vector<float> drain(2 * tap.capacityFrames());
   if (state.range(0) == 1) audio->attachOutputTap(&tap);
   std::vector<float> buffer(2 * kBuffer);
@@ -74,7 +74,7 @@ BENCHMARK(BM_MixBufferWithTap)->Arg(0)->Arg(1)->ArgName("tap")->Unit(benchmark::
 
 // The tap's push alone for one 256-frame buffer (the copy the audio thread makes).
 void BM_TapPush256(benchmark::State& state) {
-  engine::AudioTap tap(desktop::MixRecorder::kRingFrames);
+  engine::AudioTap tap(host::MixRecorder::kRingFrames);
   std::vector<float> drain(2 * tap.capacityFrames());
   std::vector<float> buffer(2 * kBuffer, 0.25f);
   for (auto _ : state) {
@@ -94,8 +94,8 @@ void BM_TapWriterThroughput(benchmark::State& state) {
   constexpr long long kFrames = 600LL * kRate;
   const std::string path = benchDir().file("out.wav");
   for (auto _ : state) {
-    engine::AudioTap tap(desktop::MixRecorder::kRingFrames);
-    desktop::TapWriter writer;
+    engine::AudioTap tap(host::MixRecorder::kRingFrames);
+    host::TapWriter writer;
     if (!writer.open(path, kRate, &tap)) {
       state.SkipWithError("cannot open the file");
       return;

@@ -26,7 +26,7 @@ TEST(DesktopOptions, AcceptedForms) {
   EXPECT_EQ(o.resources, "/build/Resources");
   EXPECT_FALSE(o.headless);
   EXPECT_EQ(o.frames, 0);
-  EXPECT_EQ(o.recordSource, desktop::RecordSource::Mix);
+  EXPECT_EQ(o.recordSource, host::RecordSource::Mix);
 
   ASSERT_EQ(
       desktop::parseOptions({"--window", "800x600", "--resources=/r", "--data", "/d", "--headless", "--frames", "30"},
@@ -39,9 +39,9 @@ TEST(DesktopOptions, AcceptedForms) {
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.frames, 30);
   ASSERT_EQ(desktop::parseOptions({"--record-source", "mic"}, defaults(), &o, &error), ParseResult::Run);
-  EXPECT_EQ(o.recordSource, desktop::RecordSource::Microphone);
+  EXPECT_EQ(o.recordSource, host::RecordSource::Microphone);
   ASSERT_EQ(desktop::parseOptions({"--record-source=mix"}, defaults(), &o, &error), ParseResult::Run);
-  EXPECT_EQ(o.recordSource, desktop::RecordSource::Mix);
+  EXPECT_EQ(o.recordSource, host::RecordSource::Mix);
 
   EXPECT_EQ(desktop::parseOptions({"--frames", "3", "--help"}, defaults(), &o, &error), ParseResult::Help);
 }

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "DesktopHostBridge.h"
-#include "DesktopHostFixture.h"
 #include "GestureFixture.h"
+#include "LocalHostBridge.h"
+#include "LocalHostFixture.h"
 #include "engine/MenuItem.h"
 #include "engine/WriteFaults.h"
 
@@ -51,7 +51,7 @@ class FullDiskRecordingTest : public GestureTest {
   }
 
   std::vector<std::string> toasts;
-  desktop::DesktopHostBridge host{[this](const std::string& text) { toasts.push_back(text); }};
+  host::LocalHostBridge host{[this](const std::string& text) { toasts.push_back(text); }};
 };
 
 TEST_F(FullDiskRecordingTest, TheRecordingStopsAtOnceAndWhatWasWrittenIsPublished) {

@@ -1,5 +1,6 @@
-// Shared by the desktop host suites: a desktop host recording a given source on a fresh writable
-// directory, the toasts it showed and the onRecordFailed callbacks it posted; reading a WAV back.
+// Shared by the local host suites: a host recording a given source (its microphone the desktop's)
+// on a fresh writable directory, the toasts it showed and the onRecordFailed callbacks it posted;
+// reading a WAV back.
 #pragma once
 
 #include <fcntl.h>
@@ -11,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "DesktopHostBridge.h"
+#include "LocalHostBridge.h"
 #include "Platform/HostBridge.h"
+#include "SdlCaptureDevice.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Ref.h"
@@ -38,12 +40,13 @@ inline Wav readWav(const std::string& path) {
 
 // Every test gets a fresh writable directory; the recording's base path is fixed at first use, so
 // the directory is the same path each time, emptied.
-class DesktopHostFixture : public ::testing::Test {
+class LocalHostFixture : public ::testing::Test {
  protected:
-  explicit DesktopHostFixture(desktop::RecordSource source)
-      : host([this](const std::string& text) { toasts.push_back(text); }, source) {}
+  explicit LocalHostFixture(host::RecordSource source)
+      : host([this](const std::string& text) { toasts.push_back(text); }, source, host::TapWriter::Drain::OwnThread,
+             std::make_unique<desktop::SdlCaptureDevice>()) {}
   static std::string writableDir() {
-    static const engine::testing::TempDir dir("gz-desktop-host");  // removed at exit
+    static const engine::testing::TempDir dir("gz-local-host");  // removed at exit
     return dir.path();
   }
   void SetUp() override {
@@ -63,5 +66,5 @@ class DesktopHostFixture : public ::testing::Test {
   std::string writable;
   std::vector<std::string> toasts;
   int recordFailed = 0;
-  desktop::DesktopHostBridge host;
+  host::LocalHostBridge host;
 };

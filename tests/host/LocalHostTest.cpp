@@ -1,4 +1,4 @@
-// The desktop host: microphone recording through SDL's disk capture (known samples in, WAV out)
+// The local host: microphone recording through SDL's disk capture (known samples in, WAV out)
 // and without a capture device, paths kept inside the writable directory, publishing, notices.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -10,8 +10,9 @@
 #include <set>
 #include <thread>
 
-#include "DesktopHostBridge.h"
-#include "DesktopHostFixture.h"
+#include "DesktopWords.h"
+#include "LocalHostBridge.h"
+#include "LocalHostFixture.h"
 #include "Platform/PFPageTransControl.h"
 #include "Platform/RecordAudioManager.h"
 #include "Platform/TipsController.h"
@@ -34,11 +35,11 @@ std::string readFile(const fs::path& path) {
 }
 
 // These tests record the microphone; recording the mix (the default) has its own suite.
-class DesktopHostTest : public DesktopHostFixture {
+class LocalHostTest : public LocalHostFixture {
  protected:
-  DesktopHostTest() : DesktopHostFixture(desktop::RecordSource::Microphone) {}
+  LocalHostTest() : LocalHostFixture(host::RecordSource::Microphone) {}
   void TearDown() override {
-    DesktopHostFixture::TearDown();
+    LocalHostFixture::TearDown();
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILEIN");
   }
@@ -50,7 +51,7 @@ class DesktopHostTest : public DesktopHostFixture {
   }
 };
 
-TEST_F(DesktopHostTest, DiskCaptureIsWrittenAsSixteenBitMonoWavAtTheDeviceRate) {
+TEST_F(LocalHostTest, DiskCaptureIsWrittenAsSixteenBitMonoWavAtTheDeviceRate) {
   std::vector<int16_t> input(4800);
   for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 97) % 20000 - 10000);
   const std::string raw = writable + "mic-in.raw";
@@ -82,7 +83,7 @@ TEST_F(DesktopHostTest, DiskCaptureIsWrittenAsSixteenBitMonoWavAtTheDeviceRate) 
 // The microphone's WAV is written as the audio comes: read in the middle of the recording it plays
 // up to the last header rewrite; a disk that fills up then stops the writing, the app is asked to
 // stop, and the file keeps what was written with a true header.
-TEST_F(DesktopHostTest, TheMicrophoneWavIsPlayableWhileWrittenAndKeepsItsSoundWhenTheDiskFills) {
+TEST_F(LocalHostTest, TheMicrophoneWavIsPlayableWhileWrittenAndKeepsItsSoundWhenTheDiskFills) {
   constexpr size_t kSamples = 48000 * 5 / 2;  // 2.5 s, delivered at about real time
   std::vector<int16_t> input(kSamples);
   for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 31) % 16000 - 8000);
@@ -125,7 +126,7 @@ TEST_F(DesktopHostTest, TheMicrophoneWavIsPlayableWhileWrittenAndKeepsItsSoundWh
 
 // The microphone's WAV stops at the largest size its header counts (3000 samples here), keeps them
 // all, asks the app to stop and says why.
-TEST_F(DesktopHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
+TEST_F(LocalHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
   std::vector<int16_t> input(4800);
   for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 53) % 20000 - 10000);
   const std::string raw = writable + "mic-in.raw";
@@ -134,7 +135,7 @@ TEST_F(DesktopHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
   ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
   int halted = 0;
   engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
-  desktop::setWavDataLimitBytes(3000 * 2);
+  host::setWavDataLimitBytes(3000 * 2);
   host.startRecord(writable + "take");
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (host.recorder().capturedSamples() < input.size() && std::chrono::steady_clock::now() < giveUp) {
@@ -142,7 +143,7 @@ TEST_F(DesktopHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
     host.pump();
   }
   host.stopRecord();
-  desktop::setWavDataLimitBytes(0);
+  host::setWavDataLimitBytes(0);
   EXPECT_EQ(halted, 1);
   EXPECT_EQ(recordFailed, 0);
   EXPECT_EQ(toasts, std::vector<std::string>{"录音已达 WAV 文件的最大长度（4 GiB，约 6 小时 12 分），录音已停止"});
@@ -152,7 +153,7 @@ TEST_F(DesktopHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
   EXPECT_TRUE(std::equal(kept.samples.begin(), kept.samples.end(), input.begin()));
 }
 
-TEST_F(DesktopHostTest, WithoutACaptureDeviceTheAppIsToldAndStopStillLeavesAnEmptyWav) {
+TEST_F(LocalHostTest, WithoutACaptureDeviceTheAppIsToldAndStopStillLeavesAnEmptyWav) {
   useNoMicrophone();
   RecordAudioManager* recorder = RecordAudioManager::getInstance();
   recorder->prepareRecord();
@@ -172,7 +173,7 @@ TEST_F(DesktopHostTest, WithoutACaptureDeviceTheAppIsToldAndStopStillLeavesAnEmp
   EXPECT_EQ(recordFailed, 1);
 }
 
-TEST_F(DesktopHostTest, AWavThatCannotBeWrittenIsReportedToTheApp) {
+TEST_F(LocalHostTest, AWavThatCannotBeWrittenIsReportedToTheApp) {
   useNoMicrophone();
   engine::injectWriteFault(writable + "examRecordFile.wav", engine::WriteFault::Unwritable);
   LogCapture log;
@@ -180,14 +181,14 @@ TEST_F(DesktopHostTest, AWavThatCannotBeWrittenIsReportedToTheApp) {
   host.stopRecord();
   engine::clearWriteFaults();
   EXPECT_EQ(recordFailed, 2) << "once for the missing microphone, once for the file";
-  EXPECT_EQ(toasts, (std::vector<std::string>{desktop::DesktopHostBridge::kNoMicrophoneNotice,
-                                              desktop::DesktopHostBridge::kNotSavedNotice}));
+  EXPECT_EQ(toasts, (std::vector<std::string>{host::LocalHostBridge::kNoMicrophoneNotice,
+                                              host::LocalHostBridge::kNotSavedNotice}));
   bool named = false;
   for (const std::string& line : log.lines) named |= line.find("cannot write the recording") != std::string::npos;
   EXPECT_TRUE(named);
 }
 
-TEST_F(DesktopHostTest, RecordBasesOutsideTheWritableDirectoryAreRefused) {
+TEST_F(LocalHostTest, RecordBasesOutsideTheWritableDirectoryAreRefused) {
   useNoMicrophone();
   const fs::path outside = fs::path(writable).parent_path().parent_path() / "gz-outside";
   for (const std::string& base :
@@ -224,13 +225,13 @@ TEST(WritablePath, KeepsPathsInsideTheRoot) {
       {"/w/data/", ""},
       {"sub/..", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(desktop::pathInsideRoot("/w/data/", c.path), c.expected) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(host::pathInsideRoot("/w/data/", c.path), c.expected) << c.path;
 }
 
-TEST_F(DesktopHostTest, PublishingMovesBothFilesBesideAManifestAndSaysWhere) {
+TEST_F(LocalHostTest, PublishingMovesBothFilesBesideAManifestAndSaysWhere) {
   std::ofstream(writable + "examRecordFile.wav") << "audio";
   std::ofstream(writable + "MyNotation20240102030405") << "<score/>";
-  host.setPublishInfoProvider([] { return desktop::PublishInfo{"D", "zheng_forte"}; });
+  host.setPublishInfoProvider([] { return host::PublishInfo{"D", "zheng_forte"}; });
   host.transToPFPublish(writable + "examRecordFile.wav", writable + "MyNotation20240102030405", 59);
 
   std::vector<fs::path> folders;
@@ -250,7 +251,7 @@ TEST_F(DesktopHostTest, PublishingMovesBothFilesBesideAManifestAndSaysWhere) {
   EXPECT_EQ(toasts[0], "录音已保存到 " + folder.string() + "/");
 }
 
-TEST_F(DesktopHostTest, TheTranscriptionAndMidiFileGoBesideTheScoreAndAreNamed) {
+TEST_F(LocalHostTest, TheTranscriptionAndMidiFileGoBesideTheScoreAndAreNamed) {
   const std::string score = writable + "MyNotation20240102030405";
   std::ofstream(writable + "examRecordFile.wav") << "audio";
   std::ofstream(score) << "<score/>";
@@ -280,11 +281,11 @@ TEST_F(DesktopHostTest, TheTranscriptionAndMidiFileGoBesideTheScoreAndAreNamed) 
   EXPECT_EQ(toasts[0], "录音已保存到 " + folder.string() + "/，演奏谱 " + transcription + "，MIDI " + midi);
 }
 
-TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
+TEST_F(LocalHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
   const std::time_t when = 1700000000;
   std::ofstream(writable + "a\"b.wav") << "audio";
-  const desktop::PublishResult partial =
-      desktop::publishRecording(writable, writable + "a\"b.wav", writable + "MyNotationGone", 3, {}, when);
+  const host::PublishResult partial =
+      host::publishRecording(writable, writable + "a\"b.wav", writable + "MyNotationGone", 3, {}, when);
   ASSERT_FALSE(partial.folder.empty());
   EXPECT_EQ(partial.moved, std::vector<std::string>{"a\"b.wav"});
   EXPECT_EQ(partial.missing, std::vector<std::string>{writable + "MyNotationGone"});
@@ -293,26 +294,26 @@ TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
   EXPECT_NE(manifest.find("\"score\": null"), std::string::npos);
   EXPECT_NE(manifest.find("\"key\": null"), std::string::npos);
   EXPECT_NE(manifest.find("\"missing\": [\"" + writable + "MyNotationGone\"]"), std::string::npos);
-  EXPECT_EQ(desktop::describePublish(partial), "录音已保存到 " + partial.folder + "（缺少 MyNotationGone）");
+  EXPECT_EQ(host::describePublish(partial), "录音已保存到 " + partial.folder + "（缺少 MyNotationGone）");
 
   // The same second again gets its own folder.
   std::ofstream(writable + "a\"b.wav") << "second";
-  const desktop::PublishResult again = desktop::publishRecording(writable, writable + "a\"b.wav", "", 3, {}, when);
+  const host::PublishResult again = host::publishRecording(writable, writable + "a\"b.wav", "", 3, {}, when);
   EXPECT_EQ(fs::path(again.folder).parent_path().filename().string(),
             fs::path(partial.folder).parent_path().filename().string() + "-2");
   EXPECT_EQ(readFile(partial.folder + "a\"b.wav"), "audio");
 
-  const desktop::PublishResult nothing =
-      desktop::publishRecording(writable, writable + "gone.wav", writable + "gone.xml", 3, {}, when);
+  const host::PublishResult nothing =
+      host::publishRecording(writable, writable + "gone.wav", writable + "gone.xml", 3, {}, when);
   EXPECT_TRUE(nothing.folder.empty());
-  EXPECT_EQ(desktop::describePublish(nothing), "发布失败：找不到 gone.wav、gone.xml");
+  EXPECT_EQ(host::describePublish(nothing), "发布失败：找不到 gone.wav、gone.xml");
 
   // Publishing moves files, so a file outside the writable directory is left where it is.
   const fs::path outside = fs::path(writable).parent_path().parent_path() / "gz-publish-outside.wav";
   std::ofstream(outside) << "not the app's";
   std::ofstream(writable + "take.wav") << "audio";
-  const desktop::PublishResult refused =
-      desktop::publishRecording(writable, writable + "take.wav", writable + "../gz-publish-outside.wav", 3, {}, when);
+  const host::PublishResult refused =
+      host::publishRecording(writable, writable + "take.wav", writable + "../gz-publish-outside.wav", 3, {}, when);
   EXPECT_EQ(refused.moved, std::vector<std::string>{"take.wav"});
   EXPECT_EQ(refused.missing, std::vector<std::string>{writable + "../gz-publish-outside.wav"});
   EXPECT_EQ(readFile(outside), "not the app's");
@@ -321,15 +322,15 @@ TEST_F(DesktopHostTest, PublishingSaysWhatWasMissingAndNeverOverwrites) {
 
 // Fast toggling makes many recordings in one second: each gets its own folder with both files, and
 // nothing (no score without its extension) is left in the data folder.
-TEST_F(DesktopHostTest, ManyRecordingsInOneSecondArePublishedIntoFoldersOfTheirOwn) {
+TEST_F(LocalHostTest, ManyRecordingsInOneSecondArePublishedIntoFoldersOfTheirOwn) {
   const std::time_t when = 1700000000;
   std::set<std::string> folders;
   for (int take = 0; take < 150; ++take) {
     std::ofstream(writable + "examRecordFile.wav") << "audio " << take;
     std::ofstream(writable + "MyNotation20231114221320") << "<score " << take << "/>";
-    const desktop::PublishResult result = desktop::publishRecording(writable, writable + "examRecordFile.wav",
-                                                                    writable + "MyNotation20231114221320", 0, {}, when);
-    ASSERT_EQ(result.moved.size(), 2u) << take << ": " << desktop::describePublish(result);
+    const host::PublishResult result = host::publishRecording(writable, writable + "examRecordFile.wav",
+                                                              writable + "MyNotation20231114221320", 0, {}, when);
+    ASSERT_EQ(result.moved.size(), 2u) << take << ": " << host::describePublish(result);
     folders.insert(result.folder);
     EXPECT_EQ(readFile(result.folder + "examRecordFile.wav"), "audio " + std::to_string(take));
   }
@@ -343,20 +344,20 @@ TEST_F(DesktopHostTest, ManyRecordingsInOneSecondArePublishedIntoFoldersOfTheirO
   std::ofstream(writable + "recordings") << "a file in the folder's place";
   std::ofstream(writable + "examRecordFile.wav") << "audio";
   std::ofstream(writable + "MyNotation20231114221320") << "<score/>";
-  const desktop::PublishResult refused = desktop::publishRecording(writable, writable + "examRecordFile.wav",
-                                                                   writable + "MyNotation20231114221320", 0, {}, when);
+  const host::PublishResult refused = host::publishRecording(writable, writable + "examRecordFile.wav",
+                                                             writable + "MyNotation20231114221320", 0, {}, when);
   EXPECT_TRUE(refused.folder.empty());
   EXPECT_EQ(refused.why, "Not a directory");
   ASSERT_EQ(refused.kept.size(), 2u);
   EXPECT_EQ(refused.kept[1], writable + "MyNotation20231114221320.musicxml");
   EXPECT_EQ(readFile(refused.kept[0]), "audio");
-  EXPECT_EQ(desktop::describePublish(refused).rfind("发布失败（Not a directory）：已保留在 " + writable + "：", 0), 0u)
-      << desktop::describePublish(refused);
+  EXPECT_EQ(host::describePublish(refused).rfind("发布失败（Not a directory）：已保留在 " + writable + "：", 0), 0u)
+      << host::describePublish(refused);
 }
 
 // Anything already named like the second in recordings/ (a file, a link, a folder) is passed over
 // for the next free name, and stays as it was.
-TEST_F(DesktopHostTest, ANameOfTheSecondAlreadyTakenByAFileGivesTheNextFreeName) {
+TEST_F(LocalHostTest, ANameOfTheSecondAlreadyTakenByAFileGivesTheNextFreeName) {
   const std::time_t when = 1700000000;
   std::tm local{};
   localtime_r(&when, &local);
@@ -367,8 +368,7 @@ TEST_F(DesktopHostTest, ANameOfTheSecondAlreadyTakenByAFileGivesTheNextFreeName)
   std::ofstream(recordings + stamp) << "a file of the player's";
   fs::create_symlink("/nonexistent", recordings + stamp + "-2");
   std::ofstream(writable + "examRecordFile.wav") << "audio";
-  const desktop::PublishResult result =
-      desktop::publishRecording(writable, writable + "examRecordFile.wav", "", 3, {}, when);
+  const host::PublishResult result = host::publishRecording(writable, writable + "examRecordFile.wav", "", 3, {}, when);
   EXPECT_EQ(result.folder, recordings + stamp + "-3/");
   EXPECT_EQ(readFile(result.folder + "examRecordFile.wav"), "audio");
   EXPECT_EQ(readFile(recordings + stamp), "a file of the player's");
@@ -387,7 +387,7 @@ TEST(PublishInfo, NamesTheKeyAndTimbreThePlayerHasChosen) {
   for (const Case& c : cases) {
     biandiao = c.biandiao;
     sound = c.sound;
-    const desktop::PublishInfo info = desktop::sharedStatePublishInfo();
+    const host::PublishInfo info = host::sharedStatePublishInfo();
     EXPECT_EQ(info.key, c.key) << c.biandiao;
     EXPECT_EQ(info.timbre, c.timbre) << c.sound;
   }
@@ -395,26 +395,35 @@ TEST(PublishInfo, NamesTheKeyAndTimbreThePlayerHasChosen) {
   sound = savedSound;
 }
 
-TEST_F(DesktopHostTest, ToastsAndTheVideoNoticeReachTheOverlay) {
+TEST_F(LocalHostTest, ToastsAndTheVideoNoticeReachTheOverlay) {
   TipsController::getInstance()->showNotificationTips("");
   TipsController::getInstance()->showNotificationTips("再次点击返回键退出");
   PFPageTransControl::sharedInstance()->transToVideo("");
-  EXPECT_EQ(toasts, (std::vector<std::string>{"", "再次点击返回键退出", desktop::DesktopHostBridge::kVideoNotice}));
+  EXPECT_EQ(toasts, (std::vector<std::string>{"", "再次点击返回键退出", host::HostWords{}.videoNotice}));
 }
 
-// The desktop speaks of its terminal, its data folder and its song files; another program (the
-// page) gives the host its own words, and none of the desktop's is left.
-TEST_F(DesktopHostTest, HelpLinesAndTheVideoNoticeAreTheProgramsOwnWords) {
+// The host's own words name no program and leave help page 1 to the app; the desktop speaks of
+// its terminal, its data folder and its song files; the page's words replace all of the desktop's.
+TEST_F(LocalHostTest, HelpLinesAndTheVideoNoticeAreTheProgramsOwnWords) {
+  EXPECT_TRUE(host.helpLines().empty());
+  PFPageTransControl::sharedInstance()->transToVideo("");
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].find("桌面"), std::string::npos) << toasts[0];
+  EXPECT_EQ(toasts[0].find("网页"), std::string::npos) << toasts[0];
+
+  host.setWords(desktop::desktopWords(host.recordingsFolder()));
   std::string desktopLines;
   for (const std::string& line : host.helpLines()) desktopLines += line + "\n";
   EXPECT_NE(desktopLines.find("guzheng --help"), std::string::npos) << desktopLines;
   EXPECT_NE(desktopLines.find(writable + "recordings/"), std::string::npos) << desktopLines;
   EXPECT_NE(desktopLines.find(".song"), std::string::npos) << desktopLines;
+  PFPageTransControl::sharedInstance()->transToVideo("");
+  EXPECT_EQ(toasts.back(), "桌面版暂不提供视频课程");
 
   host.setWords({"网页版暂不提供视频课程", {"录音：左上角的按钮打开录音列表"}});
   EXPECT_EQ(host.helpLines(), std::vector<std::string>{"录音：左上角的按钮打开录音列表"});
   PFPageTransControl::sharedInstance()->transToVideo("");
-  EXPECT_EQ(toasts, std::vector<std::string>{"网页版暂不提供视频课程"});
+  EXPECT_EQ(toasts.back(), "网页版暂不提供视频课程");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include <functional>
 #include <thread>
 
-#include "DesktopHostBridge.h"
-#include "DesktopHostFixture.h"
+#include "LocalHostBridge.h"
+#include "LocalHostFixture.h"
 #include "LocalPublisher.h"
 #include "Platform/RecordAudioManager.h"
 #include "RecordingHost.h"
@@ -67,17 +67,17 @@ void writeNoise(const std::string& path, int frames) {
   sf_close(file);
 }
 
-class MixRecordingTest : public DesktopHostFixture {
+class MixRecordingTest : public LocalHostFixture {
  protected:
-  MixRecordingTest() : DesktopHostFixture(desktop::RecordSource::Mix) {}
+  MixRecordingTest() : LocalHostFixture(host::RecordSource::Mix) {}
   void SetUp() override {
-    DesktopHostFixture::SetUp();
+    LocalHostFixture::SetUp();
     audio().useOfflineBackend(kRate);
     audio().reset();
     writeNoise(writable + "noise.wav", kRate / 2);
   }
   void TearDown() override {
-    DesktopHostFixture::TearDown();
+    LocalHostFixture::TearDown();
     audio().shutdown();
     audio().reset();
     ::unsetenv("SDL_AUDIODRIVER");
@@ -98,7 +98,7 @@ class MixRecordingTest : public DesktopHostFixture {
 };
 
 TEST_F(MixRecordingTest, TheDefaultSourceWritesTheMixedSamplesFromStartToStop) {
-  ASSERT_EQ(host.recordSource(), desktop::RecordSource::Mix);
+  ASSERT_EQ(host.recordSource(), host::RecordSource::Mix);
   LogCapture log;
   RecordAudioManager* recorder = RecordAudioManager::getInstance();
   ASSERT_EQ(recorder->getRecordPath(), writable + "examRecordFile.wav");
@@ -146,7 +146,7 @@ TEST_F(MixRecordingTest, ASourceChosenWhileRecordingTakesEffectAtTheNextRecordin
   recorder->prepareRecord();
   recorder->startRecord();
   render(kRate / 4);
-  host.setRecordSource(desktop::RecordSource::Microphone);
+  host.setRecordSource(host::RecordSource::Microphone);
   EXPECT_EQ(host.recordingPath(), recorder->getRecordPath());
   render(kRate / 4);
   recorder->stopRecord(true);
@@ -163,7 +163,7 @@ TEST_F(MixRecordingTest, ASourceChosenWhileRecordingTakesEffectAtTheNextRecordin
   recorder->prepareRecord();
   recorder->startRecord();
   ::unsetenv("SDL_DISKAUDIOFILEIN");
-  EXPECT_EQ(toasts, std::vector<std::string>{desktop::DesktopHostBridge::kNoMicrophoneNotice});
+  EXPECT_EQ(toasts, std::vector<std::string>{host::LocalHostBridge::kNoMicrophoneNotice});
   recorder->stopRecord(true);
   EXPECT_EQ(readWav(recorder->getRecordPath()).info.channels, 1);
 }
@@ -203,8 +203,8 @@ TEST_F(MixRecordingTest, WhenTheMixCannotBeRecordedTheUserAndTheAppAreTold) {
     bool emptyWavAfterStop;
   };
   const Case cases[] = {
-      {"no audio device", [](const std::string&) { audio().useNullBackend(); },
-       desktop::DesktopHostBridge::kNoSoundNotice, true},
+      {"no audio device", [](const std::string&) { audio().useNullBackend(); }, host::LocalHostBridge::kNoSoundNotice,
+       true},
       // What is no regular file is refused before it is opened, named in the notice.
       {"a folder where the file goes", [](const std::string& wav) { fs::create_directories(wav); },
        "无法录音：" + writable + "take.wav 是文件夹，不是普通文件", false},
@@ -269,7 +269,7 @@ TEST_F(MixRecordingTest, AWriteFailingMidwayKeepsWhatWasWrittenWithATrueHeader) 
 // A WAV's 32-bit sizes count a little under 4 GiB (6 h 12 min): the recording stops there (the
 // limit is 0.5 s here), keeps every frame up to it with a true header, and the notice says why.
 TEST_F(MixRecordingTest, ARecordingStopsAtTheLargestWavItsHeaderCanCountAndKeepsItAll) {
-  desktop::setWavDataLimitBytes(4 * kRate / 2);
+  host::setWavDataLimitBytes(4 * kRate / 2);
   int halted = 0;
   engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
   audio().playEffect(writable + "noise.wav", true);
@@ -280,7 +280,7 @@ TEST_F(MixRecordingTest, ARecordingStopsAtTheLargestWavItsHeaderCanCountAndKeeps
   host.pump();  // the program's pump asks the app to stop, as for a full disk
   EXPECT_EQ(halted, 1);
   host.stopRecord();
-  desktop::setWavDataLimitBytes(0);
+  host::setWavDataLimitBytes(0);
   EXPECT_EQ(recordFailed, 0);
   EXPECT_EQ(toasts, std::vector<std::string>{"录音已达 WAV 文件的最大长度（4 GiB，约 6 小时 12 分），录音已停止"});
   const Wav kept = readWav(writable + "take.wav");
@@ -374,8 +374,8 @@ TEST_F(MixRecordingTest, ADataFolderWithAPathOfOverAThousandCharactersRecordsAnd
   EXPECT_EQ(recordFailed, 0);
   EXPECT_TRUE(toasts.empty()) << toasts[0];
   EXPECT_EQ(readWav(deep + "examRecordFile.wav").info.frames, kRate / 4);
-  const desktop::PublishResult published =
-      desktop::publishRecording(deep, deep + "examRecordFile.wav", "", 0, {}, std::time(nullptr));
+  const host::PublishResult published =
+      host::publishRecording(deep, deep + "examRecordFile.wav", "", 0, {}, std::time(nullptr));
   EXPECT_EQ(published.moved, std::vector<std::string>{"examRecordFile.wav"});
   EXPECT_EQ(readWav(published.folder + "examRecordFile.wav").info.frames, kRate / 4);
 }
@@ -396,7 +396,7 @@ TEST_F(MixRecordingTest, AWavWithoutRoomForItsHeaderLeavesNoEmptyFile) {
   EXPECT_FALSE(fs::exists(writable + "take.wav"));
   EXPECT_EQ(recordFailed, 1);
   ASSERT_FALSE(toasts.empty());
-  EXPECT_EQ(toasts[0], desktop::DesktopHostBridge::kNotSavedNotice);
+  EXPECT_EQ(toasts[0], host::LocalHostBridge::kNotSavedNotice);
 }
 
 // The real device path: SDL's disk driver plays the mix into a file at real-time pace while the
@@ -450,8 +450,8 @@ TEST(TapWriter, AnHourOfFramesReachesTheFileWithoutALoss) {
     const long long digit = channel == 0 ? n % 65535 : (n / 65535) % 65535;
     return static_cast<int16_t>(digit - 32767);
   };
-  engine::AudioTap tap(desktop::MixRecorder::kRingFrames);
-  desktop::TapWriter writer;
+  engine::AudioTap tap(host::MixRecorder::kRingFrames);
+  host::TapWriter writer;
   ASSERT_TRUE(writer.open(path, kRate, &tap));
   long long waits = 0;
   const auto started = std::chrono::steady_clock::now();
@@ -470,7 +470,7 @@ TEST(TapWriter, AnHourOfFramesReachesTheFileWithoutALoss) {
     }
   });
   producer.join();
-  ASSERT_EQ(writer.finish(), desktop::RecordingEnd::Whole);
+  ASSERT_EQ(writer.finish(), host::RecordingEnd::Whole);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ::testing::Test::RecordProperty("realtime_factor", std::to_string(static_cast<long long>(3600 / seconds)));
   ::testing::Test::RecordProperty("producer_waits", std::to_string(waits));

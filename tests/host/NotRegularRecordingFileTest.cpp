@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "DesktopHostFixture.h"
+#include "LocalHostFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -41,9 +41,9 @@ void withinTenSeconds(const char* what, Step step) {
   watchdog.join();
 }
 
-class NotRegularRecordingFileTest : public DesktopHostFixture {
+class NotRegularRecordingFileTest : public LocalHostFixture {
  protected:
-  NotRegularRecordingFileTest() : DesktopHostFixture(desktop::RecordSource::Microphone) {}
+  NotRegularRecordingFileTest() : LocalHostFixture(host::RecordSource::Microphone) {}
 };
 
 TEST_F(NotRegularRecordingFileTest, IsNeitherOpenedNorCalledKeptNorDeleted) {
@@ -98,7 +98,7 @@ TEST_F(NotRegularRecordingFileTest, ARegularFileThereIsNoReasonToRefuse) {
   host.prepareRecord();
   host.startRecord(writable + "examRecordFile");
   ASSERT_EQ(toasts.size(), 1u);
-  EXPECT_EQ(toasts[0], desktop::DesktopHostBridge::kNoMicrophoneNotice);
+  EXPECT_EQ(toasts[0], host::LocalHostBridge::kNoMicrophoneNotice);
 }
 
 }  // namespace

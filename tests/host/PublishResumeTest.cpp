@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DesktopHostFixture.h"
+#include "LocalHostFixture.h"
 #include "LocalPublisher.h"
 #include "RecordingHost.h"
 #include "engine/testing/TempDir.h"
@@ -54,18 +54,18 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
-class PublishResumeTest : public DesktopHostFixture {
+class PublishResumeTest : public LocalHostFixture {
  protected:
-  PublishResumeTest() : DesktopHostFixture(desktop::RecordSource::Mix) {}
+  PublishResumeTest() : LocalHostFixture(host::RecordSource::Mix) {}
   void SetUp() override {
-    DesktopHostFixture::SetUp();
+    LocalHostFixture::SetUp();
     static const engine::testing::TempDir notes("gz-publish-kill");
     gKillNote = notes.path() + "/step";
   }
   void TearDown() override {
-    desktop::setPublishSeams({});
+    host::setPublishSeams({});
     TakeJournal::getInstance()->close();
-    DesktopHostFixture::TearDown();
+    LocalHostFixture::TearDown();
   }
 
   // A recording as the program has it when it is stopped: a second of sound in examRecordFile.wav
@@ -138,10 +138,10 @@ class PublishResumeTest : public DesktopHostFixture {
     fs::remove(gKillNote);
     gKillAt = killAt;
     gStepsTaken = 0;
-    desktop::PublishSeams seams;
+    host::PublishSeams seams;
     seams.beforeStep = killAtStep;
     seams.renameCrossesFileSystems = acrossFileSystems;
-    desktop::setPublishSeams(seams);
+    host::setPublishSeams(seams);
     // Ended at that step (status 9), or at the end when there are fewer steps (status 0).
     EXPECT_EXIT(
         {
@@ -149,7 +149,7 @@ class PublishResumeTest : public DesktopHostFixture {
           ::_exit(0);
         },
         [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 9 || WEXITSTATUS(status) == 0); }, "");
-    desktop::setPublishSeams({});
+    host::setPublishSeams({});
     TakeJournal::getInstance()->close();
     return fs::exists(gKillNote) ? readFile(gKillNote) : "";
   }
@@ -179,8 +179,8 @@ TEST_F(PublishResumeTest, AStartFinishesAPublishCutShortAtAnyStepOnceAndSaysSo) 
       ASSERT_EQ(toasts.size(), 1u);
       const std::string folder = foldersIn(writable + "recordings")[0].string() + "/";
       const bool publishBegun = step.rfind("manifest publishing", 0) != 0 && step != "recordings" && step != "folder";
-      EXPECT_EQ(toasts[0], (publishBegun ? desktop::DesktopHostBridge::kUnfinishedPublishNotice
-                                         : desktop::DesktopHostBridge::kUnfinishedKeptNotice) +
+      EXPECT_EQ(toasts[0], (publishBegun ? host::LocalHostBridge::kUnfinishedPublishNotice
+                                         : host::LocalHostBridge::kUnfinishedKeptNotice) +
                                folder);
       toasts.clear();
       host.keepUnfinishedRecording(wav());
@@ -228,13 +228,13 @@ TEST_F(PublishResumeTest, LeftoversOfAPublishCutShortAreRemovedAndOtherFilesStay
   const std::string outside = elsewhere.path() + "/secret";
   std::ofstream(outside) << "not the player's";
   std::ofstream(writable + "inside") << "the player's";
-  desktop::PublishManifest hostile;
+  host::PublishManifest hostile;
   hostile.publishing = true;
   hostile.files = {"secret", "../../inside"};
   hostile.from = {outside, writable + "inside"};
   hostile.afterwards = {outside};
   fs::create_directories(recordings + "20270103-070002");
-  std::ofstream(recordings + "20270103-070002/manifest.json") << desktop::manifestText(hostile);
+  std::ofstream(recordings + "20270103-070002/manifest.json") << host::manifestText(hostile);
   host.keepUnfinishedRecording(wav());
   EXPECT_EQ(readFile(outside), "not the player's");
   EXPECT_EQ(readFile(writable + "inside"), "the player's");
@@ -248,7 +248,7 @@ TEST_F(PublishResumeTest, LeftoversOfAPublishCutShortAreRemovedAndOtherFilesStay
 }
 
 TEST(PublishManifest, ReadsBackWhatItWrites) {
-  desktop::PublishManifest written;
+  host::PublishManifest written;
   written.publishing = true;
   written.audio = "examRecordFile.wav";
   written.score = "Score \"1\"\\\n\x01 曲谱.musicxml";
@@ -258,8 +258,8 @@ TEST(PublishManifest, ReadsBackWhatItWrites) {
   written.from = {"/d/examRecordFile.wav", "/d/Score \"1\"\\\n\x01 曲谱"};
   written.missing = {"/d/gone"};
   written.afterwards = {"/d/examRecordFile.take"};
-  desktop::PublishManifest read;
-  ASSERT_TRUE(desktop::readManifest(desktop::manifestText(written), &read)) << desktop::manifestText(written);
+  host::PublishManifest read;
+  ASSERT_TRUE(host::readManifest(host::manifestText(written), &read)) << host::manifestText(written);
   EXPECT_TRUE(read.publishing);
   EXPECT_EQ(read.audio, written.audio);
   EXPECT_EQ(read.score, written.score);
@@ -272,7 +272,7 @@ TEST(PublishManifest, ReadsBackWhatItWrites) {
   EXPECT_EQ(read.missing, written.missing);
   EXPECT_EQ(read.afterwards, written.afterwards);
   for (const char* bad : {"", "{\n  \"audio\": nul\n}\n", "not json", "{\n  \"state\": \"publishing\"\n}\n"}) {
-    EXPECT_FALSE(desktop::readManifest(bad, &read)) << bad;
+    EXPECT_FALSE(host::readManifest(bad, &read)) << bad;
   }
 }
 

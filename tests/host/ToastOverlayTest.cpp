@@ -21,7 +21,7 @@ std::string toastText(engine::Node* toast) {
 class ToastOverlayTest : public ::testing::Test {
  protected:
   engine::testing::Harness harness;
-  desktop::ToastOverlay overlay;
+  host::ToastOverlay overlay;
   engine::Scene* scene = nullptr;
   void SetUp() override {
     scene = engine::Scene::create();

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "DesktopHostFixture.h"
+#include "LocalHostFixture.h"
 #include "QuitDeadline.h"
 #include "RecordingHost.h"
 #include "TapWriter.h"
@@ -60,16 +60,16 @@ void writeKilledWav(const std::string& path, int frames, int tornBytes) {
   out << std::string(static_cast<size_t>(frames) * 4 + static_cast<size_t>(tornBytes), '\x11');
 }
 
-class UnfinishedRecordingTest : public DesktopHostFixture {
+class UnfinishedRecordingTest : public LocalHostFixture {
  protected:
-  UnfinishedRecordingTest() : DesktopHostFixture(desktop::RecordSource::Mix) {}
+  UnfinishedRecordingTest() : LocalHostFixture(host::RecordSource::Mix) {}
 };
 
 // Reading the file while the writer still has it open sees what a killed program leaves behind.
 TEST_F(UnfinishedRecordingTest, TheHeaderIsTrueUpToTheLastFewSecondsWhileTheWavIsWritten) {
   const std::string path = writable + "take.wav";
   engine::AudioTap tap(size_t{1} << 16);
-  desktop::TapWriter writer;
+  host::TapWriter writer;
   ASSERT_TRUE(writer.open(path, kRate, &tap));
   EXPECT_EQ(readWav(path).info.frames, 0);
   const int frames = 5 * kRate + 1000;
@@ -79,11 +79,11 @@ TEST_F(UnfinishedRecordingTest, TheHeaderIsTrueUpToTheLastFewSecondsWhileTheWavI
 
   const Wav running = readWav(path);
   ASSERT_TRUE(running.ok) << "a file read in the middle of the recording must open as a WAV";
-  EXPECT_GE(running.info.frames, frames - desktop::TapWriter::kHeaderSeconds * kRate - 4096)
+  EXPECT_GE(running.info.frames, frames - host::TapWriter::kHeaderSeconds * kRate - 4096)
       << "the header counts all but the last few seconds";
   EXPECT_LE(running.info.frames, frames);
   EXPECT_EQ(running.info.samplerate, kRate);
-  ASSERT_EQ(writer.finish(), desktop::RecordingEnd::Whole);
+  ASSERT_EQ(writer.finish(), host::RecordingEnd::Whole);
   EXPECT_EQ(readWav(path).info.frames, frames);
 }
 
@@ -92,7 +92,7 @@ TEST_F(UnfinishedRecordingTest, TheHeaderIsTrueUpToTheLastFewSecondsWhileTheWavI
 TEST_F(UnfinishedRecordingTest, AWriterDrainedByItsCallerKeepsTheHeaderTrueAndFinishesWithEveryFrame) {
   const std::string path = writable + "take.wav";
   engine::AudioTap tap(size_t{1} << 16);
-  desktop::TapWriter writer(desktop::TapWriter::Drain::Caller);
+  host::TapWriter writer(host::TapWriter::Drain::Caller);
   ASSERT_TRUE(writer.open(path, kRate, &tap));
   int frames = 0;
   for (int k = 0; k < 5; ++k) {  // a second at a time, as the host's pump drains it
@@ -104,10 +104,10 @@ TEST_F(UnfinishedRecordingTest, AWriterDrainedByItsCallerKeepsTheHeaderTrueAndFi
   }
   const Wav running = readWav(path);
   ASSERT_TRUE(running.ok);
-  EXPECT_GE(running.info.frames, frames - desktop::TapWriter::kHeaderSeconds * kRate)
+  EXPECT_GE(running.info.frames, frames - host::TapWriter::kHeaderSeconds * kRate)
       << "the header counts all but the last few seconds";
   feed(&tap, 1000);
-  ASSERT_EQ(writer.finish(), desktop::RecordingEnd::Whole);
+  ASSERT_EQ(writer.finish(), host::RecordingEnd::Whole);
   EXPECT_EQ(readWav(path).info.frames, frames + 1000);
 }
 
@@ -115,9 +115,9 @@ TEST_F(UnfinishedRecordingTest, MendingTheSizesCoversEveryWholeFrameOrSaysWhyNot
   const std::string killed = writable + "killed.wav";
   writeKilledWav(killed, kRate + 7, 3);
   EXPECT_EQ(readWav(killed).info.frames, 0) << "what players see before the mending";
-  desktop::WavSizes sizes;
+  host::WavSizes sizes;
   std::string error;
-  ASSERT_TRUE(desktop::makeWavSizesTrue(killed, &sizes, &error)) << error;
+  ASSERT_TRUE(host::makeWavSizesTrue(killed, &sizes, &error)) << error;
   EXPECT_EQ(sizes.frames, kRate + 7);
   EXPECT_EQ(sizes.sampleRate, kRate);
   const Wav mended = readWav(killed);
@@ -140,7 +140,7 @@ TEST_F(UnfinishedRecordingTest, MendingTheSizesCoversEveryWholeFrameOrSaysWhyNot
     const std::string path = writable + "bad.wav";
     fs::remove(path);
     if (!c.content.empty()) std::ofstream(path, std::ios::binary) << c.content;
-    EXPECT_FALSE(desktop::makeWavSizesTrue(path, &sizes, &error));
+    EXPECT_FALSE(host::makeWavSizesTrue(path, &sizes, &error));
     EXPECT_EQ(error, c.error);
     if (!c.content.empty()) {
       EXPECT_EQ(readBytes(path), c.content) << "left as it was";
@@ -155,9 +155,9 @@ TEST_F(UnfinishedRecordingTest, MendingAWavPastFourGibCountsWhatTheSizesCanAndCu
   writeKilledWav(path, 0, 0);
   constexpr uint64_t kFiveGib = uint64_t{5} << 30;
   fs::resize_file(path, kFiveGib);
-  desktop::WavSizes sizes;
+  host::WavSizes sizes;
   std::string error;
-  ASSERT_TRUE(desktop::makeWavSizesTrue(path, &sizes, &error)) << error;
+  ASSERT_TRUE(host::makeWavSizesTrue(path, &sizes, &error)) << error;
   EXPECT_EQ(sizes.frames, static_cast<int64_t>((uint64_t{UINT32_MAX} - 36) / 4));
   EXPECT_EQ(fs::file_size(path), kFiveGib);
   SF_INFO info{};
@@ -189,7 +189,7 @@ TEST_F(UnfinishedRecordingTest, AtStartAnUnfinishedRecordingIsPublishedAndThePla
   EXPECT_NE(manifest.find("\"duration\": 3"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("\"missing\": []"), std::string::npos) << manifest;
   ASSERT_EQ(toasts.size(), 1u);
-  EXPECT_EQ(toasts[0], desktop::DesktopHostBridge::kUnfinishedKeptNotice + folders[0].string() + "/");
+  EXPECT_EQ(toasts[0], host::LocalHostBridge::kUnfinishedKeptNotice + folders[0].string() + "/");
   bool logged = false;
   for (const std::string& line : log.lines)
     logged |= line == "an unfinished recording was kept: " + folders[0].string() + "/examRecordFile.wav";
@@ -254,7 +254,7 @@ TEST_F(UnfinishedRecordingTest, AtStartTheTakesJournalGivesTheScoreTooAndARecord
     for (const auto& entry : fs::directory_iterator(writable + "recordings")) folders.push_back(entry.path());
     ASSERT_EQ(folders.size(), 1u);
     ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_EQ(toasts[0], desktop::DesktopHostBridge::kUnfinishedKeptNotice + folders[0].string() + "/");
+    EXPECT_EQ(toasts[0], host::LocalHostBridge::kUnfinishedKeptNotice + folders[0].string() + "/");
     EXPECT_EQ(readWav((folders[0] / "examRecordFile.wav").string()).info.frames, c.frames);
     const std::string manifest = readBytes((folders[0] / "manifest.json").string());
     EXPECT_NE(manifest.find("\"missing\": []"), std::string::npos) << manifest;

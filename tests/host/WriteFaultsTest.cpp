@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DesktopHostFixture.h"
+#include "LocalHostFixture.h"
 #include "LocalPublisher.h"
 #include "MicrophoneRecorder.h"
 #include "RecordingHost.h"
@@ -33,12 +33,12 @@ bool loggedWith(const LogCapture& log, const std::string& a, const std::string& 
   return false;
 }
 
-class WriteFaultsTest : public DesktopHostFixture {
+class WriteFaultsTest : public LocalHostFixture {
  protected:
-  WriteFaultsTest() : DesktopHostFixture(desktop::RecordSource::Mix) {}
+  WriteFaultsTest() : LocalHostFixture(host::RecordSource::Mix) {}
   void TearDown() override {
     engine::clearWriteFaults();
-    DesktopHostFixture::TearDown();
+    LocalHostFixture::TearDown();
   }
 };
 
@@ -49,14 +49,14 @@ TEST_F(WriteFaultsTest, ARecordingWavThatCannotBeWrittenIsNamedAndLeavesNoFile) 
     engine::injectWriteFault(mic, fault.kind);
     engine::injectWriteFault(mix, fault.kind);
     LogCapture log;
-    EXPECT_FALSE(desktop::writeWav16Mono(mic, std::vector<int16_t>(4800, 100), 48000));
+    EXPECT_FALSE(host::writeWav16Mono(mic, std::vector<int16_t>(4800, 100), 48000));
     engine::AudioTap tap(4096);
-    desktop::TapWriter writer;
+    host::TapWriter writer;
     const bool opened = writer.open(mix, 48000, &tap);
     if (opened) {
       const std::vector<float> block(2 * 512, 0.25f);
       tap.push(block.data(), 512);
-      EXPECT_EQ(writer.finish(), desktop::RecordingEnd::Failed) << "nothing reached the file";
+      EXPECT_EQ(writer.finish(), host::RecordingEnd::Failed) << "nothing reached the file";
     }
     EXPECT_EQ(opened, fault.kind == engine::WriteFault::DiskFull) << "an unwritable file is refused at open";
     EXPECT_TRUE(loggedWith(log, "cannot write the recording " + mic, fault.words));
@@ -76,8 +76,8 @@ TEST_F(WriteFaultsTest, PublishingThatCannotWriteKeepsTheRecordingInTheDataFolde
     std::ofstream(writable + "take") << "<score/>";
     engine::injectWriteFault("recordings/", fault.kind);
     LogCapture log;
-    const desktop::PublishResult result =
-        desktop::publishRecording(writable, writable + "take.wav", writable + "take", 5, {}, 1700000000);
+    const host::PublishResult result =
+        host::publishRecording(writable, writable + "take.wav", writable + "take", 5, {}, 1700000000);
     engine::clearWriteFaults();
     EXPECT_TRUE(result.moved.empty());
     EXPECT_TRUE(result.missing.empty());
@@ -87,8 +87,8 @@ TEST_F(WriteFaultsTest, PublishingThatCannotWriteKeepsTheRecordingInTheDataFolde
     EXPECT_EQ(audioKept.rfind("take-", 0), 0u) << audioKept;
     EXPECT_EQ(fs::path(audioKept).extension(), ".wav");
     EXPECT_EQ(result.kept[1], writable + "take.musicxml");
-    EXPECT_EQ(desktop::describePublish(result), "发布失败（" + std::string(fault.words) + "）：已保留在 " + writable +
-                                                    "：" + audioKept + "、take.musicxml");
+    EXPECT_EQ(host::describePublish(result), "发布失败（" + std::string(fault.words) + "）：已保留在 " + writable +
+                                                 "：" + audioKept + "、take.musicxml");
     EXPECT_TRUE(loggedWith(log, "publish: cannot move \"" + writable + "take.wav\"", fault.words));
     EXPECT_TRUE(loggedWith(log, "is kept as " + result.kept[0], "take.wav"));
     std::ifstream audio(result.kept[0]), score(result.kept[1]);
@@ -103,8 +103,7 @@ TEST_F(WriteFaultsTest, PublishingThatCannotWriteKeepsTheRecordingInTheDataFolde
   std::ofstream(writable + "take.wav") << "audio";
   engine::injectWriteFault("manifest.json", engine::WriteFault::DiskFull);
   LogCapture log;
-  const desktop::PublishResult result =
-      desktop::publishRecording(writable, writable + "take.wav", "", 5, {}, 1700000000);
+  const host::PublishResult result = host::publishRecording(writable, writable + "take.wav", "", 5, {}, 1700000000);
   EXPECT_EQ(result.moved, std::vector<std::string>{"take.wav"});
   EXPECT_TRUE(loggedWith(log, "manifest.json", "No space left on device"));
   EXPECT_FALSE(fs::exists(result.folder + "manifest.json")) << "a partial manifest is left";
