@@ -910,6 +910,42 @@ const tests = [
     },
   },
   {
+    // The host's words reach the page's fonts: the fonts are cut from every folder the page links,
+    // measured here on the subsets the page downloads.
+    name: 'the video page\'s notice is the page\'s own, and every character the host can say is in the page\'s fonts',
+    session: {viewport: kPhone},
+    async run(s) {
+      await browser.loadInstrument(s, 90000, '?log=all');
+      await sleep(kOpeningMs);
+      const ins = new Instrument(s, kPhone);
+      const toasts = () => s.consoleLines.filter((l) => l.includes('toast: '));
+      const before = toasts().length;
+      await ins.tap(1, ins.toPage(100, 580));  // 视频
+      for (const end = Date.now() + 5000; toasts().length === before && Date.now() < end;) await sleep(100);
+      const line = toasts()[before] || '';
+      const toast = line.slice(line.indexOf('toast: ') + 7).trim();
+      check(toast === '网页版暂不提供视频课程', `视频 said "${toast}", not the page's own words`);
+
+      const site = process.env.GZ_WEB_SITE || path.join(browser.repo, 'build-web/site');
+      const sources = [];
+      for (const folder of ['host', 'web']) {
+        for (const name of fs.readdirSync(path.join(browser.repo, folder))) {
+          if (/\.(cpp|h)$/.test(name)) sources.push(path.join(browser.repo, folder, name));
+        }
+      }
+      const list = path.join(work, 'host-texts.txt');
+      fs.writeFileSync(list, sources.join('\n') + '\n');
+      try {
+        execFileSync('/usr/bin/python3', [path.join(browser.repo, 'web/check-glyphs.py'), list,
+                                          path.join(site, 'fonts/arial.ttf'), path.join(site, 'fonts/ch_kaisu.ttf')],
+                     {stdio: ['ignore', 'pipe', 'pipe']});
+      } catch (e) {
+        throw new Error('the page\'s fonts lack characters the host shows:\n' + e.stderr.toString());
+      }
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+    },
+  },
+  {
     // The same C++ as the desktop's: 视频 and 曲库 while recording ask "正在录音" before they leave.
     name: 'leaving the board while recording asks first: keep recording, or save and leave',
     session: {viewport: kPhone},
