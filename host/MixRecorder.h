@@ -1,5 +1,6 @@
-// Records the instrument's own sound: a tap on the audio engine's mixed output, drained by a writer
-// thread into a WAV file (16-bit PCM stereo at the engine's rate). Main thread only.
+// Records the instrument's own sound: a tap on the audio engine's mixed output, drained into a WAV
+// file (16-bit PCM stereo at the engine's rate) by a writer thread of its own, or by pump() on the
+// main thread (the page, whose main thread never waits for another). Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Facade of the microphone recording that runs beside a performance recording; forwards every
-// operation to RecordAudioManagerAndroid. Process-wide singleton; main thread only.
+// Facade of the host's recording that runs beside a performance recording (the instrument's sound or
+// the microphone); forwards every operation to RecordAudioManagerAndroid. Process-wide singleton;
+// main thread only.
 #pragma once
 
 #include <string>

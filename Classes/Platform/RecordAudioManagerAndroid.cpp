@@ -16,12 +16,14 @@ RecordAudioManagerAndroid* RecordAudioManagerAndroid::getInstance() {
   return instance;
 }
 
-RecordAudioManagerAndroid::RecordAudioManagerAndroid()
-    : basePath_(engine::FileUtils::getInstance()->getWritablePath() + "examRecordFile") {}
+RecordAudioManagerAndroid::RecordAudioManagerAndroid() = default;
 
 bool RecordAudioManagerAndroid::prepareRecord() { return HostBridge::getCurrent()->prepareRecord(); }
 
-bool RecordAudioManagerAndroid::startRecord() { return HostBridge::getCurrent()->startRecord(basePath_); }
+// The host writes the recording to the base + ".wav": the file RecordAudioManager::getRecordPath names.
+bool RecordAudioManagerAndroid::startRecord() {
+  return HostBridge::getCurrent()->startRecord(engine::FileUtils::getInstance()->getWritablePath() + "examRecordFile");
+}
 
 bool RecordAudioManagerAndroid::stopRecord() { return HostBridge::getCurrent()->stopRecord(); }
 

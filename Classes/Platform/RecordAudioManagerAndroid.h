@@ -1,5 +1,6 @@
-// Platform side of the microphone recording: asks the host (through the current HostBridge) to
-// record, and receives the host's record callbacks. Process-wide singleton; main thread only.
+// Platform side of the host's recording (the instrument's sound or the microphone, as the host
+// chooses): asks the host (through the current HostBridge) to record, and receives the host's
+// record callbacks. Process-wide singleton; main thread only.
 #pragma once
 
 #include <string>
@@ -8,12 +9,12 @@
 
 class RecordAudioManagerAndroid {
  public:
-  // Made on first use; the base path is fixed then from the engine's writable path.
-  static RecordAudioManagerAndroid* getInstance();
+  static RecordAudioManagerAndroid* getInstance();  // made on first use
 
   // Host calls; each answers whether the host has the method.
   bool prepareRecord();
-  bool startRecord();  // passes the base path
+  // Passes the base path: the engine's writable path, as it is now, + "examRecordFile".
+  bool startRecord();
   bool stopRecord();
   bool stopPlay();
   bool clearRecordFile();
@@ -29,5 +30,4 @@ class RecordAudioManagerAndroid {
  private:
   RecordAudioManagerAndroid();
   RecordAudioManagerDelegate* delegate_ = nullptr;
-  std::string basePath_;  // writable path + "examRecordFile"; the host writes the recording to it + ".wav"
 };

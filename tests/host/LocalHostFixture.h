@@ -38,8 +38,7 @@ inline Wav readWav(const std::string& path) {
   return wav;
 }
 
-// Every test gets a fresh writable directory; the recording's base path is fixed at first use, so
-// the directory is the same path each time, emptied.
+// Every test gets a fresh writable directory: the same path each time, emptied.
 class LocalHostFixture : public ::testing::Test {
  protected:
   explicit LocalHostFixture(host::RecordSource source)

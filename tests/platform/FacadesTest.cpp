@@ -15,8 +15,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The recording's platform object fixes its base path when first used, so the writable path is
-// set before any test runs.
+// Every test runs on a writable directory of its own making.
 class WritableDirEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -111,6 +110,24 @@ TEST_F(FacadeTest, WithoutTheHostMethodsRecordingDoesNothingAndTellsNoListener) 
   manager->stopPlay();
   EXPECT_EQ(delegate.saved, 0);
   EXPECT_TRUE(log.lines.empty());
+}
+
+// The base follows the writable path as it is at each start (one process may move it, as the
+// test suites do), always naming the file getRecordPath names.
+TEST_F(FacadeTest, EachRecordingStartsInTheWritablePathOfItsTime) {
+  const std::string first = writable();
+  const engine::testing::TempDir other("gz-platform-other");
+  RecordAudioManager* manager = RecordAudioManager::getInstance();
+  manager->startRecord();
+  ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(other.path()));
+  manager->startRecord();
+  const std::string second = writable();
+  const std::string path = manager->getRecordPath();
+  ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(first));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(host.calls,
+            (Lines{"startRecord(" + first + "examRecordFile)", "startRecord(" + second + "examRecordFile)"}));
+  EXPECT_EQ(path, second + "examRecordFile.wav");
 }
 
 TEST_F(FacadeTest, RecordPathNeedsNoHostAndNoRecording) {
