@@ -1,6 +1,7 @@
 // The one door to the host application: its eight methods, what it can tell about where it keeps
 // recordings, and the callbacks it makes into the app.
-// Implementations: JNI (android/), desktop (desktop/host/) and none (the headless default).
+// Implementations: JNI (android/), the local host of the desktop program and the page (host/) and
+// none (the headless default).
 #pragma once
 
 #include <cstdint>
@@ -50,7 +51,7 @@ class NoHostBridge : public HostBridge {
 };
 
 // What the host's callbacks do in the app. The platform layer (the exported JNI functions, the
-// desktop host) calls these on the thread that runs the scenes; strings are UTF-8, never null.
+// local host) calls these on the thread that runs the scenes; strings are UTF-8, never null.
 namespace HostCallbacks {
 void onUserLogin();                               // log "登入", post "NOTI_CC_LOG_IN"
 void onUserLogout();                              // log "登出", post "NOTI_CC_LOG_OUT"

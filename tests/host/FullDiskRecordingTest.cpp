@@ -1,4 +1,4 @@
-// A disk that fills up while the player records, through the running instrument and the desktop
+// A disk that fills up while the player records, through the running instrument and the local
 // host: the recording stops at once, what was written is published as a playable file, and the
 // notice says the disk is full and names the folder, also when the score cannot be saved either.
 #include <gtest/gtest.h>

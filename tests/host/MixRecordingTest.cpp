@@ -1,4 +1,4 @@
-// Recording the instrument's own sound on the desktop: the WAV holds the mixed samples from start to
+// Recording the instrument's own sound through the local host: the WAV holds the mixed samples from start to
 // stop, failures reach the app as before, and an hour through the tap and the writer loses no frame.
 #include <gtest/gtest.h>
 #include <sndfile.h>

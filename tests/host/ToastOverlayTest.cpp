@@ -1,4 +1,4 @@
-// The desktop toast in the headless engine: drawn last on the running scene at the lower middle,
+// The local host's toast in the headless engine: drawn last on the running scene at the lower middle,
 // fully visible for 2 s then fading out, replaced by a newer toast, following scene switches.
 #include <gtest/gtest.h>
 
