@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -153,6 +155,19 @@ double syncopation(const PulseTrack& track, int pulses, long phase) {
   return g.size() > 1 ? static_cast<double>(count) / static_cast<double>(g.size() - 1) : 0;
 }
 
+// How unlike a written melody the notes' usual length is at a beat of `pulses`: a tune is written
+// mostly in beats and half beats (a dotted-quarter beat: in its eighths), rarely in values longer
+// than the beat or in sixteenths throughout.
+double noteValueCost(const PulseTrack& track, int pulses, bool compound) {
+  std::vector<long> gaps;
+  for (size_t k = 0; k + 1 < track.index.size(); ++k) gaps.push_back(track.index[k + 1] - track.index[k]);
+  if (gaps.empty()) return 0;
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
+  const double r = static_cast<double>(gaps[gaps.size() / 2]) / pulses;  // the median note in beats
+  if (compound) return r < 0.25 ? 0.3 : r < 0.5 ? 0 : r < 1.25 ? 0.1 : 0.6;
+  return r < 0.375 ? 0.5 : r < 0.75 ? 0.1 : r < 1.5 ? 0 : 0.6;
+}
+
 // The counted beat: a quarter of one, two or four pulses, or a dotted quarter of three or six, at a
 // tempo a musician writes (about 96 quarters or 60 dotted quarters a minute, never beyond 40..160
 // quarters or 30..110 dotted quarters), with the fewest syncopations; a reading with many
@@ -181,6 +196,7 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
     const double count = static_cast<double>(std::max<size_t>(1, t.size() - 1));
     if (sixteenths >= 0.2 * count) prior -= 0.2;
     prior += 4 * shorter / count;
+    prior += noteValueCost(track, c.pulses, c.compound);
     // The phase: the fewest syncopations, then beats where the notes are long.
     long bestPhase = 0;
     double bestSyncopation = 0, bestPhaseScore = -1e9;
@@ -312,6 +328,7 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
   const std::vector<long> rhythms = beatFigures(onsets, x, accent.size(), grid.compound, false);
   const size_t firstBeat = static_cast<size_t>(std::max(0L, std::lround(std::ceil(x.front() - onBeat))));
   const size_t lastBeat = std::min(accent.size(), static_cast<size_t>(std::floor(x.back() + onBeat)) + 1);
+  const bool eighths = !grid.compound && typical < 0.75;  // the usual note is half a beat
   const std::vector<int> meters = grid.compound ? std::vector<int>{2, 1} : std::vector<int>{4, 3, 2};
   // Phrase ends: notes of two beats or more, longer than the notes around them (the last note too).
   // The longest bar that divides every distance between them is the likeliest (4/4 over 2/4 when
@@ -345,11 +362,22 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
         sum[place] += accent[b];
         n[place] += 1;
       }
-      double strongestOther = 0;
-      for (size_t place = 1; place < sum.size(); ++place)
-        strongestOther = std::max(strongestOther, n[place] > 0 ? sum[place] / n[place] : 0);
-      const double contrast =
-          meter == 1 ? 0.1 : ((n[0] > 0 ? sum[0] / n[0] : 0) - strongestOther) / std::max(mean, 1e-9);
+      auto placeAccent = [&](size_t place) { return n[place] > 0 ? sum[place] / n[place] : 0; };
+      double contrast = 0.1;
+      if (meter == 4) {
+        // Four beats: the third is strong too. The strong beats against the weak ones, as in two,
+        // and the downbeat a little against the third.
+        const double strong = 0.5 * (placeAccent(0) + placeAccent(2)), weak = std::max(placeAccent(1), placeAccent(3));
+        contrast = (strong - weak + 0.3 * (placeAccent(0) - placeAccent(2))) / std::max(mean, 1e-9);
+      } else if (meter > 1) {
+        double strongestOther = 0;
+        for (size_t place = 1; place < sum.size(); ++place) strongestOther = std::max(strongestOther, placeAccent(place));
+        contrast = (placeAccent(0) - strongestOther) / std::max(mean, 1e-9);
+      }
+      auto isStrong = [&](double at) {  // the downbeat, or the third beat of four
+        const double half = (at - phase) / 2;
+        return isDownbeat(at) || (meter == 4 && std::fabs(half - std::round(half)) * 2 < onBeat);
+      };
       double crossings = 0;
       size_t longNotes = 0;
       double placedLong = 0;
@@ -361,7 +389,7 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
         }
         if (k + 1 < x.size() && length[k] >= std::max(1.0, 1.5 * typical) - 0.1) {  // the last note's length is unknown
           ++longNotes;
-          placedLong += (starts ? 1.0 : 0) + (k + 1 < x.size() && isDownbeat(x[k + 1]) ? 0.25 : 0);
+          placedLong += (starts ? 1.0 : isStrong(x[k]) ? 0.8 : 0) + (k + 1 < x.size() && isDownbeat(x[k + 1]) ? 0.25 : 0);
         }
       }
       const double count = static_cast<double>(x.size());
@@ -375,13 +403,21 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
       while (atDownbeat + 1 < x.size() && x[atDownbeat] < first - onBeat) ++atDownbeat;
       bool leadsIn = true;
       for (size_t k = 0; k < atDownbeat; ++k) leadsIn = leadsIn && length[k] < length[atDownbeat] - 0.1;
+      // A pickup of half a bar or more leads into a note longer than all of it.
+      const bool longPickup = pickup >= 0.5 * meter - onBeat && meter > 1;
       const double pickupCost = pickup > onBeat ? 0.1 * pickup / meter + (offBeatStart && pickup > 1 ? 0.6 : 0) +
-                                                      (pickup >= 1 - onBeat && !leadsIn ? 0.3 : 0)
+                                                      (pickup >= 1 - onBeat && !leadsIn ? 0.3 : 0) +
+                                                      (longPickup && length[atDownbeat] < pickup + 0.5 ? 0.6 : 0)
                                                 : 0;
       const double placed = meter > 1 && longNotes ? 0.3 * placedLong / longNotes : 0;
       // Dotted-quarter beats differ less in weight than quarters do: their accents count for less.
+      // Two beats or four: a tune mostly in half beats is written in two (a march, a polka), one in
+      // beats in four.
+      const double barOfValues = meter == (eighths ? 2 : 4) ? 0.3 : 0;
       const double score = (grid.compound ? 0.4 : 1.0) * contrast - 1.5 * crossings / count + placed + 1.2 * repeated -
-                           pickupCost + (meter == phraseMeter ? 0.4 : 0);
+                           pickupCost + (meter == phraseMeter ? 0.4 : 0) + barOfValues;
+      if (std::getenv("GZ_METER_DEBUG"))
+        std::fprintf(stderr, "meter %d phase %d: contrast %.2f cross %.2f placed %.2f rep %.2f pickup %.2f phrase %d = %.2f\n", meter, phase, contrast, crossings / count, placed, repeated, pickupCost, phraseMeter, score);
       if (score > bestScore + 1e-9) {
         bestScore = score;
         grid.beatsPerBar = meter;

@@ -174,8 +174,7 @@ int heldLength(const Transcription& t, int start, int gap) {
 }
 
 // Lengths of one staff's events (sorted, starts strictly increasing): to the next onset as a
-// musician holds it, never past where the sound stopped; a note that rang out lasts to the beat it
-// fills after its sound faded.
+// musician holds it, never past where the sound was stopped.
 void settleLengths(const Transcription& t, std::vector<WrittenEvent>& events, const std::vector<SoundEnd>& ends,
                    int shortest) {
   const int beat = t.beatLength();
@@ -188,10 +187,11 @@ void settleLengths(const Transcription& t, std::vector<WrittenEvent>& events, co
     if (!end.rangOut && (last || end.at < next)) {
       length = end.at - start;  // stopped before the next onset: the rest begins where it stopped
     } else {
-      const int faded = (end.at + beat - 1) / beat * beat;  // the beat the sound fills
+      // A plucked note left to ring is written held as the rhythm makes it, however soon its sound
+      // faded: the fade is the instrument's, not a rest the player made. The last note lasts to the
+      // beat its sound fills.
+      const int faded = (end.at + beat - 1) / beat * beat;
       length = heldLength(t, start, (last ? faded : next) - start);
-      if (end.rangOut && start + length > faded)
-        length = std::max(faded - start, std::min(length, beat - start % beat));
     }
     if (!last) length = std::min(length, next - start);
     events[n].length = std::max(length, std::min(shortest, last ? shortest : next - start));

@@ -1,5 +1,5 @@
 // How often the transcription reads a tune as written, over many seeded takes of each tune at
-// tempos 60 to 120 (x/8: 40 to 66 dotted quarters) with a hand's jitter of 10 to 30 ms: the share
+// the tempos a player takes it at with a hand's jitter of 10 to 30 ms: the share
 // of takes whose tempo (within 5 %), meter, pickup and every note's place and length are right,
 // and the share right in each of those alone.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@ namespace {
 
 struct Checked {
   bool tempo = false, meter = false, pickup = false, notes = false;
+  std::string firstWrong;  // the first note read otherwise: "at/length as written, read at/length"
   bool all() const { return tempo && meter && pickup && notes; }
 };
 
@@ -36,6 +37,10 @@ Checked check(const Tune& tune, int tempo, const Transcription& t) {
     if (tokens[k].midi != 0) {
       c.notes = n < events.size() && events[n].start == at && events[n].notes.size() == 1 &&
                 events[n].notes[0].midiNote == tokens[k].midi && (events[n].length == length || k + 1 == tokens.size());
+      if (!c.notes)
+        c.firstWrong = "#" + std::to_string(n) + " " + std::to_string(at) + "/" + std::to_string(length) + " read " +
+                       (n < events.size() ? std::to_string(events[n].start) + "/" + std::to_string(events[n].length)
+                                          : std::string("none"));
       ++n;
     }
     at += length;
@@ -52,7 +57,8 @@ struct Sweep {
 // Tempos and jitters spread over the range a player uses, one per take.
 Sweep sweepOf(const Tune& tune, int take) {
   const bool compound = tune.beatType == 8;
-  const int low = compound ? 40 : 60, high = compound ? 66 : 120;
+  const int low = tune.slowest ? tune.slowest : compound ? 40 : 60;
+  const int high = tune.fastest ? tune.fastest : compound ? 66 : 120;
   const int tempo = low + (take * 37) % (high - low + 1);
   return {tempo, 0.010 + 0.020 * ((take * 11) % 21) / 20.0};
 }
@@ -75,10 +81,10 @@ void BM_TuneTakesReadRight(benchmark::State& state, const Tune* tune) {
       pickup += c.pickup;
       notes += c.notes;
       if (!c.all() && std::getenv("GZ_TUNE_MISSES"))
-        std::fprintf(stderr, "%s take %d at %d, %.0f ms: tempo %d%s, %d/%d, pickup %d/%d%s\n", tune->name, k + 1,
+        std::fprintf(stderr, "%s take %d at %d, %.0f ms: tempo %d%s, %d/%d, pickup %d/%d %s\n", tune->name, k + 1,
                      s.tempo, s.jitter * 1000, t.grid.tempo(), t.grid.compound ? " dotted" : "", t.grid.timeBeats(),
                      t.grid.timeBeatType(), t.hasPickup() ? t.measureLength() - t.scoreStart : 0,
-                     kDivisionsPerQuarter, c.notes ? "" : ", notes wrong");
+                     kDivisionsPerQuarter, c.firstWrong.c_str());
     }
   }
   state.counters["read_right"] = right / takes;

@@ -133,21 +133,21 @@ const std::vector<Tune>& testTunes() {
        "C5:e D5:e C5:e Bb4:e A4:q F4:q | C5:e D5:e C5:e Bb4:e A4:q F4:q | F4:q C4:q F4:h | F4:q C4:q F4:h |", 0, 7},
       {"When the Saints", 3, 4, 4,
        "C4:q E4:q F4:q | G4:w | r:q C4:q E4:q F4:q | G4:w | r:q C4:q E4:q F4:q | G4:h E4:h | C4:h E4:h | D4:w |", 3},
-      {"Twinkle, Twinkle", 3, 2, 4,
-       "C4:q C4:q | G4:q G4:q | A4:q A4:q | G4:h | F4:q F4:q | E4:q E4:q | D4:q D4:q | C4:h | "
-       "G4:q G4:q | F4:q F4:q | E4:q E4:q | D4:h | G4:q G4:q | F4:q F4:q | E4:q E4:q | D4:h |"},
+      {"Twinkle, Twinkle", 3, 4, 4,
+       "C4:q C4:q G4:q G4:q | A4:q A4:q G4:h | F4:q F4:q E4:q E4:q | D4:q D4:q C4:h | "
+       "G4:q G4:q F4:q F4:q | E4:q E4:q D4:h | G4:q G4:q F4:q F4:q | E4:q E4:q D4:h |"},
       {"Jingle Bells, closing ritardando", 3, 2, 4,
        "E4:e E4:e E4:q | E4:e E4:e E4:q | E4:e G4:e C4:e. D4:s | E4:h | F4:e F4:e F4:e. F4:s | "
        "F4:e E4:e E4:e E4:s E4:s | E4:e D4:e D4:e E4:e | D4:q G4:q | E4:e E4:e E4:q | E4:e E4:e E4:q | "
        "E4:e G4:e C4:e. D4:s | E4:h | F4:e F4:e F4:e. F4:s | F4:e E4:e E4:e E4:s E4:s | G4:e G4:e F4:e D4:e | C4:h |",
-       0, 13},
+       0, 13, 0.7, 80, 120},
       {"Row, Row, Row Your Boat", 3, 6, 8,
        "C4:q. C4:q. | C4:q D4:e E4:q. | E4:q D4:e E4:q F4:e | G4:h. | C5:e C5:e C5:e G4:e G4:e G4:e | "
-       "E4:e E4:e E4:e C4:e C4:e C4:e | G4:q F4:e E4:q D4:e | C4:h. |"},
+       "E4:e E4:e E4:e C4:e C4:e C4:e | G4:q F4:e E4:q D4:e | C4:h. |", 0, 0, 0.7, 48, 72},
       {"Fur Elise", 3, 3, 8,
        "E5:s D#5:s | E5:s D#5:s E5:s B4:s D5:s C5:s | A4:ex r:s C4:s E4:s A4:s | B4:ex r:s E4:s G#4:s B4:s | "
        "C5:ex r:s E4:s E5:s D#5:s | E5:s D#5:s E5:s B4:s D5:s C5:s | A4:ex r:s C4:s E4:s A4:s | "
-       "B4:ex r:s E4:s C5:s B4:s | A4:q. |", 0.5},
+       "B4:ex r:s E4:s C5:s B4:s | A4:q. |", 0.5, 0, 0.7, 44, 66},
       {"Ode to Joy", 1, 4, 4,
        "F#4:q F#4:q G4:q A4:q | A4:q G4:q F#4:q E4:q | D4:q D4:q E4:q F#4:q | F#4:q. E4:e E4:h | "
        "F#4:q F#4:q G4:q A4:q | A4:q G4:q F#4:q E4:q | D4:q D4:q E4:q F#4:q | E4:q. D4:e D4:h | "

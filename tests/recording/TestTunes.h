@@ -18,6 +18,8 @@ struct Tune {
   double pickup = 0;      // quarters before the first barline
   int ritardandoBar = 0;  // from this bar (1 = the first full bar) the tempo falls to `ritardandoTo` at the end
   double ritardandoTo = 0.7;
+  // The tempos a player takes it at, in beats a minute; 0: 60 to 120 (x/8: 40 to 66 dotted quarters).
+  int slowest = 0, fastest = 0;
 };
 
 struct TuneToken {
