@@ -57,7 +57,8 @@ struct PulseTrack {
 // to it are the count's anchors, and the pace and phase come from a line through the recent anchors
 // (the last 1.2 seconds, four pulses and three anchors at least), so jitter averages out and a ritardando is followed.
 // After three onsets in a row off the prediction the count starts again from the last of them.
-PulseTrack trackPulse(const std::vector<double>& t, double period) {
+// `notesBetween`: the pulse counted is a multiple of the finest one, so some notes lie between.
+PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBetween) {
   PulseTrack track;
   track.index.assign(t.size(), 0);
   track.onPulse.assign(t.size(), true);
@@ -100,8 +101,10 @@ PulseTrack trackPulse(const std::vector<double>& t, double period) {
       track.index[k] = g - 1 < previous ? g : g - 1;  // it belongs before that pulse
       continue;
     }
-    // A late onset is taken more readily than an early one: a slowing tempo makes them late.
-    if ((error > -0.22 * p && error < 0.3 * p) || paceFits) {
+    // A late onset is taken more readily than an early one: a slowing tempo makes them late, the
+    // more so the more pulses since the last note, unless notes fall between the pulses counted.
+    const double lateLimit = notesBetween || steps < 2 ? 0.3 : 0.42;
+    if ((error > -0.22 * p && error < lateLimit * p) || paceFits) {
       track.onPulse[k] = true;
       anchors.push_back(k);
       double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -459,7 +462,7 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   // A pulse as fast as a hand's jitter is counted in pairs: the notes between are not its anchors.
   double counted = pulse;
   while (counted < 0.2) counted *= 2;
-  const PulseTrack track = trackPulse(t, counted);
+  const PulseTrack track = trackPulse(t, counted, counted > pulse);
   const Level level = chooseLevel(track, t);
   grid.compound = level.compound;
   const long m = level.pulses;
@@ -469,8 +472,23 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   const long lastPulse = track.index.back() + 16 * m;
   std::vector<double>& beats = grid.beatSeconds;
   beats.clear();
+  // A beat that an onset was played on lies near it: the fit through the onsets around it lags a
+  // steep ritardando, so it is drawn to within a little of that onset.
+  std::vector<double> playedOn(static_cast<size_t>((lastPulse - firstPulse) / m + 1), -1);
+  for (size_t k = 0; k < t.size(); ++k) {
+    const long since = track.index[k] - firstPulse;
+    // The closing note, held back by a ritardando more than the count allows, still ends on its beat.
+    const bool closing = k + 1 == t.size();
+    if ((track.onPulse[k] || closing) && since >= 0 && since % m == 0 && playedOn[static_cast<size_t>(since / m)] < 0)
+      playedOn[static_cast<size_t>(since / m)] = t[k];
+  }
   for (long at = firstPulse; at <= lastPulse; at += m) {
     double time = clock.timeOf(at, 2 * m);
+    const double onset = playedOn[static_cast<size_t>((at - firstPulse) / m)];
+    if (onset >= 0) {
+      const double slack = 0.08 * m * track.period;
+      time = std::clamp(time, onset - slack, onset + slack);
+    }
     if (!beats.empty()) time = std::max(time, beats.back() + 0.2 * m * track.period);
     beats.push_back(time);
   }
@@ -480,6 +498,9 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   if (lengths.empty()) lengths.push_back(m * track.period);
   std::nth_element(lengths.begin(), lengths.begin() + static_cast<long>(lengths.size() / 2), lengths.end());
   grid.secondsPerBeat = lengths[lengths.size() / 2];
+  if (std::getenv("GZ_BEAT_DEBUG"))
+    for (size_t k = 0; k < t.size(); ++k)
+      std::fprintf(stderr, "onset %zu t %.3f pulse %ld on %d beat %.3f\n", k, t[k], track.index[k], (int)track.onPulse[k], grid.beatOf(t[k]));
   grid.steady = true;
   chooseMeter(onsets, grid);
   return grid;
