@@ -338,16 +338,20 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
   // the phrases end every four beats, 3/4 when every three or six).
   std::vector<double> phraseEnds;
   for (size_t k = 0; k < x.size(); ++k) {
-    const bool longest = (k == 0 || length[k] > length[k - 1]) && (k + 1 >= x.size() || length[k] > length[k + 1]);
+    // Clearly longer than the note before (two equal long notes in a row are not two phrases).
+    const bool longest =
+        (k == 0 || length[k] > 1.3 * length[k - 1]) && (k + 1 >= x.size() || length[k] > 0.9 * length[k + 1]);
     if ((length[k] >= 1.9 && longest) || (k + 1 == x.size() && !phraseEnds.empty())) phraseEnds.push_back(x[k]);
   }
   int phraseMeter = 0;
+  // One phrase in four may end elsewhere (a closing note off the downbeat, a phrase cut short).
   for (int meter : meters) {
-    bool divides = phraseEnds.size() >= 3 && meter > 1;
-    for (size_t e = 1; e < phraseEnds.size() && divides; ++e) {
+    size_t misses = 0;
+    for (size_t e = 1; e < phraseEnds.size(); ++e) {
       const double gap = phraseEnds[e] - phraseEnds[e - 1];
-      divides = std::fabs(gap / meter - std::round(gap / meter)) * meter < onBeat;
+      if (std::fabs(gap / meter - std::round(gap / meter)) * meter >= onBeat) ++misses;
     }
+    const bool divides = phraseEnds.size() >= 3 && meter > 1 && 4 * misses <= phraseEnds.size() - 1;
     if (divides && phraseMeter == 0) phraseMeter = meter;
   }
   double bestScore = -1e9;
