@@ -182,6 +182,16 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
   } kCandidates[] = {{1, false}, {2, false}, {4, false}, {3, true}, {6, true}};
   Level best;
   double bestScore = -1e9;
+  // The notes clearly longer than the usual one (with the silence after them): a musician hears
+  // them on the beat, so the beat is the grid they keep to (in threes: a dotted-quarter beat).
+  std::vector<double> gaps;
+  for (size_t k = 0; k + 1 < t.size(); ++k) gaps.push_back(t[k + 1] - t[k]);
+  std::vector<bool> isLong(t.size(), false);
+  if (!gaps.empty()) {
+    std::vector<double> sorted(gaps);
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    for (size_t k = 0; k < gaps.size(); ++k) isLong[k] = gaps[k] >= 1.4 * sorted[sorted.size() / 2];
+  }
   for (const auto& c : kCandidates) {
     const double beat = track.period * c.pulses, bpm = 60 / beat;
     const double low = c.compound ? 30 : 40, high = c.compound ? 110 : 160, centre = c.compound ? 60 : 96;
@@ -219,7 +229,16 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
         bestSyncopation = syncopations;
       }
     }
-    const double score = -4 * bestSyncopation - prior;
+    size_t longNotes = 0, longOnBeat = 0;
+    for (size_t k = 0; k < t.size(); ++k) {
+      if (!isLong[k]) continue;
+      ++longNotes;
+      if (track.onPulse[k] && ((track.index[k] - bestPhase) % c.pulses + c.pulses) % c.pulses == 0) ++longOnBeat;
+    }
+    const double longOnBeats = longNotes >= 3 ? static_cast<double>(longOnBeat) / static_cast<double>(longNotes) : 1;
+    const double score = -4 * bestSyncopation - prior + 0.6 * longOnBeats;
+    if (std::getenv("GZ_METER_DEBUG"))
+      std::fprintf(stderr, "level %d%s bpm %.0f: sync %.2f prior %.2f value %.2f = %.2f\n", c.pulses, c.compound ? "c" : "", bpm, bestSyncopation, prior, noteValueCost(track, c.pulses, c.compound), score);
     if (score > bestScore + 1e-9) {
       bestScore = score;
       best = Level{c.pulses, bestPhase, c.compound};
