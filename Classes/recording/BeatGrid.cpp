@@ -167,7 +167,7 @@ double noteValueCost(const PulseTrack& track, int pulses, bool compound) {
   if (gaps.empty()) return 0;
   std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
   const double r = static_cast<double>(gaps[gaps.size() / 2]) / pulses;  // the median note in beats
-  if (compound) return r < 0.25 ? 0.3 : r < 0.5 ? 0 : r < 1.25 ? 0.1 : 0.6;
+  if (compound) return r < 0.5 ? 0 : r < 1.25 ? 0.1 : 0.6;
   return r < 0.375 ? 0.5 : r < 0.75 ? 0.1 : r < 1.5 ? 0 : 0.6;
 }
 
@@ -195,7 +195,7 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
   for (const auto& c : kCandidates) {
     const double beat = track.period * c.pulses, bpm = 60 / beat;
     const double low = c.compound ? 30 : 40, high = c.compound ? 110 : 160, centre = c.compound ? 60 : 96;
-    double prior = 0.5 * std::pow(std::log(bpm / centre) / 0.4, 2) + (c.compound ? 0.25 : 0);
+    double prior = 0.5 * std::pow(std::log(bpm / centre) / 0.4, 2) + (c.compound ? 0.15 : 0);
     if (bpm < low || bpm > high) prior += 10;  // only when no reading is in range
     const double sixteenth = beat / (c.compound ? 6 : 4);
     size_t sixteenths = 0, shorter = 0;
