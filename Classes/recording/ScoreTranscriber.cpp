@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "recording/PlayedNotes.h"
@@ -98,23 +99,44 @@ class Quantiser {
   int originBeat_;
 };
 
-// Per beat, triplets when the onsets in it sit clearly closer to the triplet grid than to sixteenths
-// (quarter beats only: a dotted-quarter beat is already in three).
+// Distance of a place in the beat from a grid of `steps` per beat drawn out by `stretch`.
+double gridError(double within, int steps, double stretch) {
+  return std::fabs(within - stretch * std::round(within / stretch * steps) / steps);
+}
+
+// Per beat, triplets when the onsets in it sit clearly closer to the triplet grid than to sixteenths,
+// each grid allowed to be drawn out or in a little (a beat of a ritardando is longer than the beats
+// around it say), and clearly off the plain sixteenths (a sixteenth of the beat on average); quarter
+// beats only: a dotted-quarter beat is already in three.
 std::vector<bool> chooseSubdivisions(const std::vector<Cluster>& clusters, const Quantiser& q, bool compound) {
-  std::vector<double> sixteenthError, tripletError;
+  std::vector<std::vector<double>> places;
   for (const Cluster& c : clusters) {
     const int beat = q.beatOf(c.start);
     if (beat < 0 || compound) continue;
-    if (static_cast<size_t>(beat) >= sixteenthError.size()) {
-      sixteenthError.resize(static_cast<size_t>(beat) + 1, 0);
-      tripletError.resize(static_cast<size_t>(beat) + 1, 0);
-    }
-    const double within = q.within(c.start, beat);
-    sixteenthError[static_cast<size_t>(beat)] += std::fabs(within - std::round(within * 4) / 4);
-    tripletError[static_cast<size_t>(beat)] += std::fabs(within - std::round(within * 3) / 3);
+    if (static_cast<size_t>(beat) >= places.size()) places.resize(static_cast<size_t>(beat) + 1);
+    places[static_cast<size_t>(beat)].push_back(q.within(c.start, beat));
   }
-  std::vector<bool> triplet(sixteenthError.size(), false);
-  for (size_t b = 0; b < triplet.size(); ++b) triplet[b] = tripletError[b] < 0.5 * sixteenthError[b];
+  std::vector<bool> triplet(places.size(), false);
+  for (size_t b = 0; b < places.size(); ++b) {
+    double sixteenths = 1e9, triplets = 1e9, offBeat = 0, plain = 0;
+    for (double within : places[b]) {
+      offBeat += std::fabs(within) > 0.125 ? 1 : 0;
+      plain += gridError(within, 4, 1);
+    }
+    // One onset off the beat cannot tell a drawn-out beat from a triplet: only the plain grids.
+    const double widest = offBeat >= 2 ? 0.15 : 0;
+    for (double stretch = 1 - widest; stretch < 1 + widest + 1e-9; stretch += 0.05) {
+      double s = 0, t = 0;
+      for (double within : places[b]) {
+        s += gridError(within, 4, stretch);
+        t += gridError(within, 3, stretch);
+      }
+      sixteenths = std::min(sixteenths, s);
+      triplets = std::min(triplets, t);
+    }
+    // A lone onset off the beat is far more often a dotted rhythm played unevenly than a triplet.
+    triplet[b] = offBeat > 0 && triplets < 0.5 * sixteenths && plain >= (offBeat >= 2 ? 0.06 : 0.075) * offBeat;
+  }
   return triplet;
 }
 
@@ -294,6 +316,7 @@ Transcription transcribe(const PerformanceTake& take) {
       const bool rangOut = !played->tremolo && std::fabs(played->end - played->start - kPluckRingSeconds) < 1e-6;
       const int e = std::max(starts[c] + 1, q.at(played->end));
       if (staff[s].notes.size() == 1 || e > end[s].at) end[s] = SoundEnd{std::max(end[s].at, e), rangOut};
+      if (std::getenv("GZ_BEAT_DEBUG")) std::fprintf(stderr, "cluster %zu start %d end %d (%.3f) beat %.3f\n", c, starts[c], e, played->end, t.grid.beatOf(played->end));
     }
     // A glissando is written before the note it runs into, on that note's staff.
     staff[staff[0].notes.empty() ? 1 : 0].graces = clusters[c].graces;
@@ -313,6 +336,8 @@ Transcription transcribe(const PerformanceTake& take) {
   int last = 0;
   for (int s = 0; s < 2; ++s) {
     settleLengths(t, t.staves[s], ends[s], 3);
+    if (std::getenv("GZ_BEAT_DEBUG"))
+      for (size_t n = 0; n < t.staves[s].size(); ++n) std::fprintf(stderr, "event %zu: %d/%d\n", n, t.staves[s][n].start, t.staves[s][n].length);
     if (!t.staves[s].empty()) last = std::max(last, t.staves[s].back().start + t.staves[s].back().length);
   }
   t.measureCount = std::max(1, (last + bar - 1) / bar);
@@ -320,5 +345,7 @@ Transcription transcribe(const PerformanceTake& take) {
   t.tempoMarks = tempoMarks(t, originBeat, lastOnsetMeasure);
   if (t.tripletBeat.size() < static_cast<size_t>(t.measureCount * perBar))
     t.tripletBeat.resize(static_cast<size_t>(t.measureCount * perBar), false);
+  if (std::getenv("GZ_BEAT_DEBUG"))
+    for (size_t b = 0; b < t.tripletBeat.size(); ++b) if (t.tripletBeat[b]) std::fprintf(stderr, "triplet beat %zu\n", b);
   return t;
 }
