@@ -116,7 +116,8 @@ std::vector<bool> chooseSubdivisions(const std::vector<Cluster>& clusters, const
     if (static_cast<size_t>(beat) >= places.size()) places.resize(static_cast<size_t>(beat) + 1);
     places[static_cast<size_t>(beat)].push_back(q.within(c.start, beat));
   }
-  std::vector<bool> triplet(places.size(), false);
+  std::vector<bool> triplet(places.size(), false), lone(places.size(), false);
+  bool clearTriplets = false;  // a beat of two onsets or more off the beat on the triplet grid
   for (size_t b = 0; b < places.size(); ++b) {
     double sixteenths = 1e9, triplets = 1e9, offBeat = 0, plain = 0;
     for (double within : places[b]) {
@@ -134,9 +135,14 @@ std::vector<bool> chooseSubdivisions(const std::vector<Cluster>& clusters, const
       sixteenths = std::min(sixteenths, s);
       triplets = std::min(triplets, t);
     }
-    // A lone onset off the beat is far more often a dotted rhythm played unevenly than a triplet.
-    triplet[b] = offBeat > 0 && triplets < 0.5 * sixteenths && plain >= (offBeat >= 2 ? 0.06 : 0.075) * offBeat;
+    triplet[b] = offBeat > 0 && triplets < 0.5 * sixteenths && plain >= 0.06 * offBeat;
+    lone[b] = offBeat < 2;
+    clearTriplets = clearTriplets || (triplet[b] && !lone[b]);
   }
+  // A lone onset off the beat is far more often a dotted rhythm played unevenly than a triplet,
+  // unless the take has triplets elsewhere.
+  if (!clearTriplets)
+    for (size_t b = 0; b < places.size(); ++b) triplet[b] = triplet[b] && !lone[b];
   return triplet;
 }
 
