@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -77,15 +79,18 @@ PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBet
     if (g - previous >= 3) {
       double bestCost = 1e9;
       const long nearest = g;
+      // The pace keeps changing as it has over the last anchors (a ritardando goes on slowing).
+      const double trend =
+          periods.size() >= 4 ? std::clamp(std::log(p / periods[periods.size() - 4]), -0.15, 0.15) : 0;
       for (long candidate = std::max(previous + 1, nearest - 1); candidate <= nearest + 1; ++candidate) {
         const long gap = candidate - previous;
         const bool plain = gap <= 4 || gap == 6 || gap == 8 || gap == 12 || gap == 16;
         const double pace = (t[k] - anchor) / static_cast<double>(std::max(1L, candidate - at));
-        const double cost = std::fabs(std::log(pace / p)) + (plain ? 0 : 0.15);
+        const double cost = std::fabs(std::log(pace / p) - trend) + (plain ? 0 : 0.15);
         if (candidate > at && cost < bestCost) {
           bestCost = cost;
           g = candidate;
-          paceFits = std::fabs(std::log(pace / p)) < 0.2;
+          paceFits = std::fabs(std::log(pace / p) - trend) < 0.2;
         }
       }
     }
@@ -521,6 +526,9 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   if (lengths.empty()) lengths.push_back(m * track.period);
   std::nth_element(lengths.begin(), lengths.begin() + static_cast<long>(lengths.size() / 2), lengths.end());
   grid.secondsPerBeat = lengths[lengths.size() / 2];
+  if (std::getenv("GZ_BEAT_DEBUG"))
+    for (size_t k = 0; k < t.size(); ++k)
+      std::fprintf(stderr, "onset %zu t %.3f pulse %ld on %d beat %.3f\n", k, t[k], track.index[k], (int)track.onPulse[k], grid.beatOf(t[k]));
   if (std::getenv("GZ_BEAT_DEBUG"))
     for (size_t k = 0; k < t.size(); ++k)
       std::fprintf(stderr, "onset %zu t %.3f pulse %ld on %d beat %.3f\n", k, t[k], track.index[k], (int)track.onPulse[k], grid.beatOf(t[k]));

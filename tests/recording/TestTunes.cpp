@@ -131,6 +131,9 @@ const std::vector<Tune>& testTunes() {
       {"Frere Jacques, closing ritardando", 4, 4, 4,
        "F4:q G4:q A4:q F4:q | F4:q G4:q A4:q F4:q | A4:q Bb4:q C5:h | A4:q Bb4:q C5:h | "
        "C5:e D5:e C5:e Bb4:e A4:q F4:q | C5:e D5:e C5:e Bb4:e A4:q F4:q | F4:q C4:q F4:h | F4:q C4:q F4:h |", 0, 7},
+      {"Frere Jacques, steep closing ritardando", 4, 4, 4,
+       "F4:q G4:q A4:q F4:q | F4:q G4:q A4:q F4:q | A4:q Bb4:q C5:h | A4:q Bb4:q C5:h | "
+       "C5:e D5:e C5:e Bb4:e A4:q F4:q | C5:e D5:e C5:e Bb4:e A4:q F4:q | F4:q C4:q F4:h | F4:q C4:q F4:h |", 0, 7, 0.5},
       {"When the Saints", 3, 4, 4,
        "C4:q E4:q F4:q | G4:w | r:q C4:q E4:q F4:q | G4:w | r:q C4:q E4:q F4:q | G4:h E4:h | C4:h E4:h | D4:w |", 3},
       {"Twinkle, Twinkle", 3, 4, 4,

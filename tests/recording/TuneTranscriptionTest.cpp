@@ -28,7 +28,7 @@ const TuneCase kCases[] = {
     {"Happy Birthday", 84, 30}, {"Happy Birthday", 104, 20}, {"Happy Birthday", 120, 30},
     {"Amazing Grace", 72, 30}, {"Amazing Grace", 96, 20},
     {"Frere Jacques", 80, 30}, {"Frere Jacques", 100, 10}, {"Frere Jacques", 116, 30},
-    {"Frere Jacques, closing ritardando", 92, 30},
+    {"Frere Jacques, closing ritardando", 92, 30}, {"Frere Jacques, steep closing ritardando", 84, 20},
     {"When the Saints", 100, 30}, {"When the Saints", 116, 20},
     {"Twinkle, Twinkle", 80, 30}, {"Twinkle, Twinkle", 100, 20}, {"Twinkle, Twinkle", 116, 30},
     {"Jingle Bells, closing ritardando", 88, 30}, {"Jingle Bells, closing ritardando", 96, 20},
