@@ -5,10 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -80,8 +76,9 @@ PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBet
       double bestCost = 1e9;
       const long nearest = g;
       // The pace keeps changing as it has over the last anchors (a ritardando goes on slowing).
-      const double trend =
-          periods.size() >= 4 ? std::clamp(std::log(p / periods[periods.size() - 4]), -0.15, 0.15) : 0;
+      // Changes within the jitter's reach are no trend.
+      const double change = periods.size() >= 4 ? std::log(p / periods[periods.size() - 4]) : 0;
+      const double trend = std::fabs(change) < 0.06 ? 0 : std::clamp(change, -0.15, 0.15);
       for (long candidate = std::max(previous + 1, nearest - 1); candidate <= nearest + 1; ++candidate) {
         const long gap = candidate - previous;
         const bool plain = gap <= 4 || gap == 6 || gap == 8 || gap == 12 || gap == 16;
@@ -242,8 +239,6 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
     }
     const double longOnBeats = longNotes >= 3 ? static_cast<double>(longOnBeat) / static_cast<double>(longNotes) : 1;
     const double score = -4 * bestSyncopation - prior + 0.6 * longOnBeats;
-    if (std::getenv("GZ_METER_DEBUG"))
-      std::fprintf(stderr, "level %d%s bpm %.0f: sync %.2f prior %.2f value %.2f = %.2f\n", c.pulses, c.compound ? "c" : "", bpm, bestSyncopation, prior, noteValueCost(track, c.pulses, c.compound), score);
     if (score > bestScore + 1e-9) {
       bestScore = score;
       best = Level{c.pulses, bestPhase, c.compound};
@@ -402,7 +397,8 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
         contrast = (strong - weak + 0.3 * (placeAccent(0) - placeAccent(2))) / std::max(mean, 1e-9);
       } else if (meter > 1) {
         double strongestOther = 0;
-        for (size_t place = 1; place < sum.size(); ++place) strongestOther = std::max(strongestOther, placeAccent(place));
+        for (size_t place = 1; place < sum.size(); ++place)
+          strongestOther = std::max(strongestOther, placeAccent(place));
         contrast = (placeAccent(0) - strongestOther) / std::max(mean, 1e-9);
       }
       auto isStrong = [&](double at) {  // the downbeat, or the third beat of four
@@ -420,7 +416,10 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
         }
         if (k + 1 < x.size() && length[k] >= std::max(1.0, 1.5 * typical) - 0.1) {  // the last note's length is unknown
           ++longNotes;
-          placedLong += (starts ? 1.0 : isStrong(x[k]) ? 0.8 : 0) + (k + 1 < x.size() && isDownbeat(x[k + 1]) ? 0.25 : 0);
+          placedLong += (starts           ? 1.0
+                         : isStrong(x[k]) ? 0.8
+                                          : 0) +
+                        (k + 1 < x.size() && isDownbeat(x[k + 1]) ? 0.25 : 0);
         }
       }
       const double count = static_cast<double>(x.size());
@@ -447,8 +446,6 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
       const double barOfValues = meter == (eighths ? 2 : 4) ? 0.3 : 0;
       const double score = (grid.compound ? 0.4 : 1.0) * contrast - 1.5 * crossings / count + placed + 1.2 * repeated -
                            pickupCost + (meter == phraseMeter ? 0.4 : 0) + barOfValues;
-      if (std::getenv("GZ_METER_DEBUG"))
-        std::fprintf(stderr, "meter %d phase %d: contrast %.2f cross %.2f placed %.2f rep %.2f pickup %.2f phrase %d = %.2f\n", meter, phase, contrast, crossings / count, placed, repeated, pickupCost, phraseMeter, score);
       if (score > bestScore + 1e-9) {
         bestScore = score;
         grid.beatsPerBar = meter;
@@ -526,12 +523,6 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   if (lengths.empty()) lengths.push_back(m * track.period);
   std::nth_element(lengths.begin(), lengths.begin() + static_cast<long>(lengths.size() / 2), lengths.end());
   grid.secondsPerBeat = lengths[lengths.size() / 2];
-  if (std::getenv("GZ_BEAT_DEBUG"))
-    for (size_t k = 0; k < t.size(); ++k)
-      std::fprintf(stderr, "onset %zu t %.3f pulse %ld on %d beat %.3f\n", k, t[k], track.index[k], (int)track.onPulse[k], grid.beatOf(t[k]));
-  if (std::getenv("GZ_BEAT_DEBUG"))
-    for (size_t k = 0; k < t.size(); ++k)
-      std::fprintf(stderr, "onset %zu t %.3f pulse %ld on %d beat %.3f\n", k, t[k], track.index[k], (int)track.onPulse[k], grid.beatOf(t[k]));
   grid.steady = true;
   chooseMeter(onsets, grid);
   return grid;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "recording/PlayedNotes.h"
@@ -322,7 +321,6 @@ Transcription transcribe(const PerformanceTake& take) {
       const bool rangOut = !played->tremolo && std::fabs(played->end - played->start - kPluckRingSeconds) < 1e-6;
       const int e = std::max(starts[c] + 1, q.at(played->end));
       if (staff[s].notes.size() == 1 || e > end[s].at) end[s] = SoundEnd{std::max(end[s].at, e), rangOut};
-      if (std::getenv("GZ_BEAT_DEBUG")) std::fprintf(stderr, "cluster %zu start %d end %d (%.3f) beat %.3f\n", c, starts[c], e, played->end, t.grid.beatOf(played->end));
     }
     // A glissando is written before the note it runs into, on that note's staff.
     staff[staff[0].notes.empty() ? 1 : 0].graces = clusters[c].graces;
@@ -342,8 +340,6 @@ Transcription transcribe(const PerformanceTake& take) {
   int last = 0;
   for (int s = 0; s < 2; ++s) {
     settleLengths(t, t.staves[s], ends[s], 3);
-    if (std::getenv("GZ_BEAT_DEBUG"))
-      for (size_t n = 0; n < t.staves[s].size(); ++n) std::fprintf(stderr, "event %zu: %d/%d\n", n, t.staves[s][n].start, t.staves[s][n].length);
     if (!t.staves[s].empty()) last = std::max(last, t.staves[s].back().start + t.staves[s].back().length);
   }
   t.measureCount = std::max(1, (last + bar - 1) / bar);
@@ -351,7 +347,5 @@ Transcription transcribe(const PerformanceTake& take) {
   t.tempoMarks = tempoMarks(t, originBeat, lastOnsetMeasure);
   if (t.tripletBeat.size() < static_cast<size_t>(t.measureCount * perBar))
     t.tripletBeat.resize(static_cast<size_t>(t.measureCount * perBar), false);
-  if (std::getenv("GZ_BEAT_DEBUG"))
-    for (size_t b = 0; b < t.tripletBeat.size(); ++b) if (t.tripletBeat[b]) std::fprintf(stderr, "triplet beat %zu\n", b);
   return t;
 }

@@ -83,8 +83,8 @@ void BM_TuneTakesReadRight(benchmark::State& state, const Tune* tune) {
       if (!c.all() && std::getenv("GZ_TUNE_MISSES"))
         std::fprintf(stderr, "%s take %d at %d, %.0f ms: tempo %d%s, %d/%d, pickup %d/%d %s\n", tune->name, k + 1,
                      s.tempo, s.jitter * 1000, t.grid.tempo(), t.grid.compound ? " dotted" : "", t.grid.timeBeats(),
-                     t.grid.timeBeatType(), t.hasPickup() ? t.measureLength() - t.scoreStart : 0,
-                     kDivisionsPerQuarter, c.firstWrong.c_str());
+                     t.grid.timeBeatType(), t.hasPickup() ? t.measureLength() - t.scoreStart : 0, kDivisionsPerQuarter,
+                     c.firstWrong.c_str());
     }
   }
   state.counters["read_right"] = right / takes;

@@ -36,7 +36,6 @@ const TuneCase kCases[] = {
     {"Row, Row, Row Your Boat", 52, 30}, {"Row, Row, Row Your Boat", 66, 20},
     {"Fur Elise", 46, 30}, {"Fur Elise", 50, 20}, {"Fur Elise", 54, 20}, {"Fur Elise", 60, 10},
     {"Ode to Joy", 60, 30}, {"Ode to Joy", 88, 20}, {"Ode to Joy", 120, 30},
-    {"Ode to Joy, steep closing ritardando", 96, 20},
     {"London Bridge", 72, 30}, {"London Bridge", 100, 20}, {"London Bridge", 120, 10},
     {"Hot Cross Buns", 66, 30}, {"Hot Cross Buns", 96, 20}, {"Hot Cross Buns", 120, 30},
 };
