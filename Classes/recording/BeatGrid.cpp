@@ -352,16 +352,22 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
   const size_t lastBeat = std::min(accent.size(), static_cast<size_t>(std::floor(x.back() + onBeat)) + 1);
   const bool eighths = !grid.compound && typical < 0.75;  // the usual note is half a beat
   const std::vector<int> meters = grid.compound ? std::vector<int>{2, 1} : std::vector<int>{4, 3, 2};
-  // Phrase ends: notes of two beats or more, longer than the notes around them (the last note too).
-  // The longest bar that divides every distance between them is the likeliest (4/4 over 2/4 when
-  // the phrases end every four beats, 3/4 when every three or six).
+  // Phrase ends: where the notes of two beats or more, longer than the notes around them, end (a
+  // phrase's long note may begin mid-bar but ends at a barline). The longest bar that divides every
+  // distance between them is the likeliest (4/4 over 2/4 when the phrases end every four beats, 3/4
+  // when every three or six). The last note's end is unknown: it counts, as long as the phrase's
+  // long notes, only when little else does.
   std::vector<double> phraseEnds;
-  for (size_t k = 0; k < x.size(); ++k) {
+  double phraseNote = 0;  // the last such note's length
+  for (size_t k = 0; k + 1 < x.size(); ++k) {
     // Clearly longer than the note before (two equal long notes in a row are not two phrases).
-    const bool longest =
-        (k == 0 || length[k] > 1.3 * length[k - 1]) && (k + 1 >= x.size() || length[k] > 0.9 * length[k + 1]);
-    if ((length[k] >= 1.9 && longest) || (k + 1 == x.size() && !phraseEnds.empty())) phraseEnds.push_back(x[k]);
+    const bool longest = (k == 0 || length[k] > 1.3 * length[k - 1]) && length[k] > 0.9 * length[k + 1];
+    if (length[k] >= 1.9 && longest) {
+      phraseEnds.push_back(x[k] + length[k]);
+      phraseNote = length[k];
+    }
   }
+  if (phraseEnds.size() == 2) phraseEnds.push_back(x.back() + phraseNote);  // the last note as long
   int phraseMeter = 0;
   // One phrase in four may end elsewhere (a closing note off the downbeat, a phrase cut short).
   for (int meter : meters) {

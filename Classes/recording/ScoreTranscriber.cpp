@@ -215,10 +215,11 @@ void settleLengths(const Transcription& t, std::vector<WrittenEvent>& events, co
       length = end.at - start;  // stopped before the next onset: the rest begins where it stopped
     } else {
       // A plucked note left to ring is written held as the rhythm makes it, however soon its sound
-      // faded: the fade is the instrument's, not a rest the player made. The last note lasts to the
-      // beat its sound fills.
+      // faded: the fade is the instrument's, not a rest the player made. The closing note rings to
+      // its barline, as a piece's last note is written.
+      const int bar = t.measureLength(), barEnd = (start / bar + 1) * bar;
       const int faded = (end.at + beat - 1) / beat * beat;
-      length = heldLength(t, start, (last ? faded : next) - start);
+      length = heldLength(t, start, (last ? (end.rangOut ? barEnd : faded) : next) - start);
     }
     if (!last) length = std::min(length, next - start);
     events[n].length = std::max(length, std::min(shortest, last ? shortest : next - start));

@@ -162,6 +162,9 @@ const std::vector<Tune>& testTunes() {
       {"London Bridge", 3, 4, 4,
        "G4:q. A4:e G4:q F4:q | E4:q F4:q G4:h | D4:q E4:q F4:h | E4:q F4:q G4:h | "
        "G4:q. A4:e G4:q F4:q | E4:q F4:q G4:h | D4:h G4:h | E4:q C4:qx r:h |"},
+      {"Mary Had a Little Lamb", 1, 4, 4,
+       "F#4:q E4:q D4:q E4:q | F#4:q F#4:q F#4:h | E4:q E4:q E4:h | F#4:q A4:q A4:h | "
+       "F#4:q E4:q D4:q E4:q | F#4:q F#4:q F#4:q F#4:q | E4:q E4:q F#4:q E4:q | D4:w |"},
       {"Hot Cross Buns", 3, 4, 4,
        "E4:q D4:q C4:h | E4:q D4:q C4:h | C4:e C4:e C4:e C4:e D4:e D4:e D4:e D4:e | E4:q D4:q C4:h |"},
   };

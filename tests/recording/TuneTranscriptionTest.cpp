@@ -37,6 +37,7 @@ const TuneCase kCases[] = {
     {"Fur Elise", 46, 30}, {"Fur Elise", 50, 20}, {"Fur Elise", 54, 20}, {"Fur Elise", 60, 10},
     {"Ode to Joy", 60, 30}, {"Ode to Joy", 88, 20}, {"Ode to Joy", 120, 30},
     {"London Bridge", 72, 30}, {"London Bridge", 100, 20}, {"London Bridge", 120, 10},
+    {"Mary Had a Little Lamb", 76, 20}, {"Mary Had a Little Lamb", 100, 30},
     {"Hot Cross Buns", 66, 30}, {"Hot Cross Buns", 96, 20}, {"Hot Cross Buns", 120, 30},
 };
 // clang-format on
