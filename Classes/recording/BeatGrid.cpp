@@ -106,8 +106,10 @@ PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBet
     // A late onset is taken more readily than an early one: a slowing tempo makes them late, the
     // more so the more pulses since the last note, unless notes fall between the pulses counted.
     const double lateLimit = notesBetween || steps < 2 ? 0.3 : 0.42;
-    if ((error > -0.22 * p && error < lateLimit * p) || paceFits) {
+    const bool nearPrediction = error > -0.22 * p && error < lateLimit * p;
+    if (nearPrediction || paceFits) {
       track.onPulse[k] = true;
+      const size_t lastAnchor = anchors.back();
       anchors.push_back(k);
       double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
       for (size_t a = anchors.size(); a-- > 0 && (track.index[anchors[a]] >= g - reach || n < 3);) {
@@ -126,6 +128,13 @@ PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBet
       } else {
         p = std::clamp(p + 0.3 * error / static_cast<double>(steps), period / 2.5, period * 2.5);
         anchor = t[k] - 0.3 * error;
+      }
+      // Taken by its pace alone, far from the line (a long note in a steep ritardando): the count
+      // goes on from this onset at the pace of that note.
+      if (!nearPrediction && track.index[lastAnchor] < g) {
+        anchor = t[k];
+        p = std::clamp((t[k] - t[lastAnchor]) / static_cast<double>(g - track.index[lastAnchor]), period / 2.5,
+                       period * 2.5);
       }
       at = g;
       misses = 0;
