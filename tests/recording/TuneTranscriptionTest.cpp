@@ -1,7 +1,8 @@
-// Well-known tunes played into the recorder as raw events with a hand's timing (onsets up to 30 ms
-// off, seeded), each at two or three tempos: the transcription must read as the tune as written:
-// tempo at the written level, meter, pickup, every note's place in its bar and length, the rests,
-// one staff, and a closing ritardando marked.
+// Well-known tunes played into the recorder as raw events with a hand's timing, a table of takes
+// (tune, tempo, jitter of 10 to 30 ms): the transcription must read as the tune as written: tempo
+// within 5 % at the written level, meter, pickup, every note's place in its bar and length, the
+// rests, one staff, and a closing ritardando marked with the tempo it reached. The benchmark
+// bench/recording/TuneTakesBench.cpp plays the same tunes over many seeds.
 #include <gtest/gtest.h>
 
 #include <cmath>
