@@ -69,16 +69,16 @@ PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBet
   for (size_t k = 1; k < t.size(); ++k) {
     const long previous = track.index[k - 1];
     long g = std::max(previous, at + std::lround((t[k] - anchor) / p));
+    // The pace keeps changing as it has over the last anchors (a ritardando goes on slowing).
+    // Changes within the jitter's reach are no trend.
+    const double change = periods.size() >= 4 ? std::log(p / periods[periods.size() - 4]) : 0;
+    const double trend = std::fabs(change) < 0.06 ? 0 : std::clamp(change, -0.15, 0.15);
     bool paceFits = false;  // after a long note: the pulse chosen keeps the pace within 20 %
     // After a long note the count is least sure: of the pulses around the nearest, the one whose
     // pace is nearest the present one, a plain note value (not five or seven pulses) preferred.
     if (g - previous >= 3) {
       double bestCost = 1e9;
       const long nearest = g;
-      // The pace keeps changing as it has over the last anchors (a ritardando goes on slowing).
-      // Changes within the jitter's reach are no trend.
-      const double change = periods.size() >= 4 ? std::log(p / periods[periods.size() - 4]) : 0;
-      const double trend = std::fabs(change) < 0.06 ? 0 : std::clamp(change, -0.15, 0.15);
       for (long candidate = std::max(previous + 1, nearest - 1); candidate <= nearest + 1; ++candidate) {
         const long gap = candidate - previous;
         const bool plain = gap <= 4 || gap == 6 || gap == 8 || gap == 12 || gap == 16;
@@ -96,16 +96,21 @@ PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBet
     track.onPulse[k] = false;
     if (steps <= 0) continue;
     const double error = t[k] - (anchor + static_cast<double>(steps) * p);
-    // Of two onsets on one pulse (a short note just before the beat, then the beat) the nearer counts.
-    const bool nextNearer = k + 1 < t.size() && std::lround((t[k + 1] - anchor) / p) == steps &&
-                            std::fabs(t[k + 1] - (anchor + static_cast<double>(steps) * p)) < std::fabs(error);
+    // Of two onsets on one pulse (a short note just before the beat, then the beat) the nearer counts;
+    // so too where the next follows within most of a pulse (a slowing tempo has put the short note
+    // nearer the pulse the next one falls on).
+    const bool nextClose = k + 1 < t.size() && (std::lround((t[k + 1] - anchor) / p) == steps ||
+                                                (!notesBetween && t[k + 1] - t[k] < 0.75 * p));
+    const bool nextNearer =
+        nextClose && std::fabs(t[k + 1] - (anchor + static_cast<double>(steps) * p)) < std::fabs(error);
     if (nextNearer) {
       track.index[k] = g - 1 < previous ? g : g - 1;  // it belongs before that pulse
       continue;
     }
     // A late onset is taken more readily than an early one: a slowing tempo makes them late, the
     // more so the more pulses since the last note, unless notes fall between the pulses counted.
-    const double lateLimit = notesBetween || steps < 2 ? 0.3 : 0.42;
+    // In a ritardando already under way, later still.
+    const double lateLimit = notesBetween ? 0.3 : (steps < 2 ? 0.3 : 0.42) + (trend > 0 ? 0.15 : 0);
     const bool nearPrediction = error > -0.22 * p && error < lateLimit * p;
     if (nearPrediction || paceFits) {
       track.onPulse[k] = true;
@@ -502,7 +507,11 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   // A pulse as fast as a hand's jitter is counted in pairs: the notes between are not its anchors.
   double counted = pulse;
   while (counted < 0.2) counted *= 2;
-  const PulseTrack track = trackPulse(t, counted, counted > pulse);
+  // Notes between the pulses counted: the pulse was doubled, or a share of the notes are shorter.
+  size_t shorter = 0;
+  for (size_t k = 0; k + 1 < t.size(); ++k) shorter += t[k + 1] - t[k] < 0.75 * counted ? 1 : 0;
+  const bool notesBetween = counted > pulse || 20 * shorter >= t.size();
+  const PulseTrack track = trackPulse(t, counted, notesBetween);
   const Level level = chooseLevel(track, t);
   grid.compound = level.compound;
   const long m = level.pulses;
