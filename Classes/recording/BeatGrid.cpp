@@ -55,7 +55,8 @@ struct PulseTrack {
 // to it are the count's anchors, and the pace and phase come from a line through the recent anchors
 // (the last 1.2 seconds, four pulses and three anchors at least), so jitter averages out and a ritardando is followed.
 // After three onsets in a row off the prediction the count starts again from the last of them.
-PulseTrack trackPulse(const std::vector<double>& t, double period) {
+// `notesBetween`: the pulse counted is a multiple of the finest one, so some notes lie between.
+PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBetween) {
   PulseTrack track;
   track.index.assign(t.size(), 0);
   track.onPulse.assign(t.size(), true);
@@ -68,6 +69,10 @@ PulseTrack trackPulse(const std::vector<double>& t, double period) {
   for (size_t k = 1; k < t.size(); ++k) {
     const long previous = track.index[k - 1];
     long g = std::max(previous, at + std::lround((t[k] - anchor) / p));
+    // The pace keeps changing as it has over the last anchors (a ritardando goes on slowing).
+    // Changes within the jitter's reach are no trend.
+    const double change = periods.size() >= 4 ? std::log(p / periods[periods.size() - 4]) : 0;
+    const double trend = std::fabs(change) < 0.06 ? 0 : std::clamp(change, -0.15, 0.15);
     bool paceFits = false;  // after a long note: the pulse chosen keeps the pace within 20 %
     // After a long note the count is least sure: of the pulses around the nearest, the one whose
     // pace is nearest the present one, a plain note value (not five or seven pulses) preferred.
@@ -78,11 +83,11 @@ PulseTrack trackPulse(const std::vector<double>& t, double period) {
         const long gap = candidate - previous;
         const bool plain = gap <= 4 || gap == 6 || gap == 8 || gap == 12 || gap == 16;
         const double pace = (t[k] - anchor) / static_cast<double>(std::max(1L, candidate - at));
-        const double cost = std::fabs(std::log(pace / p)) + (plain ? 0 : 0.15);
+        const double cost = std::fabs(std::log(pace / p) - trend) + (plain ? 0 : 0.15);
         if (candidate > at && cost < bestCost) {
           bestCost = cost;
           g = candidate;
-          paceFits = std::fabs(std::log(pace / p)) < 0.2;
+          paceFits = std::fabs(std::log(pace / p) - trend) < 0.2;
         }
       }
     }
@@ -91,16 +96,25 @@ PulseTrack trackPulse(const std::vector<double>& t, double period) {
     track.onPulse[k] = false;
     if (steps <= 0) continue;
     const double error = t[k] - (anchor + static_cast<double>(steps) * p);
-    // Of two onsets on one pulse (a short note just before the beat, then the beat) the nearer counts.
-    const bool nextNearer = k + 1 < t.size() && std::lround((t[k + 1] - anchor) / p) == steps &&
-                            std::fabs(t[k + 1] - (anchor + static_cast<double>(steps) * p)) < std::fabs(error);
+    // Of two onsets on one pulse (a short note just before the beat, then the beat) the nearer counts;
+    // so too where the next follows within most of a pulse (a slowing tempo has put the short note
+    // nearer the pulse the next one falls on).
+    const bool nextClose = k + 1 < t.size() && (std::lround((t[k + 1] - anchor) / p) == steps ||
+                                                (!notesBetween && t[k + 1] - t[k] < 0.75 * p));
+    const bool nextNearer =
+        nextClose && std::fabs(t[k + 1] - (anchor + static_cast<double>(steps) * p)) < std::fabs(error);
     if (nextNearer) {
       track.index[k] = g - 1 < previous ? g : g - 1;  // it belongs before that pulse
       continue;
     }
-    // A late onset is taken more readily than an early one: a slowing tempo makes them late.
-    if ((error > -0.22 * p && error < 0.3 * p) || paceFits) {
+    // A late onset is taken more readily than an early one: a slowing tempo makes them late, the
+    // more so the more pulses since the last note, unless notes fall between the pulses counted.
+    // In a ritardando already under way, later still.
+    const double lateLimit = notesBetween ? 0.3 : (steps < 2 ? 0.3 : 0.42) + (trend > 0 ? 0.15 : 0);
+    const bool nearPrediction = error > -0.22 * p && error < lateLimit * p;
+    if (nearPrediction || paceFits) {
       track.onPulse[k] = true;
+      const size_t lastAnchor = anchors.back();
       anchors.push_back(k);
       double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
       for (size_t a = anchors.size(); a-- > 0 && (track.index[anchors[a]] >= g - reach || n < 3);) {
@@ -119,6 +133,13 @@ PulseTrack trackPulse(const std::vector<double>& t, double period) {
       } else {
         p = std::clamp(p + 0.3 * error / static_cast<double>(steps), period / 2.5, period * 2.5);
         anchor = t[k] - 0.3 * error;
+      }
+      // Taken by its pace alone, far from the line (a long note in a steep ritardando): the count
+      // goes on from this onset at the pace of that note.
+      if (!nearPrediction && track.index[lastAnchor] < g) {
+        anchor = t[k];
+        p = std::clamp((t[k] - t[lastAnchor]) / static_cast<double>(g - track.index[lastAnchor]), period / 2.5,
+                       period * 2.5);
       }
       at = g;
       misses = 0;
@@ -153,6 +174,19 @@ double syncopation(const PulseTrack& track, int pulses, long phase) {
   return g.size() > 1 ? static_cast<double>(count) / static_cast<double>(g.size() - 1) : 0;
 }
 
+// How unlike a written melody the notes' usual length is at a beat of `pulses`: a tune is written
+// mostly in beats and half beats (a dotted-quarter beat: in its eighths), rarely in values longer
+// than the beat or in sixteenths throughout.
+double noteValueCost(const PulseTrack& track, int pulses, bool compound) {
+  std::vector<long> gaps;
+  for (size_t k = 0; k + 1 < track.index.size(); ++k) gaps.push_back(track.index[k + 1] - track.index[k]);
+  if (gaps.empty()) return 0;
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
+  const double r = static_cast<double>(gaps[gaps.size() / 2]) / pulses;  // the median note in beats
+  if (compound) return r < 0.5 ? 0 : r < 1.25 ? 0.1 : 0.6;
+  return r < 0.375 ? 0.5 : r < 0.75 ? 0.1 : r < 1.5 ? 0 : 0.6;
+}
+
 // The counted beat: a quarter of one, two or four pulses, or a dotted quarter of three or six, at a
 // tempo a musician writes (about 96 quarters or 60 dotted quarters a minute, never beyond 40..160
 // quarters or 30..110 dotted quarters), with the fewest syncopations; a reading with many
@@ -164,10 +198,20 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
   } kCandidates[] = {{1, false}, {2, false}, {4, false}, {3, true}, {6, true}};
   Level best;
   double bestScore = -1e9;
+  // The notes clearly longer than the usual one (with the silence after them): a musician hears
+  // them on the beat, so the beat is the grid they keep to (in threes: a dotted-quarter beat).
+  std::vector<double> gaps;
+  for (size_t k = 0; k + 1 < t.size(); ++k) gaps.push_back(t[k + 1] - t[k]);
+  std::vector<bool> isLong(t.size(), false);
+  if (!gaps.empty()) {
+    std::vector<double> sorted(gaps);
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    for (size_t k = 0; k < gaps.size(); ++k) isLong[k] = gaps[k] >= 1.4 * sorted[sorted.size() / 2];
+  }
   for (const auto& c : kCandidates) {
     const double beat = track.period * c.pulses, bpm = 60 / beat;
     const double low = c.compound ? 30 : 40, high = c.compound ? 110 : 160, centre = c.compound ? 60 : 96;
-    double prior = 0.5 * std::pow(std::log(bpm / centre) / 0.4, 2) + (c.compound ? 0.25 : 0);
+    double prior = 0.5 * std::pow(std::log(bpm / centre) / 0.4, 2) + (c.compound ? 0.15 : 0);
     if (bpm < low || bpm > high) prior += 10;  // only when no reading is in range
     const double sixteenth = beat / (c.compound ? 6 : 4);
     size_t sixteenths = 0, shorter = 0;
@@ -181,6 +225,7 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
     const double count = static_cast<double>(std::max<size_t>(1, t.size() - 1));
     if (sixteenths >= 0.2 * count) prior -= 0.2;
     prior += 4 * shorter / count;
+    prior += noteValueCost(track, c.pulses, c.compound);
     // The phase: the fewest syncopations, then beats where the notes are long.
     long bestPhase = 0;
     double bestSyncopation = 0, bestPhaseScore = -1e9;
@@ -200,7 +245,14 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
         bestSyncopation = syncopations;
       }
     }
-    const double score = -4 * bestSyncopation - prior;
+    size_t longNotes = 0, longOnBeat = 0;
+    for (size_t k = 0; k < t.size(); ++k) {
+      if (!isLong[k]) continue;
+      ++longNotes;
+      if (track.onPulse[k] && ((track.index[k] - bestPhase) % c.pulses + c.pulses) % c.pulses == 0) ++longOnBeat;
+    }
+    const double longOnBeats = longNotes >= 3 ? static_cast<double>(longOnBeat) / static_cast<double>(longNotes) : 1;
+    const double score = -4 * bestSyncopation - prior + 0.6 * longOnBeats;
     if (score > bestScore + 1e-9) {
       bestScore = score;
       best = Level{c.pulses, bestPhase, c.compound};
@@ -312,22 +364,33 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
   const std::vector<long> rhythms = beatFigures(onsets, x, accent.size(), grid.compound, false);
   const size_t firstBeat = static_cast<size_t>(std::max(0L, std::lround(std::ceil(x.front() - onBeat))));
   const size_t lastBeat = std::min(accent.size(), static_cast<size_t>(std::floor(x.back() + onBeat)) + 1);
+  const bool eighths = !grid.compound && typical < 0.75;  // the usual note is half a beat
   const std::vector<int> meters = grid.compound ? std::vector<int>{2, 1} : std::vector<int>{4, 3, 2};
-  // Phrase ends: notes of two beats or more, longer than the notes around them (the last note too).
-  // The longest bar that divides every distance between them is the likeliest (4/4 over 2/4 when
-  // the phrases end every four beats, 3/4 when every three or six).
+  // Phrase ends: where the notes of two beats or more, longer than the notes around them, end (a
+  // phrase's long note may begin mid-bar but ends at a barline). The longest bar that divides every
+  // distance between them is the likeliest (4/4 over 2/4 when the phrases end every four beats, 3/4
+  // when every three or six). The last note's end is unknown: it counts, as long as the phrase's
+  // long notes, only when little else does.
   std::vector<double> phraseEnds;
-  for (size_t k = 0; k < x.size(); ++k) {
-    const bool longest = (k == 0 || length[k] > length[k - 1]) && (k + 1 >= x.size() || length[k] > length[k + 1]);
-    if ((length[k] >= 1.9 && longest) || (k + 1 == x.size() && !phraseEnds.empty())) phraseEnds.push_back(x[k]);
-  }
-  int phraseMeter = 0;
-  for (int meter : meters) {
-    bool divides = phraseEnds.size() >= 3 && meter > 1;
-    for (size_t e = 1; e < phraseEnds.size() && divides; ++e) {
-      const double gap = phraseEnds[e] - phraseEnds[e - 1];
-      divides = std::fabs(gap / meter - std::round(gap / meter)) * meter < onBeat;
+  double phraseNote = 0;  // the last such note's length
+  for (size_t k = 0; k + 1 < x.size(); ++k) {
+    // Clearly longer than the note before (two equal long notes in a row are not two phrases).
+    const bool longest = (k == 0 || length[k] > 1.3 * length[k - 1]) && length[k] > 0.9 * length[k + 1];
+    if (length[k] >= 1.9 && longest) {
+      phraseEnds.push_back(x[k] + length[k]);
+      phraseNote = length[k];
     }
+  }
+  if (phraseEnds.size() == 2) phraseEnds.push_back(x.back() + phraseNote);  // the last note as long
+  int phraseMeter = 0;
+  // One phrase in four may end elsewhere (a closing note off the downbeat, a phrase cut short).
+  for (int meter : meters) {
+    size_t misses = 0;
+    for (size_t e = 1; e < phraseEnds.size(); ++e) {
+      const double gap = phraseEnds[e] - phraseEnds[e - 1];
+      if (std::fabs(gap / meter - std::round(gap / meter)) * meter >= onBeat) ++misses;
+    }
+    const bool divides = phraseEnds.size() >= 3 && meter > 1 && 4 * misses <= phraseEnds.size() - 1;
     if (divides && phraseMeter == 0) phraseMeter = meter;
   }
   double bestScore = -1e9;
@@ -345,11 +408,23 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
         sum[place] += accent[b];
         n[place] += 1;
       }
-      double strongestOther = 0;
-      for (size_t place = 1; place < sum.size(); ++place)
-        strongestOther = std::max(strongestOther, n[place] > 0 ? sum[place] / n[place] : 0);
-      const double contrast =
-          meter == 1 ? 0.1 : ((n[0] > 0 ? sum[0] / n[0] : 0) - strongestOther) / std::max(mean, 1e-9);
+      auto placeAccent = [&](size_t place) { return n[place] > 0 ? sum[place] / n[place] : 0; };
+      double contrast = 0.1;
+      if (meter == 4) {
+        // Four beats: the third is strong too. The strong beats against the weak ones, as in two,
+        // and the downbeat a little against the third.
+        const double strong = 0.5 * (placeAccent(0) + placeAccent(2)), weak = std::max(placeAccent(1), placeAccent(3));
+        contrast = (strong - weak + 0.3 * (placeAccent(0) - placeAccent(2))) / std::max(mean, 1e-9);
+      } else if (meter > 1) {
+        double strongestOther = 0;
+        for (size_t place = 1; place < sum.size(); ++place)
+          strongestOther = std::max(strongestOther, placeAccent(place));
+        contrast = (placeAccent(0) - strongestOther) / std::max(mean, 1e-9);
+      }
+      auto isStrong = [&](double at) {  // the downbeat, or the third beat of four
+        const double half = (at - phase) / 2;
+        return isDownbeat(at) || (meter == 4 && std::fabs(half - std::round(half)) * 2 < onBeat);
+      };
       double crossings = 0;
       size_t longNotes = 0;
       double placedLong = 0;
@@ -361,7 +436,10 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
         }
         if (k + 1 < x.size() && length[k] >= std::max(1.0, 1.5 * typical) - 0.1) {  // the last note's length is unknown
           ++longNotes;
-          placedLong += (starts ? 1.0 : 0) + (k + 1 < x.size() && isDownbeat(x[k + 1]) ? 0.25 : 0);
+          placedLong += (starts           ? 1.0
+                         : isStrong(x[k]) ? 0.8
+                                          : 0) +
+                        (k + 1 < x.size() && isDownbeat(x[k + 1]) ? 0.25 : 0);
         }
       }
       const double count = static_cast<double>(x.size());
@@ -375,13 +453,19 @@ void chooseMeter(const std::vector<BeatOnset>& onsets, BeatGrid& grid) {
       while (atDownbeat + 1 < x.size() && x[atDownbeat] < first - onBeat) ++atDownbeat;
       bool leadsIn = true;
       for (size_t k = 0; k < atDownbeat; ++k) leadsIn = leadsIn && length[k] < length[atDownbeat] - 0.1;
+      // A pickup of half a bar or more leads into a note longer than all of it.
+      const bool longPickup = pickup >= 0.5 * meter - onBeat && meter > 1;
       const double pickupCost = pickup > onBeat ? 0.1 * pickup / meter + (offBeatStart && pickup > 1 ? 0.6 : 0) +
-                                                      (pickup >= 1 - onBeat && !leadsIn ? 0.3 : 0)
+                                                      (pickup >= 1 - onBeat && !leadsIn ? 0.3 : 0) +
+                                                      (longPickup && length[atDownbeat] < pickup + 0.5 ? 0.6 : 0)
                                                 : 0;
       const double placed = meter > 1 && longNotes ? 0.3 * placedLong / longNotes : 0;
       // Dotted-quarter beats differ less in weight than quarters do: their accents count for less.
+      // Two beats or four: a tune mostly in half beats is written in two (a march, a polka), one in
+      // beats in four.
+      const double barOfValues = meter == (eighths ? 2 : 4) ? 0.3 : 0;
       const double score = (grid.compound ? 0.4 : 1.0) * contrast - 1.5 * crossings / count + placed + 1.2 * repeated -
-                           pickupCost + (meter == phraseMeter ? 0.4 : 0);
+                           pickupCost + (meter == phraseMeter ? 0.4 : 0) + barOfValues;
       if (score > bestScore + 1e-9) {
         bestScore = score;
         grid.beatsPerBar = meter;
@@ -423,7 +507,11 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   // A pulse as fast as a hand's jitter is counted in pairs: the notes between are not its anchors.
   double counted = pulse;
   while (counted < 0.2) counted *= 2;
-  const PulseTrack track = trackPulse(t, counted);
+  // Notes between the pulses counted: the pulse was doubled, or a share of the notes are shorter.
+  size_t shorter = 0;
+  for (size_t k = 0; k + 1 < t.size(); ++k) shorter += t[k + 1] - t[k] < 0.75 * counted ? 1 : 0;
+  const bool notesBetween = counted > pulse || 20 * shorter >= t.size();
+  const PulseTrack track = trackPulse(t, counted, notesBetween);
   const Level level = chooseLevel(track, t);
   grid.compound = level.compound;
   const long m = level.pulses;
@@ -433,8 +521,23 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   const long lastPulse = track.index.back() + 16 * m;
   std::vector<double>& beats = grid.beatSeconds;
   beats.clear();
+  // A beat that an onset was played on lies near it: the fit through the onsets around it lags a
+  // steep ritardando, so it is drawn to within a little of that onset.
+  std::vector<double> playedOn(static_cast<size_t>((lastPulse - firstPulse) / m + 1), -1);
+  for (size_t k = 0; k < t.size(); ++k) {
+    const long since = track.index[k] - firstPulse;
+    // The closing note, held back by a ritardando more than the count allows, still ends on its beat.
+    const bool closing = k + 1 == t.size();
+    if ((track.onPulse[k] || closing) && since >= 0 && since % m == 0 && playedOn[static_cast<size_t>(since / m)] < 0)
+      playedOn[static_cast<size_t>(since / m)] = t[k];
+  }
   for (long at = firstPulse; at <= lastPulse; at += m) {
     double time = clock.timeOf(at, 2 * m);
+    const double onset = playedOn[static_cast<size_t>((at - firstPulse) / m)];
+    if (onset >= 0) {
+      const double slack = 0.08 * m * track.period;
+      time = std::clamp(time, onset - slack, onset + slack);
+    }
     if (!beats.empty()) time = std::max(time, beats.back() + 0.2 * m * track.period);
     beats.push_back(time);
   }

@@ -98,23 +98,50 @@ class Quantiser {
   int originBeat_;
 };
 
-// Per beat, triplets when the onsets in it sit clearly closer to the triplet grid than to sixteenths
-// (quarter beats only: a dotted-quarter beat is already in three).
+// Distance of a place in the beat from a grid of `steps` per beat drawn out by `stretch`.
+double gridError(double within, int steps, double stretch) {
+  return std::fabs(within - stretch * std::round(within / stretch * steps) / steps);
+}
+
+// Per beat, triplets when the onsets in it sit clearly closer to the triplet grid than to sixteenths,
+// each grid allowed to be drawn out or in a little (a beat of a ritardando is longer than the beats
+// around it say), and clearly off the plain sixteenths (a sixteenth of the beat on average); quarter
+// beats only: a dotted-quarter beat is already in three.
 std::vector<bool> chooseSubdivisions(const std::vector<Cluster>& clusters, const Quantiser& q, bool compound) {
-  std::vector<double> sixteenthError, tripletError;
+  std::vector<std::vector<double>> places;
   for (const Cluster& c : clusters) {
     const int beat = q.beatOf(c.start);
     if (beat < 0 || compound) continue;
-    if (static_cast<size_t>(beat) >= sixteenthError.size()) {
-      sixteenthError.resize(static_cast<size_t>(beat) + 1, 0);
-      tripletError.resize(static_cast<size_t>(beat) + 1, 0);
-    }
-    const double within = q.within(c.start, beat);
-    sixteenthError[static_cast<size_t>(beat)] += std::fabs(within - std::round(within * 4) / 4);
-    tripletError[static_cast<size_t>(beat)] += std::fabs(within - std::round(within * 3) / 3);
+    if (static_cast<size_t>(beat) >= places.size()) places.resize(static_cast<size_t>(beat) + 1);
+    places[static_cast<size_t>(beat)].push_back(q.within(c.start, beat));
   }
-  std::vector<bool> triplet(sixteenthError.size(), false);
-  for (size_t b = 0; b < triplet.size(); ++b) triplet[b] = tripletError[b] < 0.5 * sixteenthError[b];
+  std::vector<bool> triplet(places.size(), false), lone(places.size(), false);
+  bool clearTriplets = false;  // a beat of two onsets or more off the beat on the triplet grid
+  for (size_t b = 0; b < places.size(); ++b) {
+    double sixteenths = 1e9, triplets = 1e9, offBeat = 0, plain = 0;
+    for (double within : places[b]) {
+      offBeat += std::fabs(within) > 0.125 ? 1 : 0;
+      plain += gridError(within, 4, 1);
+    }
+    // One onset off the beat cannot tell a drawn-out beat from a triplet: only the plain grids.
+    const double widest = offBeat >= 2 ? 0.15 : 0;
+    for (double stretch = 1 - widest; stretch < 1 + widest + 1e-9; stretch += 0.05) {
+      double s = 0, t = 0;
+      for (double within : places[b]) {
+        s += gridError(within, 4, stretch);
+        t += gridError(within, 3, stretch);
+      }
+      sixteenths = std::min(sixteenths, s);
+      triplets = std::min(triplets, t);
+    }
+    triplet[b] = offBeat > 0 && triplets < 0.5 * sixteenths && plain >= 0.06 * offBeat;
+    lone[b] = offBeat < 2;
+    clearTriplets = clearTriplets || (triplet[b] && !lone[b]);
+  }
+  // A lone onset off the beat is far more often a dotted rhythm played unevenly than a triplet,
+  // unless the take has triplets elsewhere.
+  if (!clearTriplets)
+    for (size_t b = 0; b < places.size(); ++b) triplet[b] = triplet[b] && !lone[b];
   return triplet;
 }
 
@@ -174,8 +201,7 @@ int heldLength(const Transcription& t, int start, int gap) {
 }
 
 // Lengths of one staff's events (sorted, starts strictly increasing): to the next onset as a
-// musician holds it, never past where the sound stopped; a note that rang out lasts to the beat it
-// fills after its sound faded.
+// musician holds it, never past where the sound was stopped.
 void settleLengths(const Transcription& t, std::vector<WrittenEvent>& events, const std::vector<SoundEnd>& ends,
                    int shortest) {
   const int beat = t.beatLength();
@@ -188,10 +214,12 @@ void settleLengths(const Transcription& t, std::vector<WrittenEvent>& events, co
     if (!end.rangOut && (last || end.at < next)) {
       length = end.at - start;  // stopped before the next onset: the rest begins where it stopped
     } else {
-      const int faded = (end.at + beat - 1) / beat * beat;  // the beat the sound fills
-      length = heldLength(t, start, (last ? faded : next) - start);
-      if (end.rangOut && start + length > faded)
-        length = std::max(faded - start, std::min(length, beat - start % beat));
+      // A plucked note left to ring is written held as the rhythm makes it, however soon its sound
+      // faded: the fade is the instrument's, not a rest the player made. The closing note rings to
+      // its barline, as a piece's last note is written.
+      const int bar = t.measureLength(), barEnd = (start / bar + 1) * bar;
+      const int faded = (end.at + beat - 1) / beat * beat;
+      length = heldLength(t, start, (last ? (end.rangOut ? barEnd : faded) : next) - start);
     }
     if (!last) length = std::min(length, next - start);
     events[n].length = std::max(length, std::min(shortest, last ? shortest : next - start));
