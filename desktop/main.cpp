@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "QuitSignals.h"
 #include "ResourceCheck.h"
 #include "ResourceLocation.h"
+#include "TunerCapture.h"
 #include "app/AppDelegate.h"
 #include "app/AppEntry.h"
 #include "engine/Application.h"
@@ -242,6 +244,9 @@ int main(int argc, char** argv) {
   engine::AudioEngine::getInstance()->openDeviceBackend();
   // Drains the microphone queue on its own schedule.
   desktop::DesktopHostBridge* host = desktop::installDesktopHost(options.recordSource);
+  // The tuner page's microphone, opened only while that page listens.
+  auto tunerMicrophone = std::make_unique<desktop::CaptureTunerMicrophone>();
+  TunerMicrophone::setCurrent(tunerMicrophone.get());
 
   zither_app_init(nullptr);
   engine::Application* app = engine::Application::getInstance();
@@ -279,6 +284,8 @@ int main(int argc, char** argv) {
   engine::UserDefault::getInstance()->flush();
   engine::AudioEngine::getInstance()->shutdown();
   director->reset();
+  TunerMicrophone::setCurrent(nullptr);
+  tunerMicrophone.reset();
   if (!options.headless) SDL_Quit();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DesktopHostBridge.h"
+#include "PageTunerMicrophone.h"
 #include "PageWords.h"
 #include "Platform/RecordAudioManager.h"
 #include "WebInput.h"
@@ -187,6 +188,9 @@ int main() {
       if (window.gzRecordings) gzRecordings.open();
     });
   });
+  // The tuner page's microphone, asked for when that page opens (tuner-microphone.js).
+  static web::PageTunerMicrophone tunerMicrophone;
+  TunerMicrophone::setCurrent(&tunerMicrophone);
   // The player's choice of the microphone, remembered in /data (microphone.js).
   EM_ASM({
     if (window.gzMicrophone) gzMicrophone.restore();

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kWindowSeconds = 0.0213;  // the difference function's sum: 1024 samples at 48 kHz
+constexpr double kWindowSeconds = 0.0213;   // the difference function's sum: 1024 samples at 48 kHz
 constexpr double kRefinePeriods = 8;        // each refining window is at least this many periods
 constexpr double kRefineSeconds = 0.04;     // ... and at least this long, against noise
 constexpr double kRefineHopPeriods = 2;     // the second one starts at least this much later

@@ -7,8 +7,8 @@
 #include <vector>
 
 struct PitchReading {
-  bool voiced = false;  // a periodic tone loud enough to read
-  double hz = 0;        // the fundamental, when voiced
+  bool voiced = false;      // a periodic tone loud enough to read
+  double hz = 0;            // the fundamental, when voiced
   double aperiodicity = 1;  // the normalised difference at the chosen period: 0 periodic .. 1 noise
   double level = 0;         // RMS of the analysed stretch (full scale 1)
 };
@@ -18,8 +18,8 @@ class PitchDetector {
   // Fundamentals from lowestHz to highestHz at sampleRate.
   PitchDetector(int sampleRate, double lowestHz, double highestHz);
 
-  static constexpr double kSilenceLevel = 0.0015;  // RMS below which nothing is read (-56 dBFS)
-  static constexpr double kPeriodicThreshold = 0.2;  // YIN's absolute threshold
+  static constexpr double kSilenceLevel = 0.0015;     // RMS below which nothing is read (-56 dBFS)
+  static constexpr double kPeriodicThreshold = 0.2;   // YIN's absolute threshold
   static constexpr double kNoiseAperiodicity = 0.35;  // above it at the best period: no tone
 
   // Samples analyse() wants: the most recent stretch of sound, oldest first.
@@ -39,8 +39,8 @@ class PitchDetector {
  private:
   int rate_;
   size_t shortestLag_, longestLag_;
-  size_t window_;   // samples the difference function sums over
-  size_t history_;  // room for the difference function and for the refining windows at the lowest pitch
+  size_t window_;                  // samples the difference function sums over
+  size_t history_;                 // room for the difference function and for the refining windows at the lowest pitch
   std::vector<float> difference_;  // d(tau), tau 0..longestLag_
   std::vector<float> normalised_;  // d'(tau)
 };

@@ -19,7 +19,7 @@ struct TrackedPitch {
 
 class PitchTracker {
  public:
-  static constexpr double kLowestHz = 65;    // D2 (73 Hz) 40 cents flat, and then some
+  static constexpr double kLowestHz = 65;     // D2 (73 Hz) 40 cents flat, and then some
   static constexpr double kHighestHz = 1300;  // D6 (1175 Hz) 40 cents sharp, and then some
 
   explicit PitchTracker(int sampleRate);
@@ -43,8 +43,8 @@ class PitchTracker {
   size_t analysedTo_ = 0;  // end of the last analysed stretch in buffer_
   uint64_t streamAt_ = 0;  // samples pushed since the start, at buffer_[fill_]
   double lastLevel_ = 0;
-  double lockedHz_ = 0;            // the ringing string's pitch, 0 when none is held
-  uint64_t sinceAttack_ = 0;       // samples from the last attack to the analysed end
-  uint64_t unheardSamples_ = 0;    // analysed samples since the last reading while locked
-  bool attackPending_ = false;     // an attack waits for its first reading
+  double lockedHz_ = 0;          // the ringing string's pitch, 0 when none is held
+  uint64_t sinceAttack_ = 0;     // samples from the last attack to the analysed end
+  uint64_t unheardSamples_ = 0;  // analysed samples since the last reading while locked
+  bool attackPending_ = false;   // an attack waits for its first reading
 };

@@ -56,8 +56,7 @@ bool TunerListening::advance(double now) {
         return false;
       }
       tryOpen(now);
-    } else if ((hearing_ == TunerHearing::Lost || hearing_ == TunerHearing::Missing) &&
-               now - lastTryAt_ >= kRetrySeconds) {
+    } else if (hearing_ == TunerHearing::Lost && now - lastTryAt_ >= kRetrySeconds) {
       if (microphone_->ask() == TunerMicrophone::Access::Granted) tryOpen(now);
     }
     if (!open_) return false;

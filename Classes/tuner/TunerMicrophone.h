@@ -34,7 +34,8 @@ enum class TunerHearing { Asking, Listening, Refused, Missing, Lost };
 
 // Listening on the main thread: reads what the microphone captured each frame into the tracker
 // (the microphone queues it; nothing of this runs on an audio thread). A microphone that brings
-// nothing for a second is lost; it is opened again every two seconds until it comes back.
+// nothing for a second is lost; it is opened again every two seconds until it comes back. One
+// missing at the start is said once and not looked for again until the page opens anew.
 class TunerListening {
  public:
   static constexpr double kLostSeconds = 1.0;

@@ -23,10 +23,13 @@ constexpr float kDragSlop = 12;  // design units a finger moves before a tap bec
 
 }  // namespace
 
-engine::Scene* TunerScene_iPhone::scene() {
+engine::Scene* TunerScene_iPhone::scene(std::function<engine::Scene*()> backTo) {
   engine::Scene* scene = engine::Scene::create();
   if (scene == nullptr) return nullptr;
-  if (TunerScene_iPhone* layer = create()) scene->addChild(layer);
+  if (TunerScene_iPhone* layer = create()) {
+    layer->backTo_ = std::move(backTo);
+    scene->addChild(layer);
+  }
   return scene;
 }
 
@@ -82,6 +85,10 @@ void TunerScene_iPhone::back() {
   if (leaving_) return;
   leaving_ = true;
   engine::log(kTag, "the tuner closes");
+  if (backTo_) {
+    engine::Director::getInstance()->replaceScene(backTo_());
+    return;
+  }
   engine::Director::getInstance()->popScene();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/Event.h"
@@ -22,12 +23,14 @@ class Touch;
 
 class TunerScene_iPhone : public engine::Layer {
  public:
-  static constexpr float kRowHeight = 70;      // a finger's height (44 CSS px) on a 412 px tall phone
-  static constexpr float kMeterCents = 50;     // the needle's range either way
-  static constexpr float kMeterWidth = 560;    // design units over -50..+50 cents
+  static constexpr float kRowHeight = 70;    // a finger's height (44 CSS px) on a 412 px tall phone
+  static constexpr float kMeterCents = 50;   // the needle's range either way
+  static constexpr float kMeterWidth = 560;  // design units over -50..+50 cents
 
   // A new engine scene holding one tuner layer (autoreleased); the scene alone when the layer fails.
-  static engine::Scene* scene();
+  // Leaving pops it, or, given `backTo`, replaces it with the scene that makes (the page it was
+  // opened from, when that one was replaced rather than kept below).
+  static engine::Scene* scene(std::function<engine::Scene*()> backTo = nullptr);
   static TunerScene_iPhone* create();
 
   TunerScene_iPhone() = default;
@@ -60,6 +63,7 @@ class TunerScene_iPhone : public engine::Layer {
 
  private:
   TunerSession session_;
+  std::function<engine::Scene*()> backTo_;
   std::unique_ptr<TunerListening> listening_;
   double now_ = 0;  // seconds since the page opened
   bool leaving_ = false;

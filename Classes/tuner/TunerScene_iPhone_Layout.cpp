@@ -28,11 +28,11 @@ const engine::Color3B kPaleText(240, 230, 210);
 const engine::Color3B kGreenText(110, 230, 140);
 const char* const kFont = "arial.ttf";
 
-constexpr float kColumnX = 130;      // left edge of the rows
+constexpr float kColumnX = 130;  // left edge of the rows
 constexpr float kRowWidth = 300;
 constexpr float kRowGap = 2;
-constexpr float kRightX = 470;       // left edge of the controls and the meter
-constexpr float kButtonSize = 70;    // a finger's width (44 CSS px) on a 412 px tall phone
+constexpr float kRightX = 470;     // left edge of the controls and the meter
+constexpr float kButtonSize = 70;  // a finger's width (44 CSS px) on a 412 px tall phone
 constexpr float kNeedleHeight = 120;
 constexpr float kGreenCents = 3;
 
@@ -202,8 +202,8 @@ void TunerScene_iPhone::buildMeter() {
     addChild(heardLabel_, 2);
   }
   const float left = meterX_ - kMeterWidth / 2;
-  if (engine::LayerColor* zone = engine::LayerColor::create(
-          kGreenZone, kMeterWidth * kGreenCents / kMeterCents, kNeedleHeight * 0.8f)) {
+  if (engine::LayerColor* zone =
+          engine::LayerColor::create(kGreenZone, kMeterWidth * kGreenCents / kMeterCents, kNeedleHeight * 0.8f)) {
     zone->setPosition(meterX_ - zone->getContentSize().width / 2, meterY_ - kNeedleHeight * 0.4f);
     addChild(zone, 1);
   }
@@ -254,7 +254,8 @@ void TunerScene_iPhone::drawRowStates() {
   for (int i = 0; i < kXianCount; ++i) {
     const size_t k = static_cast<size_t>(i);
     if (rowBackgrounds_[k] != nullptr) {
-      const engine::Color4B& c = i == heard ? kRowHeardColour : (i == session_.pickedXian() ? kRowPickedColour : kRowColour);
+      const engine::Color4B& c =
+          i == heard ? kRowHeardColour : (i == session_.pickedXian() ? kRowPickedColour : kRowColour);
       rowBackgrounds_[k]->setColor(engine::Color3B(c.r, c.g, c.b));
     }
     if (rowMarks_[k] != nullptr) rowMarks_[k]->setVisible(session_.tuned(i));

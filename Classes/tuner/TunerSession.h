@@ -10,9 +10,9 @@
 
 class TunerSession {
  public:
-  static constexpr double kInTuneCents = 3;       // the green zone, either way
-  static constexpr double kHoldSeconds = 0.5;     // held in it this long: the string is marked
-  static constexpr double kShownSeconds = 0.2;    // a reading stays shown this long without a new one
+  static constexpr double kInTuneCents = 3;          // the green zone, either way
+  static constexpr double kHoldSeconds = 0.5;        // held in it this long: the string is marked
+  static constexpr double kShownSeconds = 0.2;       // a reading stays shown this long without a new one
   static constexpr double kSmoothingSeconds = 0.05;  // the needle's time constant
 
   TunerSession();

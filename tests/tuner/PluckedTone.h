@@ -8,13 +8,13 @@
 #include <vector>
 
 struct PluckedTone {
-  double hz = 110;             // the fundamental partial
-  double seconds = 1.5;        // from the attack
-  double leadSeconds = 0.1;    // silence before the attack
+  double hz = 110;              // the fundamental partial
+  double seconds = 1.5;         // from the attack
+  double leadSeconds = 0.1;     // silence before the attack
   double inharmonicity = 2e-4;  // B: partial n at n f sqrt((1 + B n^2) / (1 + B))
-  double decaySeconds = 1.2;   // the fundamental's time constant; upper partials die faster
-  double amplitude = 0.5;      // peak of the sum at the attack, roughly
-  double snrDb = 0;            // > 0: white noise this far below the tone's first half second
+  double decaySeconds = 1.2;    // the fundamental's time constant; upper partials die faster
+  double amplitude = 0.5;       // peak of the sum at the attack, roughly
+  double snrDb = 0;             // > 0: white noise this far below the tone's first half second
   uint32_t seed = 1;
 };
 
