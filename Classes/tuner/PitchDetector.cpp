@@ -10,12 +10,15 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kWindowSeconds = 0.0213;   // the difference function's sum: 1024 samples at 48 kHz
-constexpr double kRefinePeriods = 8;        // each refining window is at least this many periods
-constexpr double kRefineSeconds = 0.04;     // ... and at least this long, against noise
-constexpr double kRefineHopPeriods = 2;     // the second one starts at least this much later
-constexpr double kRefineHopSeconds = 0.02;  // ... or this, up to kLongestHopPeriods
-constexpr double kLongestHopPeriods = 10;   // the turn is read unambiguously within f / 20
+constexpr double kWindowSeconds = 0.0213;       // the difference function's sum: 1024 samples at 48 kHz
+constexpr double kRefinePeriods = 8;            // each refining window is at least this many periods
+constexpr double kRefineSeconds = 0.04;         // ... and at least this long, against noise
+constexpr double kLongestRefineSeconds = 0.25;  // grown to this as the string sounds on: a steadier needle
+constexpr double kRefineHopPeriods = 2;         // the second one starts at least this much later
+constexpr double kRefineHopSeconds = 0.02;      // ... or this, up to kLongestHopPeriods
+constexpr double kLongestHopPeriods = 10;       // the turn is read unambiguously within f / 20
+constexpr double kSameStringOctaves = 0.04;     // a ringing tone this close is the same string (a half tone is 0.083)
+constexpr double kMainLobeOctaves = 0.6;        // beyond, the window keeps a ringing tone out by itself
 // A period near the expected one: within a major third either way.
 constexpr double kExpectedLow = 0.79, kExpectedHigh = 1.26;
 
@@ -27,7 +30,8 @@ struct Phasor {
   double re = 0, im = 0;
 };
 
-// sum over n of w[n] x[n] e^(-i omega n), n = 0..length-1; cosines by rotation, no table.
+// sum over n of w[n] x[n] e^(-i omega n), n = 0..length-1 (x null: 1 throughout); cosines by
+// rotation, no table.
 Phasor windowedSum(const float* x, size_t length, double omega) {
   const double step = 2 * kPi / static_cast<double>(length - 1);
   const double c1 = std::cos(step), s1 = std::sin(step);
@@ -39,7 +43,7 @@ Phasor windowedSum(const float* x, size_t length, double omega) {
     const double c2 = 2 * wc * wc - 1;
     const double c3 = wc * (4 * wc * wc - 3);
     const double w = kA0 - kA1 * wc + kA2 * c2 - kA3 * c3;
-    const double v = w * x[n];
+    const double v = x != nullptr ? w * x[n] : w;
     sum.re += v * pc;
     sum.im -= v * ps;
     const double nwc = wc * c1 - ws * s1;
@@ -59,7 +63,8 @@ PitchDetector::PitchDetector(int sampleRate, double lowestHz, double highestHz)
       shortestLag_(static_cast<size_t>(std::max(2.0, std::floor(sampleRate / highestHz)))),
       longestLag_(static_cast<size_t>(std::ceil(sampleRate / lowestHz)) + 1),
       window_(static_cast<size_t>(std::lround(sampleRate * kWindowSeconds))) {
-  const size_t refining = static_cast<size_t>(std::ceil((kRefinePeriods + kRefineHopPeriods) * sampleRate / lowestHz));
+  const size_t refining = static_cast<size_t>(std::ceil(std::max(
+      (kRefinePeriods + kRefineHopPeriods) * sampleRate / lowestHz, (kLongestRefineSeconds + 0.02) * sampleRate)));
   history_ = std::max(window_ + longestLag_ + 1, refining);
   difference_.assign(longestLag_ + 2, 0.0f);
   normalised_.assign(longestLag_ + 2, 1.0f);
@@ -122,15 +127,43 @@ double PitchDetector::periodOf(const float* samples, double expectedHz, double* 
   return static_cast<double>(best) + shift;
 }
 
-double PitchDetector::refine(const float* samples, double roughHz) const {
+namespace {
+
+// The new tone's share of a window, with a ringing tone at omegaRinging taken out: the two
+// windowed sums solved together for both tones' amplitudes (the tones close enough to share the
+// window's main lobe; further apart the window itself keeps them apart).
+Phasor newToneOf(const float* x, size_t length, double omega, double omegaRinging) {
+  const Phasor zNew = windowedSum(x, length, omega);
+  if (omegaRinging <= 0) return zNew;
+  const Phasor zRinging = windowedSum(x, length, omegaRinging);
+  const Phasor k = windowedSum(nullptr, length, omega - omegaRinging);  // sum w e^(i (ringing - new) n)
+  const double w0 = windowedSum(nullptr, length, 0).re;
+  const double det = w0 * w0 - (k.re * k.re + k.im * k.im);
+  if (det <= 1e-9 * w0 * w0) return zNew;
+  Phasor b;
+  b.re = (zNew.re * w0 - (k.re * zRinging.re - k.im * zRinging.im)) / det;
+  b.im = (zNew.im * w0 - (k.re * zRinging.im + k.im * zRinging.re)) / det;
+  return b;
+}
+
+}  // namespace
+
+double PitchDetector::refine(const float* samples, double roughHz, double ringingHz, size_t soundedSamples) const {
   const double period = rate_ / roughHz;
   const double hopPeriods = std::clamp(kRefineHopSeconds * rate_ / period, kRefineHopPeriods, kLongestHopPeriods);
   const size_t hop = static_cast<size_t>(std::lround(hopPeriods * period));
-  size_t length = static_cast<size_t>(std::lround(std::max(kRefinePeriods * period, kRefineSeconds * rate_)));
-  length = std::min(length, history_ - hop);
+  // As long as the new sound allows (a window reaching before the attack reads the silence or the
+  // string before), never shorter than eight periods or 40 ms.
+  const double shortest = std::max(kRefinePeriods * period, kRefineSeconds * rate_);
+  const double sounded = soundedSamples > 0 ? static_cast<double>(soundedSamples) - static_cast<double>(hop) : 0;
+  const double longest = std::min(kLongestRefineSeconds * rate_, static_cast<double>(history_ - hop));
+  const size_t length = static_cast<size_t>(std::lround(std::min(std::max(shortest, sounded), longest)));
   const double omega = 2 * kPi * roughHz / rate_;
-  const Phasor later = windowedSum(samples + (history_ - length), length, omega);
-  const Phasor earlier = windowedSum(samples + (history_ - length - hop), length, omega);
+  // A string still ringing within the window's main lobe (eight periods: half the pitch either way).
+  const double apart = ringingHz > 0 ? std::fabs(std::log2(ringingHz / roughHz)) : 0;
+  const double omegaRinging = apart > kSameStringOctaves && apart < kMainLobeOctaves ? 2 * kPi * ringingHz / rate_ : 0;
+  const Phasor later = newToneOf(samples + (history_ - length), length, omega, omegaRinging);
+  const Phasor earlier = newToneOf(samples + (history_ - length - hop), length, omega, omegaRinging);
   // Each sum turns with the tone's phase at its start: the later one is ahead by the tone's own
   // frequency times the hop. What it turns beyond roughHz's share, wrapped, corrects roughHz.
   const double re = later.re * earlier.re + later.im * earlier.im;
@@ -143,7 +176,7 @@ double PitchDetector::refine(const float* samples, double roughHz) const {
   return hz;
 }
 
-PitchReading PitchDetector::analyse(const float* samples, double expectedHz) {
+PitchReading PitchDetector::analyse(const float* samples, double expectedHz, double ringingHz, size_t soundedSamples) {
   PitchReading reading;
   const float* recent = samples + (history_ - window_);
   double energy = 0;
@@ -153,6 +186,6 @@ PitchReading PitchDetector::analyse(const float* samples, double expectedHz) {
   const double period = periodOf(samples, expectedHz, &reading.aperiodicity);
   if (period <= 0) return reading;
   reading.voiced = true;
-  reading.hz = refine(samples, rate_ / period);
+  reading.hz = refine(samples, rate_ / period, ringingHz, soundedSamples);
   return reading;
 }

@@ -28,13 +28,16 @@ class PitchDetector {
 
   // Reads `samples` (historySize() of them, the newest last). With `expectedHz` > 0 the period is
   // looked for near it and its octaves are not taken (a string already heard keeps its pitch).
-  PitchReading analyse(const float* samples, double expectedHz = 0);
+  // `ringingHz` > 0: a string plucked before still rings there; its fundamental is taken out.
+  // `soundedSamples`: how long the tone has sounded (since its attack); 0 when not known.
+  PitchReading analyse(const float* samples, double expectedHz = 0, double ringingHz = 0, size_t soundedSamples = 0);
 
   // The YIN stage alone: the period in samples (fractional), 0 when none is below the threshold.
   double periodOf(const float* samples, double expectedHz, double* aperiodicity);
-  // The fundamental partial near `roughHz`, measured over the newest samples of `samples`; roughHz
-  // when the two windows do not agree on a turn within a quarter of it.
-  double refine(const float* samples, double roughHz) const;
+  // The fundamental partial near `roughHz`, measured over the newest samples of `samples` (apart
+  // from a tone ringing at `ringingHz`, when > 0); roughHz when the windows' turn is out of range.
+  // The windows grow with `soundedSamples` up to 0.25 s.
+  double refine(const float* samples, double roughHz, double ringingHz = 0, size_t soundedSamples = 0) const;
 
  private:
   int rate_;

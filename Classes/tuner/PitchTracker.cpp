@@ -32,6 +32,7 @@ void PitchTracker::reset() {
   streamAt_ = 0;
   lastLevel_ = 0;
   lockedHz_ = 0;
+  ringingHz_ = 0;
   sinceAttack_ = 0;
   unheardSamples_ = 0;
   attackPending_ = false;
@@ -67,15 +68,16 @@ bool PitchTracker::next(TrackedPitch* reading) {
   reading->endSample = streamAt_ - (fill_ - analysedTo_);
   sinceAttack_ += hop_;
 
-  PitchReading heard = detector_.analyse(stretch, lockedHz_);
+  PitchReading heard = detector_.analyse(stretch, lockedHz_, ringingHz_, static_cast<size_t>(sinceAttack_));
   reading->level = heard.level;
   const bool rose = heard.level > PitchDetector::kSilenceLevel && heard.level > kAttackRise * lastLevel_;
   lastLevel_ = heard.level;
   if (rose && (!attackPending_ || sinceAttack_ > kAttackGapSeconds * rate)) {
     attackPending_ = true;
     sinceAttack_ = hop_ / 2;
+    if (lockedHz_ > 0) ringingHz_ = lockedHz_;
     lockedHz_ = 0;
-    heard = detector_.analyse(stretch, 0);
+    heard = detector_.analyse(stretch, 0, ringingHz_, static_cast<size_t>(sinceAttack_));
   }
   if (!heard.voiced) {
     unheardSamples_ += hop_;

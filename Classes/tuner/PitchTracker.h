@@ -44,6 +44,7 @@ class PitchTracker {
   uint64_t streamAt_ = 0;  // samples pushed since the start, at buffer_[fill_]
   double lastLevel_ = 0;
   double lockedHz_ = 0;          // the ringing string's pitch, 0 when none is held
+  double ringingHz_ = 0;         // the string held before the last attack, which may still ring
   uint64_t sinceAttack_ = 0;     // samples from the last attack to the analysed end
   uint64_t unheardSamples_ = 0;  // analysed samples since the last reading while locked
   bool attackPending_ = false;   // an attack waits for its first reading
