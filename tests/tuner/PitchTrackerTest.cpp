@@ -66,7 +66,9 @@ Accuracy accuracyOf(const std::vector<Heard>& heard, double hz, double from = 0.
   return a;
 }
 
-double stringHz(int key, int i) { return 440.0 * std::pow(2.0, (xianPitch[i].midiNote + keyYinOf(key, i) - 69) / 12.0); }
+double stringHz(int key, int i) {
+  return 440.0 * std::pow(2.0, (xianPitch[i].midiNote + keyYinOf(key, i) - 69) / 12.0);
+}
 
 }  // namespace
 
@@ -189,7 +191,8 @@ TEST(PitchTracker, ReadsTheAppsOwnSamplesAtTheirPitch) {
       std::vector<float> mono(static_cast<size_t>(info.frames));
       for (size_t f = 0; f < mono.size(); ++f) {
         float sum = 0;
-        for (int ch = 0; ch < info.channels; ++ch) sum += frames[f * static_cast<size_t>(info.channels) + static_cast<size_t>(ch)];
+        for (int ch = 0; ch < info.channels; ++ch)
+          sum += frames[f * static_cast<size_t>(info.channels) + static_cast<size_t>(ch)];
         mono[f] = sum / static_cast<float>(info.channels);
       }
       const double hz = 440.0 * std::pow(2.0, (xianPitch[i].midiNote - 69) / 12.0);
