@@ -75,12 +75,18 @@ double PitchDetector::periodOf(const float* samples, double expectedHz, double* 
   const size_t top = longestLag_ + 1;
   difference_[0] = 0;
   for (size_t tau = 1; tau <= top; ++tau) {
-    float sum = 0;
+    // Eight running sums the compiler keeps in vector lanes (one sum would be summed in order).
+    float lanes[8] = {};
     const float* y = x + tau;
-    for (size_t j = 0; j < window_; ++j) {
-      const float d = x[j] - y[j];
-      sum += d * d;
+    size_t j = 0;
+    for (; j + 8 <= window_; j += 8) {
+      for (size_t k = 0; k < 8; ++k) {
+        const float d = x[j + k] - y[j + k];
+        lanes[k] += d * d;
+      }
     }
+    float sum = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    for (; j < window_; ++j) sum += (x[j] - y[j]) * (x[j] - y[j]);
     difference_[tau] = sum;
   }
   normalised_[0] = 1;

@@ -11,7 +11,7 @@ namespace {
 constexpr double kHopSeconds = 0.0107;
 constexpr double kAttackRise = 1.6;         // the level this many times the last hop's: a pluck
 constexpr double kSettleSeconds = 0.035;    // after an attack, before the first reading
-constexpr double kSettlePeriods = 7.5;      // ... and at least this many periods of the new tone
+constexpr double kSettlePeriods = 5.5;      // ... and at least this many periods of the new tone
 constexpr double kLetGoSeconds = 0.25;      // unread this long: the held pitch is let go
 constexpr double kAttackGapSeconds = 0.05;  // a second rise this soon is the same pluck
 

@@ -107,8 +107,8 @@ class TunerPageTest : public ZitherTest {
   }
 
   void listenTo(const std::string& path, double lostAt = -1) {
-    microphone = std::make_unique<desktop::CaptureTunerMicrophone>(
-        std::make_unique<FileCaptureDevice>(path, &clock, lostAt));
+    microphone =
+        std::make_unique<desktop::CaptureTunerMicrophone>(std::make_unique<FileCaptureDevice>(path, &clock, lostAt));
     TunerMicrophone::setCurrent(microphone.get());
   }
 
@@ -175,7 +175,8 @@ TEST_F(TunerPageTest, ShowsTheStringTheNeedleAndTheFiguresOfADetunedString) {
     EXPECT_EQ(tuner->heardText(), "第18弦 A2 110.0 Hz");
     EXPECT_NEAR(numberIn(tuner->centsText()), c.cents, 0.6) << tuner->centsText();
     EXPECT_NEAR(numberIn(tuner->hzText()), detuned(110, c.cents), 0.1) << tuner->hzText();
-    const float expectedX = tuner->meterMiddleX() + static_cast<float>(c.cents / 50) * TunerScene_iPhone::kMeterWidth / 2;
+    const float expectedX =
+        tuner->meterMiddleX() + static_cast<float>(c.cents / 50) * TunerScene_iPhone::kMeterWidth / 2;
     EXPECT_NEAR(tuner->needleX(), expectedX, 2.0f);
     EXPECT_EQ(tuner->statusText(), c.status);
     EXPECT_EQ(tuner->session().inTune(), c.inTune);

@@ -28,8 +28,8 @@ TEST(TunerStrings, NameEachStringOfAKeyAsItsScaleLabelDoes) {
     int degree, octave;
     double hz;
   } cases[] = {
-      {1, 0, "D2", 1, -2, 73.42},   {1, 3, "A2", 5, -2, 110.0},  {1, 10, "D4", 1, 0, 293.66},
-      {1, 20, "D6", 1, 2, 1174.66}, {2, 2, "G2", 1, -2, 98.0},   {2, 0, "D2", 5, -3, 73.42},
+      {1, 0, "D2", 1, -2, 73.42},   {1, 3, "A2", 5, -2, 110.0},   {1, 10, "D4", 1, 0, 293.66},
+      {1, 20, "D6", 1, 2, 1174.66}, {2, 2, "G2", 1, -2, 98.0},    {2, 0, "D2", 5, -3, 73.42},
       {4, 1, "F2", 1, -2, 87.31},   {5, 3, "Bb2", 1, -2, 116.54}, {6, 0, "C#2", 3, -3, 69.30},
       {7, 3, "G#2", 3, -2, 103.83}, {3, 4, "C3", 1, -1, 130.81},
   };
@@ -64,8 +64,11 @@ TEST(TunerSession, ReadsTheNearestStringUntilTheSoundStops) {
     double hz;
     int xian;
     double cents;
-  } cases[] = {{centsUp(110, 12), 3, 12}, {centsUp(110, -45), 3, -45}, {centsUp(123.47, 30), 4, 30},
-               {centsUp(1174.66, -8), 20, -8}, {centsUp(73.42, -60), 0, -60}};
+  } cases[] = {{centsUp(110, 12), 3, 12},
+               {centsUp(110, -45), 3, -45},
+               {centsUp(123.47, 30), 4, 30},
+               {centsUp(1174.66, -8), 20, -8},
+               {centsUp(73.42, -60), 0, -60}};
   double now = 0;
   for (const Case& c : cases) {
     session.hear(heard(c.hz, true), now);
@@ -84,7 +87,7 @@ TEST(TunerSession, ReadsTheNearestStringUntilTheSoundStops) {
 // A string picked by a tap is read against even when another is nearer (an octave off included).
 TEST(TunerSession, MeasuresAPickedStringWhateverSounds) {
   TunerSession session;
-  session.pickXian(10);  // D4
+  session.pickXian(10);                  // D4
   session.hear(heard(146.83, true), 0);  // D3
   EXPECT_EQ(session.heardXian(), 10);
   EXPECT_NEAR(session.cents(), -1200, 0.1);
