@@ -52,6 +52,7 @@ class TunerScene_iPhone : public engine::Layer {
   // The needle's x in the layer (its middle at 0 cents), and the texts shown, for tests.
   float needleX() const;
   float meterMiddleX() const { return meterX_; }
+  float meterY() const { return meterY_; }  // the needle's middle
   std::string centsText() const;
   std::string hzText() const;
   std::string heardText() const;

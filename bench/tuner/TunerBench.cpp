@@ -33,7 +33,8 @@ void BM_TunerReading(benchmark::State& state) {
     feed();
     while (tracker.next(&reading)) benchmark::DoNotOptimize(reading.hz);
   }
-  state.counters["readings/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["readings/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 // as aubiopitch does ("seconds hz", 0 for none). aubio-compare.sh runs both tools on the same files.
 //   tuner_files generate DIR RESOURCES_SOUND_DIR
 //   tuner_files read FILE...
+//   tuner_files pluck HZ SECONDS OUT   a pluck every 2.5 s, as a WAV, or raw 16-bit mono at 48 kHz
+//                                      when OUT ends in .raw (SDL's disk capture device reads that)
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,7 +53,8 @@ bool readMono(const std::string& path, std::vector<float>* mono, int* rate) {
   sf_close(file);
   mono->assign(static_cast<size_t>(info.frames), 0.0f);
   for (size_t f = 0; f < mono->size(); ++f) {
-    for (int c = 0; c < info.channels; ++c) (*mono)[f] += frames[f * static_cast<size_t>(info.channels) + static_cast<size_t>(c)];
+    for (int c = 0; c < info.channels; ++c)
+      (*mono)[f] += frames[f * static_cast<size_t>(info.channels) + static_cast<size_t>(c)];
     (*mono)[f] /= static_cast<float>(info.channels);
   }
   *rate = info.samplerate;
@@ -117,11 +123,36 @@ int read(int count, char** paths) {
   return 0;
 }
 
+int pluck(double hz, double seconds, const std::string& out) {
+  std::vector<float> x(static_cast<size_t>(seconds * kRate), 0.0f);
+  for (double at = 0.3; at + 0.5 < seconds; at += 2.5) {
+    PluckedTone tone;
+    tone.hz = hz;
+    tone.leadSeconds = 0;
+    tone.seconds = std::min(2.5, seconds - at);
+    tone.decaySeconds = 1.5;
+    addPluckedTone(x, static_cast<size_t>(at * kRate), tone, kRate);
+  }
+  x.resize(static_cast<size_t>(seconds * kRate));
+  if (out.size() < 4 || out.compare(out.size() - 4, 4, ".raw") != 0) return writeWav(out, x, kRate) ? 0 : 1;
+  FILE* file = std::fopen(out.c_str(), "wb");
+  if (file == nullptr) {
+    std::perror(out.c_str());
+    return 1;
+  }
+  for (float v : x) {
+    const int16_t s = static_cast<int16_t>(std::lround(std::max(-1.0f, std::min(1.0f, v)) * 32767));
+    std::fwrite(&s, sizeof s, 1, file);
+  }
+  return std::fclose(file) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "pluck") == 0) return pluck(std::atof(argv[2]), std::atof(argv[3]), argv[4]);
   if (argc == 4 && std::strcmp(argv[1], "generate") == 0) return generate(argv[2], argv[3]);
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return read(argc - 2, argv + 2);
-  std::fprintf(stderr, "usage: %s generate DIR SOUND_DIR | read FILE...\n", argv[0]);
+  std::fprintf(stderr, "usage: %s generate DIR SOUND_DIR | read FILE... | pluck HZ SECONDS OUT\n", argv[0]);
   return 2;
 }
