@@ -31,8 +31,9 @@ TunerScene_iPhone* runningTuner() {
 
 }  // namespace
 
-// {"heard", "cents", "hz", "status", "needleX", "middleX", "halfWidth", "y"}: texts as on screen; the
-// needle's and the meter's middle x, the width of 50 cents and the meter's y, in CSS pixels.
+// {"heard", "cents", "hz", "status", "marked", "needleX", "middleX", "halfWidth", "y"}: texts as on
+// screen, the strings marked in tune; the needle's and the meter's middle x, the width of 50 cents
+// and the meter's y, in CSS pixels.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* gz_web_tuner_view() {
   static std::string json;
   engine::Director* director = engine::Director::getInstance();
@@ -49,7 +50,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gz_web_tuner_view() {
   char numbers[160];
   std::snprintf(numbers, sizeof numbers, ",\"needleX\":%.2f,\"middleX\":%.2f,\"halfWidth\":%.2f,\"y\":%.2f}",
                 needle.x / ratio, middle.x / ratio, (end.x - middle.x) / ratio, middle.y / ratio);
+  std::string marked = "[";
+  for (int i = 0; i < kXianCount; ++i) {
+    if (!tuner->session().tuned(i)) continue;
+    if (marked.size() > 1) marked += ",";
+    marked += std::to_string(i);
+  }
+  marked += "]";
   json = "{\"heard\":" + jsonText(tuner->heardText()) + ",\"cents\":" + jsonText(tuner->centsText()) +
-         ",\"hz\":" + jsonText(tuner->hzText()) + ",\"status\":" + jsonText(tuner->statusText()) + numbers;
+         ",\"hz\":" + jsonText(tuner->hzText()) + ",\"status\":" + jsonText(tuner->statusText()) +
+         ",\"marked\":" + marked + numbers;
   return json.c_str();
 }

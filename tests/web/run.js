@@ -1508,7 +1508,7 @@ const tests = [
 
     return [
       {
-        name: 'the tuner hears a detuned string through the microphone: needle, figures and mark as the file is',
+        name: 'the tuner hears a detuned string through the microphone: the needle and figures as the file is',
         session: {viewport: kPhone, fakeMicrophoneFile: tunerWav(110, +12)},
         async run(s) {
           const ins = new Instrument(s, kPhone);
@@ -1545,7 +1545,8 @@ const tests = [
           const expected = view.middleX + (-1.5 / 50) * view.halfWidth;
           check(x !== null && Math.abs(x - expected) <= 3,
                 `the green needle is at x ${x === null ? 'nowhere' : x.toFixed(1)} CSS px, not ${expected.toFixed(1)}`);
-          check(s.consoleLines.some((l) => l.includes('[tuner] listening at')), 'the tuner did not say it listens');
+          const held = await tunerReading(s, (v) => v.marked && v.marked.length > 0);
+          check(JSON.stringify(held.marked) === '[5]', `the strings marked in tune are ${JSON.stringify(held.marked)}, not [5]`);
         },
       },
       {
