@@ -144,10 +144,10 @@ void TunerScene_iPhone::showXianRow(int i) {
   engine::Node* row = xianRow(i);
   if (row == nullptr) return;
   const float win = engine::Director::getInstance()->getWinSize().height;
+  // A row already wholly on screen stays where it is; another comes to the middle.
   const float bottom = row->getPositionY() + columnScroll_;
-  const float top = bottom + kRowHeight;
-  if (bottom < 0) scrollColumnBy(-bottom + kRowGap);
-  if (top > win) scrollColumnBy(win - top - kRowGap);
+  if (bottom >= 0 && bottom + kRowHeight <= win) return;
+  scrollColumnBy(win / 2 - (bottom + kRowHeight / 2));
 }
 
 void TunerScene_iPhone::buildControls() {

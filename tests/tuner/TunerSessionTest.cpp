@@ -34,7 +34,7 @@ TEST(TunerStrings, NameEachStringOfAKeyAsItsScaleLabelDoes) {
       {7, 3, "G#2", 3, -2, 103.83}, {3, 4, "C3", 1, -1, 130.81},
   };
   for (const Case& c : cases) {
-    const TunerString& s = tunerStringsOf(c.key, 440)[static_cast<size_t>(c.xian)];
+    const TunerString s = tunerStringsOf(c.key, 440)[static_cast<size_t>(c.xian)];
     SCOPED_TRACE(std::to_string(c.key) + "/" + std::to_string(c.xian));
     EXPECT_EQ(s.name, c.name);
     EXPECT_EQ(s.degree, c.degree);
