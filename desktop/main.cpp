@@ -24,6 +24,7 @@
 #include "ResourceCheck.h"
 #include "ResourceLocation.h"
 #include "SdlCaptureDevice.h"
+#include "TunerCapture.h"
 #include "app/AppDelegate.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
@@ -247,6 +248,9 @@ int main(int argc, char** argv) {
   setup.microphone = std::make_unique<desktop::SdlCaptureDevice>();
   setup.source = options.recordSource;
   host::LocalHostBridge* host = host::installLocalHost(std::move(setup));
+  // The tuner page's microphone, opened only while that page listens.
+  auto tunerMicrophone = std::make_unique<desktop::CaptureTunerMicrophone>();
+  TunerMicrophone::setCurrent(tunerMicrophone.get());
 
   engine::Application* app = nullptr;
   engine::SdlView* window = nullptr;
@@ -285,6 +289,8 @@ int main(int argc, char** argv) {
   engine::UserDefault::getInstance()->flush();
   engine::AudioEngine::getInstance()->shutdown();
   director->reset();
+  TunerMicrophone::setCurrent(nullptr);
+  tunerMicrophone.reset();
   if (!options.headless) SDL_Quit();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "Launch.h"
 #include "LocalHostBridge.h"
 #include "PageCaptureDevice.h"
+#include "PageTunerMicrophone.h"
 #include "PageWords.h"
 #include "WebInput.h"
 #include "WebView.h"
@@ -190,6 +191,9 @@ int main() {
       if (window.gzRecordings) gzRecordings.open();
     });
   });
+  // The tuner page's microphone, asked for when that page opens (tuner-microphone.js).
+  static web::PageTunerMicrophone tunerMicrophone;
+  TunerMicrophone::setCurrent(&tunerMicrophone);
   // The player's choice of the microphone, remembered in /data (microphone.js).
   EM_ASM({
     if (window.gzMicrophone) gzMicrophone.restore();

@@ -162,7 +162,7 @@ void HelpScene_iPhone::addAt(engine::Node* node, float x, float y, int z) {
 std::vector<engine::Node*> HelpScene_iPhone::scrollNodes() const {
   std::vector<engine::Node*> nodes = {headingPicture, secondPicture, introducePicture, titleLabel,  descriptionLabel,
                                       minorMenu,      skillMenu,     yinseMenu,        huamianMenu, minorPicture,
-                                      redMini,        xiandaiMini,   selectedMark,     faqMenu};
+                                      redMini,        xiandaiMini,   selectedMark,     faqMenu,     tunerMenu};
   nodes.insert(nodes.end(), std::begin(rowHeadings), std::end(rowHeadings));
   nodes.insert(nodes.end(), std::begin(skillLines), std::end(skillLines));
   nodes.insert(nodes.end(), std::begin(contactLabels), std::end(contactLabels));

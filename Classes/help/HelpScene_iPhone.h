@@ -64,6 +64,8 @@ class HelpScene_iPhone : public engine::Layer {
   void initYinSe();
   void initChangeUI();
   void initHuaMian();  // the screen row (画面): stretch (tag 1) or the window's shape (tag -1)
+  void initTuner();    // the tuner's entry beside the key row
+  void openTuner(engine::Ref* sender);
   void changeMinor(engine::Ref* sender);
   void changeHuaMian(engine::Ref* sender);
   void changeSkill(engine::Ref* sender);
@@ -82,6 +84,7 @@ class HelpScene_iPhone : public engine::Layer {
   engine::Menu* skillMenu = nullptr;         // techniques row: on (tag 1), off (tag -1)
   engine::Menu* yinseMenu = nullptr;         // timbre row: standard (tag 1), mellow (tag -1)
   engine::Menu* huamianMenu = nullptr;       // screen row: stretch (tag 1), keep ratio (tag -1)
+  engine::Menu* tunerMenu = nullptr;         // the "调音" entry, page 1
   engine::Sprite* minorPicture = nullptr;    // "minor_%d", tag = the key it shows
   engine::Sprite* rowHeadings[5] = {};       // key, techniques, timbre, skin, screen
   engine::Sprite* redMini = nullptr;         // skin thumbnails and the selection mark

@@ -37,6 +37,7 @@ void HelpScene_iPhone::initScene1() {
   engine::AudioEngine::getInstance()->playBackgroundMusic(kHelpMusic, true);
   popup = nullptr;
   initMinor();
+  initTuner();
   initHuaMian();
   initJiQiao();
   initYinSe();

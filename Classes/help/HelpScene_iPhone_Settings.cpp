@@ -5,14 +5,17 @@
 #include <string>
 
 #include "app/AppShared.h"
+#include "app/PageLayout.h"
 #include "app/ScreenFit.h"
 #include "app/StoredSettings.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "help/HelpScene_iPhone.h"
+#include "tuner/TunerScene_iPhone.h"
 
 namespace {
 
@@ -27,7 +30,8 @@ const engine::Color3B kBlack(0, 0, 0);
 // small phone (78 design units at 360 CSS px), and the FAQ heading below them stays on the screen.
 constexpr float kKeyHeadingY = 27;
 constexpr float kKeyButtonsY = 54;
-constexpr float kKeyPictureX = 660;  // beside the key buttons
+constexpr float kKeyPictureX = 660;   // beside the key buttons
+constexpr float kTunerButtonX = 860;  // after the key's picture: the key is what a player tunes to
 constexpr float kScreenRowY = 140;
 constexpr float kSkillRowY = 230;
 constexpr float kSkillLineY[3] = {270, 292, 314};
@@ -101,6 +105,24 @@ void HelpScene_iPhone::initMinor() {
   }
   minorMenu = rowMenu(lower, raise);
   if (minorMenu != nullptr) addChild(minorMenu, kRowMenuZ);
+}
+
+void HelpScene_iPhone::initTuner() {
+  engine::MenuItem* tuner = pageButton("help_tuner_iphone-hd.png", "调音", [this](engine::Ref* s) { openTuner(s); });
+  if (tuner == nullptr) return;
+  tuner->setPosition(place(kTunerButtonX, kKeyButtonsY));
+  tunerMenu = rowMenu(tuner, nullptr);
+  if (tunerMenu != nullptr) addChild(tunerMenu, kRowMenuZ);
+}
+
+void HelpScene_iPhone::openTuner(engine::Ref*) {
+  if (!beginLeaving("****tuner")) return;
+  // This page is replaced, not kept below (it builds itself again on every entry); the tuner's
+  // back brings the settings page back.
+  engine::Director::getInstance()->replaceScene(TunerScene_iPhone::scene([] {
+    nowpage = 1;
+    return HelpScene_iPhone::scene();
+  }));
 }
 
 void HelpScene_iPhone::changeMinor(engine::Ref* sender) {
@@ -238,7 +260,7 @@ void HelpScene_iPhone::changeHuaMian(engine::Ref* sender) {
 }
 
 void HelpScene_iPhone::setRowMenusEnabled(bool enabled) {
-  for (engine::Menu* menu : {minorMenu, skillMenu, yinseMenu, huamianMenu, faqMenu}) {
+  for (engine::Menu* menu : {minorMenu, skillMenu, yinseMenu, huamianMenu, faqMenu, tunerMenu}) {
     if (menu != nullptr) menu->setEnabled(enabled);
   }
 }

@@ -115,6 +115,7 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   void platformTouched(engine::Ref* sender);
   void songListTouched(engine::Ref* sender);
   void helpTouched(engine::Ref* sender);
+  void tunerTouched(engine::Ref* sender);
   void interruptEndTeach();
 
   // --- performance recorder (ticks: recordSeconds x ticksPerSecond, 1/256 s at the fixed tempo)
@@ -262,6 +263,7 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   static constexpr int kMoreMenuTag = 1011;         // child of the pop-up background
   static constexpr int kSongListButtonTag = 101;    // in the pop-up menu
   static constexpr int kHelpButtonTag = 201;        // in the pop-up menu
+  static constexpr int kTunerButtonTag = 301;       // in the pop-up menu
   void initMenu();
   void hideMoreMenu(engine::Ref* sender);
   // The side menu, the recording clock and the pop-up stay children of the board but are placed
@@ -385,7 +387,7 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   void setSideButtonsEnabled(bool enabled);
   void leaveForScene(engine::Ref* sender, engine::Scene* target, const char* what);
   // leaving while recording
-  enum class WayOut { SongList, Help, Video };
+  enum class WayOut { SongList, Help, Video, Tuner };
   // Takes `way` at once when not recording; else asks first.
   void leaveBy(WayOut way);
   void askBeforeLeaving(WayOut way);

@@ -1,6 +1,7 @@
-// Leaving the instrument while recording: the song list, help and the video page first ask with the
-// "正在录音" alert: save and leave (the recording handed over as a stop does), discard and leave (as
-// interruptRecord), or keep recording. While it shows, nothing under it takes a touch or a key pluck.
+// Leaving the instrument while recording: the song list, help, the tuner (it takes the microphone)
+// and the video page first ask with the "正在录音" alert: save and leave (the recording handed over
+// as a stop does), discard and leave (as interruptRecord), or keep recording. While it shows, nothing under it takes a
+// touch or a key pluck.
 #include "Platform/PFPageTransControl.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -10,6 +11,7 @@
 #include "help/HelpScene_iPhone.h"
 #include "help/RotateLayer.h"
 #include "songs/SongScene_iPhone.h"
+#include "tuner/TunerScene_iPhone.h"
 #include "zither/ZitherScene_iPhone.h"
 
 namespace {
@@ -29,6 +31,8 @@ const char* ZitherScene_iPhone::leavingWords(WayOut way) {
       return "leaving for the song list";
     case WayOut::Help:
       return "leaving for the help scene";
+    case WayOut::Tuner:
+      return "leaving for the tuner";
     case WayOut::Video:
       break;
   }
@@ -105,6 +109,9 @@ void ZitherScene_iPhone::takeWayOut(WayOut way) {
     case WayOut::Help:
       nowpage = 1;
       leaveForScene(nullptr, HelpScene_iPhone::scene(), "the help scene");
+      return;
+    case WayOut::Tuner:
+      leaveForScene(nullptr, TunerScene_iPhone::scene(), "the tuner");
       return;
     case WayOut::Video:
       enableSideMenu();  // the host's page opens over the scene, which stays as it is

@@ -38,11 +38,12 @@ constexpr int kRecordClockWindowShapeFontSize = 20;  // laid out for the window'
 constexpr float kMoreButtonY = 170;
 constexpr float kPlatformButtonY = 60;
 // "More" pop-up: left edge at x = (xOffset / 2 + kMorePopupX) x 2, middle at kMorePopupY x 2;
-// its two buttons' x in design units, on the pop-up's middle line.
+// its three buttons' x in design units, on the pop-up's middle line.
 constexpr float kMorePopupX = 45;
 constexpr float kMorePopupY = 85;
 constexpr float kSongListButtonX = 260;
 constexpr float kHelpButtonX = 400;
+constexpr float kTunerButtonX = 540;
 
 int64_t getCurrentTimeSec() { return engine::wallClockSeconds(); }
 
@@ -204,7 +205,13 @@ void ZitherScene_iPhone::showMoreMenu(engine::Ref* sender) {
     help->setPosition(kHelpButtonX, m);
     help->setTag(kHelpButtonTag);
   }
-  engine::Menu* menu = menuOf({songList, help});
+  engine::MenuItemImage* tuner =
+      greyedButton("btn_tuner_iphone@2x.png", "btn_tuner_iphone@2x.png", [this](engine::Ref* s) { tunerTouched(s); });
+  if (tuner != nullptr) {
+    tuner->setPosition(kTunerButtonX, m);
+    tuner->setTag(kTunerButtonTag);
+  }
+  engine::Menu* menu = menuOf({songList, help, tuner});
   if (menu != nullptr) {
     menu->setOpacity(0);
     background->addChild(menu, kMoreMenuTag, kMoreMenuTag);
@@ -257,6 +264,8 @@ void ZitherScene_iPhone::leaveForScene(engine::Ref* sender, engine::Scene* targe
 void ZitherScene_iPhone::songListTouched(engine::Ref*) { leaveBy(WayOut::SongList); }
 
 void ZitherScene_iPhone::helpTouched(engine::Ref*) { leaveBy(WayOut::Help); }
+
+void ZitherScene_iPhone::tunerTouched(engine::Ref*) { leaveBy(WayOut::Tuner); }
 
 void ZitherScene_iPhone::platformTouched(engine::Ref*) {
   engine::log(kTag, "***platformTouched ...");

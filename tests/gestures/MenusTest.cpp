@@ -164,14 +164,14 @@ TEST_F(MenuTest, TappingTheStringsWithThePopUpOpenClosesItAndSoundsNothing) {
   EXPECT_EQ(pluckedStrings(), std::vector<int>({15}));
 }
 
-TEST_F(MenuTest, SongListAndHelpCloseThePopUpAndKeepTheInstrumentUsable) {
-  for (int button : {101, 201}) {
+TEST_F(MenuTest, SongListHelpAndTunerCloseThePopUpAndKeepTheInstrumentUsable) {
+  for (int button : {101, 201, 301}) {
     nowpage = 7;
     zither->showMoreMenu(nullptr);
     harness->step(0.05f, 3);
     tapItem(popUp()->getChildByTag(1011)->getChildByTag(button));
     harness->step(0.05f, 3);
-    // The song list or help scene is pushed; the pop-up's fade ends once the instrument is back.
+    // The song list, help or tuner is pushed; the pop-up's fade ends once the instrument is back.
     EXPECT_NE(engine::Director::getInstance()->getRunningScene(), zither->getParent()) << button;
     engine::Director::getInstance()->popScene();
     harness->step(0.05f, 3);

@@ -13,14 +13,19 @@
 #include "help/RotateLayer.h"
 #include "recording/RecordingFiles.h"
 #include "songs/SongScene_iPhone.h"
+#include "tuner/TunerScene_iPhone.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-enum class Way { SongList, Help, Video };
+enum class Way { SongList, Help, Tuner, Video };
 
-const char* nameOf(Way way) { return way == Way::SongList ? "曲库" : way == Way::Help ? "帮助" : "视频"; }
+const char* nameOf(Way way) {
+  return way == Way::SongList ? "曲库" : way == Way::Help ? "帮助" : way == Way::Tuner ? "调音" : "视频";
+}
+
+int popUpTagOf(Way way) { return way == Way::SongList ? 101 : way == Way::Help ? 201 : 301; }
 
 }  // namespace
 
@@ -48,7 +53,7 @@ class LeavingWhileRecordingTest : public GestureTest {
     harness->step(0.2f);  // the pop-up fades in
     engine::Node* popUp = board()->getChildByTag(ZitherScene_iPhone::kMoreMenuBackgroundTag);
     ASSERT_NE(popUp, nullptr);
-    tapNode(popUp->getChildByTag(1011)->getChildByTag(way == Way::SongList ? 101 : 201));
+    tapNode(popUp->getChildByTag(1011)->getChildByTag(popUpTagOf(way)));
   }
   RotateLayer* alert() const {
     return dynamic_cast<RotateLayer*>(zither->getChildByTag(ZitherScene_iPhone::kRecordingAlertTag));
@@ -79,6 +84,7 @@ class LeavingWhileRecordingTest : public GestureTest {
   // Which page is showing after the frame that follows an answer.
   bool onSongList() const { return runningLayer<SongScene_iPhone>(); }
   bool onHelp() const { return runningLayer<HelpScene_iPhone>(); }
+  bool onTuner() const { return runningLayer<TunerScene_iPhone>(); }
   template <typename Layer>
   bool runningLayer() const {
     for (engine::Node* child : engine::Director::getInstance()->getRunningScene()->getChildren())
@@ -105,7 +111,7 @@ class LeavingWhileRecordingTest : public GestureTest {
 TEST_F(LeavingWhileRecordingTest, EachWayOutAsksFirstAndEachAnswerDoesWhatItSays) {
   const int answers[] = {ZitherScene_iPhone::kSaveAndLeave, ZitherScene_iPhone::kDiscardAndLeave,
                          ZitherScene_iPhone::kKeepRecording};
-  for (Way way : {Way::SongList, Way::Help, Way::Video}) {
+  for (Way way : {Way::SongList, Way::Help, Way::Tuner, Way::Video}) {
     for (int answer : answers) {
       SCOPED_TRACE(std::string(nameOf(way)) + ", answer " + std::to_string(answer));
       HostBridge::setCurrent(&host);
@@ -123,7 +129,7 @@ TEST_F(LeavingWhileRecordingTest, EachWayOutAsksFirstAndEachAnswerDoesWhatItSays
       EXPECT_FALSE(harness->logContains("****interrupt record"));
       EXPECT_EQ(callsNamed("transToVideo"), 0);
       harness->step(1.0f / 60);
-      EXPECT_FALSE(onSongList() || onHelp()) << "nothing opens while the alert asks";
+      EXPECT_FALSE(onSongList() || onHelp() || onTuner()) << "nothing opens while the alert asks";
 
       tapNode(alertButton(answer));
       harness->step(1.0f / 60);
@@ -132,6 +138,7 @@ TEST_F(LeavingWhileRecordingTest, EachWayOutAsksFirstAndEachAnswerDoesWhatItSays
       EXPECT_EQ(zither->isRecording, !left);
       EXPECT_EQ(onSongList(), left && way == Way::SongList);
       EXPECT_EQ(onHelp(), left && way == Way::Help);
+      EXPECT_EQ(onTuner(), left && way == Way::Tuner);
       EXPECT_EQ(callsNamed("transToVideo"), left && way == Way::Video ? 1 : 0);
       const bool saved = answer == ZitherScene_iPhone::kSaveAndLeave;
       const bool dropped = answer == ZitherScene_iPhone::kDiscardAndLeave;
@@ -207,7 +214,7 @@ TEST_F(LeavingWhileRecordingTest, ARecordingEndedWhileTheAlertAsksIsNotHandedOve
 }
 
 TEST_F(LeavingWhileRecordingTest, NotRecordingEveryWayOutLeavesAtOnce) {
-  for (Way way : {Way::SongList, Way::Help, Way::Video}) {
+  for (Way way : {Way::SongList, Way::Help, Way::Tuner, Way::Video}) {
     SCOPED_TRACE(nameOf(way));
     startZither();
     host.calls.clear();
@@ -216,6 +223,7 @@ TEST_F(LeavingWhileRecordingTest, NotRecordingEveryWayOutLeavesAtOnce) {
     harness->step(1.0f / 60);
     EXPECT_EQ(onSongList(), way == Way::SongList);
     EXPECT_EQ(onHelp(), way == Way::Help);
+    EXPECT_EQ(onTuner(), way == Way::Tuner);
     EXPECT_EQ(callsNamed("transToVideo"), way == Way::Video ? 1 : 0);
     EXPECT_FALSE(harness->logContains("****interrupt record"));
     backToTheInstrument();

@@ -240,6 +240,7 @@ void makeHelpPictures(Context& ctx) {
   for (const auto& h : headings) drawBanner(ctx.out.add(kFolder, h.name, 120, 52), h.text, p);
   optionButton(ctx.out.add(kFolder, "help_jiangdiao_iphone-hd.png", 104, 50), p, "降调 ▼", false);
   optionButton(ctx.out.add(kFolder, "help_shengdiao_iphone-hd.png", 104, 50), p, "升调 ▲", false);
+  optionButton(ctx.out.add(kFolder, "help_tuner_iphone-hd.png", 104, 50), p, "调音", false);
   const struct {
     const char* stem;
     const char* text;

@@ -1,5 +1,5 @@
 // Buttons of the instrument scene: the side column (video, more, record / finish, clock), the
-// more pop-up of each skin with its two buttons, the NEW badge and the stop-lesson tab.
+// more pop-up of each skin with its three buttons, the NEW badge and the stop-lesson tab.
 #include "Generators.h"
 
 #include <cmath>
@@ -12,7 +12,7 @@ namespace {
 
 const char* const kFolder = "Pic_Res/btn";
 
-enum class Icon { RecordDot, Finish, More, Video, Song, Help, Stop };
+enum class Icon { RecordDot, Finish, More, Video, Song, Help, Tuner, Stop };
 
 void drawIcon(Canvas& c, Icon icon, double cx, double cy, double size, const Rgba& ink, const Palette& p) {
   cairo_t* cr = c.cr();
@@ -63,6 +63,18 @@ void drawIcon(Canvas& c, Icon icon, double cx, double cy, double size, const Rgb
       c.drawInkCentred("?", cx, cy, q);
       break;
     }
+    case Icon::Tuner: {  // a tuning fork over a short arc of a scale
+      c.setColour(ink);
+      cairo_set_line_width(cr, s * 0.07);
+      cairo_move_to(cr, cx - s * 0.14, cy - s * 0.42);
+      cairo_line_to(cr, cx - s * 0.14, cy - s * 0.02);
+      cairo_arc_negative(cr, cx, cy - s * 0.02, s * 0.14, M_PI, 0);
+      cairo_line_to(cr, cx + s * 0.14, cy - s * 0.42);
+      cairo_move_to(cr, cx, cy + s * 0.12);
+      cairo_line_to(cr, cx, cy + s * 0.42);
+      cairo_stroke(cr);
+      break;
+    }
     case Icon::Stop:
       c.fillRoundedRect(cx - s * 0.3, cy - s * 0.3, s * 0.6, s * 0.6, s * 0.08, ink);
       break;
@@ -106,11 +118,11 @@ void sideButton(Context& ctx, const std::string& name, Icon icon, const std::str
 }
 
 void popupBackground(Context& ctx, const std::string& name, const ButtonLook& look, const Rgba& title) {
-  // 170 high: the scene puts the buttons at its middle, y 85.
-  Canvas& c = ctx.out.add(kFolder, name, 480, 170);
+  // 170 high: the scene puts the buttons at its middle, y 85, 140 apart from x 260.
+  Canvas& c = ctx.out.add(kFolder, name, 620, 170);
   cairo_t* cr = c.cr();
   // Panel with a small pointer on its left edge, towards the more button.
-  const double x = 14, y = 4, w = 462, h = 160;
+  const double x = 14, y = 4, w = 602, h = 160;
   c.fillRoundedRect(x + 2, y + 4, w, h, 16, {0, 0, 0, 0.35});
   c.roundedRect(x, y, w, h, 16);
   cairo_move_to(cr, x + 1, y + h / 2 - 14);
@@ -180,6 +192,7 @@ void makeMenuPictures(Context& ctx) {
                   {p["modern.wood.light"], p["modern.wood"], p["modern.trim"], p["modern.trim"]}, p["modern.trim"]);
   popupButton(ctx, "btn_song_iphone@2x.png", Icon::Song, "曲库");
   popupButton(ctx, "btn_helpinfo_iphone@2x.png", Icon::Help, "帮助");
+  popupButton(ctx, "btn_tuner_iphone@2x.png", Icon::Tuner, "调音");
 
   // The stop-lesson tab sits against the window's left edge, in the border left of every string's
   // peg: square left side, rounded right side, the icon above the two characters written downwards.

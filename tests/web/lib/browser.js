@@ -43,7 +43,8 @@ async function startServer(site) {
 }
 
 // Everything a test needs, started; close() ends it all. `phone`: 915 x 412 landscape at DPR 2.6.
-// `fakeMicrophone`: Chromium's fake capture device (a beep) stands in for a microphone, allowed.
+// `fakeMicrophone`: Chromium's fake capture device (a beep) stands in for a microphone, allowed;
+// `fakeMicrophoneFile`: the same device playing a WAV file (looped) instead.
 // `wakeLock`: the page is allowed to keep the screen on.
 // `hostRules`: Chromium's host resolver rules (other names for 127.0.0.1). `firefox`: Firefox ESR
 // instead (no DevTools Protocol session: `cdp` is null). stopServer() takes the network away.
@@ -74,7 +75,10 @@ async function open(options = {}) {
                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
                 '--autoplay-policy=no-user-gesture-required', '--use-gl=angle', '--use-angle=swiftshader',
                 '--enable-unsafe-swiftshader'];
-  if (options.fakeMicrophone) args.push('--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream');
+  if (options.fakeMicrophone || options.fakeMicrophoneFile) {
+    args.push('--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream');
+  }
+  if (options.fakeMicrophoneFile) args.push(`--use-file-for-fake-audio-capture=${options.fakeMicrophoneFile}`);
   if (options.hostRules) args.push(`--host-resolver-rules=${options.hostRules}`);
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no user namespace sandbox
   const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args,
