@@ -26,9 +26,9 @@ struct NotationBar {
 };
 
 struct NotationSong {
-  int tonic = 25;                    // note number of the unmarked degree 1 (25: D4, key 1=D)
-  std::vector<NotationBar> bars;     // in order, each following the last; empty: 4/4 bars
-  std::vector<NotationNote> notes;   // in onset order; a chord's notes share their onset
+  int tonic = 25;                   // note number of the unmarked degree 1 (25: D4, key 1=D)
+  std::vector<NotationBar> bars;    // in order, each following the last; empty: 4/4 bars
+  std::vector<NotationNote> notes;  // in onset order; a chord's notes share their onset
 };
 
 enum class GlyphKind {
@@ -42,16 +42,16 @@ enum class GlyphKind {
 
 struct NotationGlyph {
   GlyphKind kind = GlyphKind::Degree;
-  float x = 0;          // centre, in slots from the strip's start (one slot: one digit's place)
-  int stack = 0;        // a chord's notes: 0 the lowest, drawn upward
-  int degree = 0;       // 1..7 for Degree
-  int accidental = 0;   // +1 sharp, -1 flat, written before the degree
-  int octave = 0;       // dots above (+) or below (-) the degree
-  bool pressed = false; // the mark of a pressed note
-  bool tied = false;    // the same note written again, held on from the glyph before
-  int underlines = 0;   // 1 an eighth, 2 a sixteenth, 3 a 32nd (Degree, Rest, Dot)
-  int noteIndex = -1;   // the note (NotationSong::notes) this glyph writes; -1 for rests and lines
-  int bar = 0;          // index of its bar
+  float x = 0;           // centre, in slots from the strip's start (one slot: one digit's place)
+  int stack = 0;         // a chord's notes: 0 the lowest, drawn upward
+  int degree = 0;        // 1..7 for Degree
+  int accidental = 0;    // +1 sharp, -1 flat, written before the degree
+  int octave = 0;        // dots above (+) or below (-) the degree
+  bool pressed = false;  // the mark of a pressed note
+  bool tied = false;     // the same note written again, held on from the glyph before
+  int underlines = 0;    // 1 an eighth, 2 a sixteenth, 3 a 32nd (Degree, Rest, Dot)
+  int noteIndex = -1;    // the note (NotationSong::notes) this glyph writes; -1 for rests and lines
+  int bar = 0;           // index of its bar
 };
 
 // A line under consecutive glyphs of one beat: level 1 is the first line below the digits.
@@ -61,7 +61,7 @@ struct NotationUnderline {
 };
 
 struct NotationBarSpan {
-  float x0 = 0, x1 = 0;  // slots the bar's contents cover, bar line excluded
+  float x0 = 0, x1 = 0;    // slots the bar's contents cover, bar line excluded
   int onset = 0, end = 0;  // beat units
 };
 

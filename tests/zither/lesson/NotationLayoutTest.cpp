@@ -21,13 +21,17 @@ std::string written(const NotationLayout& layout) {
   std::string out;
   for (const auto& slot : byX) {
     std::vector<const NotationGlyph*> glyphs = slot.second;
-    std::sort(glyphs.begin(), glyphs.end(), [](const NotationGlyph* a, const NotationGlyph* b) { return a->stack < b->stack; });
+    std::sort(glyphs.begin(), glyphs.end(),
+              [](const NotationGlyph* a, const NotationGlyph* b) { return a->stack < b->stack; });
     std::string symbol;
     for (const NotationGlyph* g : glyphs) {
       std::string one;
       switch (g->kind) {
         case GlyphKind::Degree:
-          one = std::string(g->tied ? "~" : "") + (g->accidental > 0 ? "#" : g->accidental < 0 ? "b" : "") +
+          one = std::string(g->tied ? "~" : "") +
+                (g->accidental > 0   ? "#"
+                 : g->accidental < 0 ? "b"
+                                     : "") +
                 std::to_string(g->degree) + std::string(std::max(g->octave, 0), '\'') +
                 std::string(std::max(-g->octave, 0), ',') + std::string(g->underlines, '_') + (g->pressed ? "^" : "");
           break;
@@ -88,23 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"half note", {{k5, 0, 16}}, bars(1, 2), "5 - ||"},
         LayoutCase{"held over the bar line", {{k5, 0, 24}}, bars(2, 2), "5 - | - 0 ||"},
         LayoutCase{"dotted quarter and eighth", {{k3, 0, 12}, {k4, 12, 4, true}}, bars(1, 2), "3 . 4_^ ||"},
-        LayoutCase{"dotted eighth and sixteenth",
-                   {{k6 - 12, 0, 6}, {k1, 6, 2}, {k5, 8, 8}},
+        LayoutCase{
+            "dotted eighth and sixteenth", {{k6 - 12, 0, 6}, {k1, 6, 2}, {k5, 8, 8}}, bars(1, 2), "6,_ ._ 1__ 5 ||"},
+        LayoutCase{"four sixteenths",
+                   {{k1, 0, 2}, {k2, 2, 2}, {k3, 4, 2}, {k5, 6, 2}, {k5, 8, 8}},
                    bars(1, 2),
-                   "6,_ ._ 1__ 5 ||"},
-        LayoutCase{"four sixteenths", {{k1, 0, 2}, {k2, 2, 2}, {k3, 4, 2}, {k5, 6, 2}, {k5, 8, 8}}, bars(1, 2),
                    "1__ 2__ 3__ 5__ 5 ||"},
         LayoutCase{"chord held two beats", {{k5 - 12, 0, 16}, {k5 - 24, 0, 16}}, bars(1, 2), "[5,, 5,] - ||"},
         LayoutCase{"pressed notes", {{k4, 0, 8, true}, {k7 - 12, 8, 8, true}}, bars(1, 2), "4^ 7,^ ||"},
-        LayoutCase{"octaves", {{k1 + 12, 0, 8}, {k1 + 24, 8, 8}, {k5 - 24, 16, 8}, {k6 - 12, 24, 8}}, bars(2, 2),
+        LayoutCase{"octaves",
+                   {{k1 + 12, 0, 8}, {k1 + 24, 8, 8}, {k5 - 24, 16, 8}, {k6 - 12, 24, 8}},
+                   bars(2, 2),
                    "1' 1'' | 5,, 6, ||"},
         LayoutCase{"rests before and between", {{k5, 8, 4}, {k5, 20, 4}}, bars(1, 3), "0 5_ 0_ 0_ 5_ ||"},
         LayoutCase{"syncopation tied over the beat", {{k5, 4, 8}}, bars(1, 2), "0_ 5_ ~5_ 0_ ||"},
         LayoutCase{"sharps and flats in 1=G", {{18 + 6, 0, 8}, {18 + 10, 8, 8}}, bars(1, 2), "#4 b7 ||", 18},
         LayoutCase{"three four", {{k1, 0, 24}, {k2, 24, 8}, {k3, 32, 16}}, bars(2, 3), "1 - - | 2 3 - ||"},
-        LayoutCase{"no bars: four four filled in", {{k1, 0, 8}, {k2, 8, 24}, {k3, 32, 8}}, {},
-                   "1 2 - - | 3 0 0 0 ||"},
-        LayoutCase{"the last bar repeated over notes past it", {{k1, 0, 8}, {k2, 8, 8}, {k3, 16, 16}}, bars(1, 2),
+        LayoutCase{"no bars: four four filled in", {{k1, 0, 8}, {k2, 8, 24}, {k3, 32, 8}}, {}, "1 2 - - | 3 0 0 0 ||"},
+        LayoutCase{"the last bar repeated over notes past it",
+                   {{k1, 0, 8}, {k2, 8, 8}, {k3, 16, 16}},
+                   bars(1, 2),
                    "1 2 | 3 - ||"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       std::string name = info.param.what;
