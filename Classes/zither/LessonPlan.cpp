@@ -16,7 +16,8 @@ double secondsPerUnit(int tempo) { return 60.0 / std::max(tempo, 1) / kUnitsPerQ
 
 double songSecondsAt(const std::vector<TimedNote>& notes, double unit) {
   if (notes.empty()) return unit * secondsPerUnit(60);
-  if (unit <= notes.front().onset) return notes.front().time - (notes.front().onset - unit) * secondsPerUnit(notes.front().tempo);
+  if (unit <= notes.front().onset)
+    return notes.front().time - (notes.front().onset - unit) * secondsPerUnit(notes.front().tempo);
   for (size_t k = 1; k < notes.size(); ++k) {
     if (unit <= notes[k].onset) return notes[k - 1].time + (unit - notes[k - 1].onset) * secondsPerUnit(notes[k].tempo);
   }
@@ -28,7 +29,8 @@ LessonPlan::LessonPlan(const std::vector<TimedNote>& notes, const std::vector<No
   const double factor = choice.tempoFactor > 0 ? choice.tempoFactor : 1.0;
   const int barCount = static_cast<int>(bars.size());
   firstBar_ = barCount > 0 ? std::min(std::max(choice.firstBar, 0), barCount - 1) : 0;
-  lastBar_ = choice.lastBar < 0 || barCount == 0 ? barCount - 1 : std::min(std::max(choice.lastBar, firstBar_), barCount - 1);
+  lastBar_ =
+      choice.lastBar < 0 || barCount == 0 ? barCount - 1 : std::min(std::max(choice.lastBar, firstBar_), barCount - 1);
   const bool wholeSongEnd = choice.lastBar < 0;
   loop_ = choice.loop && barCount > 0;
   // The span in beat units and song seconds; the song's own start stays at its time 0.

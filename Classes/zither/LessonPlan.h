@@ -28,7 +28,7 @@ struct LessonChoice {
 };
 
 struct LessonClick {
-  double due = 0;  // lesson seconds
+  double due = 0;       // lesson seconds
   bool strong = false;  // the first beat of a bar
 };
 
@@ -57,11 +57,11 @@ class LessonPlan {
   int lastBar() const { return lastBar_; }
 
  private:
-  std::vector<int> notes_;              // the span's notes, in order
-  std::vector<double> noteOffsets_;     // seconds from its pass's start
-  std::vector<LessonClick> beats_;      // one pass's beats, from its pass's start
-  std::vector<LessonClick> countIn_;    // from the lesson's start
-  double passStart_ = 0;                // lesson seconds of the first pass's start
+  std::vector<int> notes_;            // the span's notes, in order
+  std::vector<double> noteOffsets_;   // seconds from its pass's start
+  std::vector<LessonClick> beats_;    // one pass's beats, from its pass's start
+  std::vector<LessonClick> countIn_;  // from the lesson's start
+  double passStart_ = 0;              // lesson seconds of the first pass's start
   double passSeconds_ = 0;
   bool loop_ = false;
   int firstBar_ = 0, lastBar_ = -1;
