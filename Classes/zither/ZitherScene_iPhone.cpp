@@ -236,6 +236,9 @@ void ZitherScene_iPhone::onEnter() {
   if (havechange) changeSound();
   if (teaching) {
     playLessonKey();
+    // A lesson chosen (or coming back) starts from its first note, with no span chosen yet.
+    lessonChoice = LessonChoice{};
+    removeNotationStrip();
     startTeaching();
     if (engine::Node* stopButton = getChildByTag(kStopTeachingTag)) stopButton->setVisible(true);
   } else if (lessonRunning) {

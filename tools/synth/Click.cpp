@@ -25,7 +25,8 @@ std::vector<float> renderClick(bool strong) {
     noise ^= noise >> 17;
     noise ^= noise << 5;
     const double white = (noise / 4294967295.0) * 2 - 1;
-    const double body = std::sin(2 * pi * f1 * t) * std::exp(-t / 0.012) + 0.4 * std::sin(2 * pi * f2 * t) * std::exp(-t / 0.005);
+    const double body =
+        std::sin(2 * pi * f1 * t) * std::exp(-t / 0.012) + 0.4 * std::sin(2 * pi * f2 * t) * std::exp(-t / 0.005);
     const double strike = white * std::exp(-t / 0.0015);
     const double fade = i + 64 < length ? 1.0 : (length - i) / 64.0;  // ends on exact silence
     out[kLeadInSamples + i] = static_cast<float>(level * (0.85 * body + 0.3 * strike) * fade);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct LayoutCase {
   const char* expected;
   int tonic = 25;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
 
 class NotationLayoutTableTest : public ::testing::TestWithParam<LayoutCase> {};
 
