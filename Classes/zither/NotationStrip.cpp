@@ -19,15 +19,15 @@ const char* const kFont = "arial.ttf";
 const char* const kHoldKey = "holdBar";
 const char* const kFollowKey = "followNote";
 constexpr float kDigitSize = 27;
-constexpr float kBaseY = 36;       // centre of a chord's lowest digit (a single note's)
-constexpr float kStackStep = 28;   // between a chord's digits
-constexpr float kDotAbove = 15;    // first octave dot above a digit's centre
+constexpr float kBaseY = 36;      // centre of a chord's lowest digit (a single note's)
+constexpr float kStackStep = 28;  // between a chord's digits
+constexpr float kDotAbove = 15;   // first octave dot above a digit's centre
 constexpr float kDotStep = 6;
 constexpr float kFirstLineBelow = 15;  // first underline below the lowest digit's centre
 constexpr float kLineStep = 4.5f;
-constexpr float kHoldSeconds = 0.6f;   // a bar held this long picks its phrase
-constexpr float kFollowRate = 8.0f;    // per second: how fast the notes slide to the current one
-constexpr float kCurrentAt = 0.3f;     // the current note's place across the window
+constexpr float kHoldSeconds = 0.6f;  // a bar held this long picks its phrase
+constexpr float kFollowRate = 8.0f;   // per second: how fast the notes slide to the current one
+constexpr float kCurrentAt = 0.3f;    // the current note's place across the window
 constexpr float kHeaderWidth = 104;
 
 const engine::Color3B kInk(245, 236, 214);
@@ -215,7 +215,8 @@ void NotationStrip::buildGlyphs() {
       case GlyphKind::Degree:
       case GlyphKind::Rest: {
         const float y = digitY(g.stack);
-        engine::Label* digit = addText(std::to_string(g.kind == GlyphKind::Rest ? 0 : g.degree), kDigitSize, cx, y, x0, x1);
+        engine::Label* digit =
+            addText(std::to_string(g.kind == GlyphKind::Rest ? 0 : g.degree), kDigitSize, cx, y, x0, x1);
         if (g.kind == GlyphKind::Rest) break;
         if (digit != nullptr && g.noteIndex >= 0 && g.noteIndex < static_cast<int>(noteDigits_.size()))
           noteDigits_[g.noteIndex].push_back(digit);
@@ -309,8 +310,8 @@ void NotationStrip::setCurrentNote(int index) {
 
 void NotationStrip::colourNote(int index) {
   if (index < 0 || index >= static_cast<int>(noteDigits_.size())) return;
-  const engine::Color3B ink = index == currentNote_ && marks_[index] == NoteMark::None ? kCurrentInk
-                                                                                      : inkOf(marks_[index], pressed_[index]);
+  const engine::Color3B ink =
+      index == currentNote_ && marks_[index] == NoteMark::None ? kCurrentInk : inkOf(marks_[index], pressed_[index]);
   for (engine::Label* digit : noteDigits_[index]) digit->setColor(ink);
 }
 
@@ -373,9 +374,10 @@ int NotationStrip::barUnder(float stripX) const {
 
 bool NotationStrip::onTouchBegan(engine::Touch* touch) {
   if (!isVisible() || heldTouch_ != nullptr) return false;
-  const engine::Vec2 p = convertToNodeSpace(touch->getLocation());
+  const engine::Vec2 world = touch->getLocation();
+  const engine::Vec2 p = convertToNodeSpace(world);
   for (engine::Node* button : {tempoButton_, metronomeButton_, loopButton_}) {
-    if (button != nullptr && button->getTouchArea().containsPoint(p)) {
+    if (button != nullptr && button->getTouchArea().containsPoint(world)) {
       heldTouch_ = touch;
       heldButton_ = button;
       return true;
@@ -402,11 +404,10 @@ void NotationStrip::onTouchEnded(engine::Touch* touch) {
   if (touch != heldTouch_) return;
   heldTouch_ = nullptr;
   unschedule(kHoldKey);
-  const engine::Vec2 p = convertToNodeSpace(touch->getLocation());
   engine::Node* button = heldButton_;
   heldButton_ = nullptr;
   if (button != nullptr) {
-    if (!button->getTouchArea().containsPoint(p)) return;
+    if (!button->getTouchArea().containsPoint(touch->getLocation())) return;  // slid off it
     if (button == tempoButton_) {
       // 100 -> 75 -> 50 -> 100
       const int next = tempoPercent_ == 100 ? 75 : tempoPercent_ == 75 ? 50 : 100;

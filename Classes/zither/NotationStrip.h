@@ -23,21 +23,22 @@ class EventListenerTouchOneByOne;
 
 class NotationStrip : public engine::Node, public LessonNoteMarks {
  public:
-  static constexpr float kHeight = 84;    // design units
+  static constexpr float kHeight = 84;     // design units
   static constexpr float kSlotWidth = 22;  // design units per slot of the layout
   static constexpr float kButtonSize = 66;
   static constexpr float kButtonPitch = 72;  // centre to centre, above the 44 CSS px a finger needs
 
   struct Choices {
-    std::function<void(int percent)> tempo;           // 100, 75 or 50 chosen
-    std::function<void(bool on)> metronome;           // switched
-    std::function<void(int first, int last)> loop;    // bars first..last (indices) to repeat
-    std::function<void()> loopCleared;                // the loop switched off
+    std::function<void(int percent)> tempo;         // 100, 75 or 50 chosen
+    std::function<void(bool on)> metronome;         // switched
+    std::function<void(int first, int last)> loop;  // bars first..last (indices) to repeat
+    std::function<void()> loopCleared;              // the loop switched off
   };
 
   // `song`: the lesson's notes and bars; `tempoMark`: the song's own tempo (quarters a minute);
   // `timed`: the tempo and metronome buttons show (a lesson that runs in time). Width: design units.
-  static NotationStrip* create(const NotationSong& song, int tempoMark, bool timed, float width, const Choices& choices);
+  static NotationStrip* create(const NotationSong& song, int tempoMark, bool timed, float width,
+                               const Choices& choices);
   bool init(const NotationSong& song, int tempoMark, bool timed, float width, const Choices& choices);
   ~NotationStrip() override;
   void onEnter() override;
@@ -90,8 +91,8 @@ class NotationStrip : public engine::Node, public LessonNoteMarks {
   void buildHeader(const NotationSong& song, int tempoMark);
   void buildButtons(bool timed);
   void buildGlyphs();
-  engine::Node* addRect(float x, float y, float w, float h, const engine::Color3B& color, uint8_t opacity,
-                        float x0, float x1);
+  engine::Node* addRect(float x, float y, float w, float h, const engine::Color3B& color, uint8_t opacity, float x0,
+                        float x1);
   engine::Label* addText(const std::string& text, float size, float x, float y, float x0, float x1);
   engine::Node* makeButton(const std::string& top, const std::string& bottom, float centreX);
   void setButtonText(engine::Node* button, const std::string& bottom);

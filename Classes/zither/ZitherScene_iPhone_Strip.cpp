@@ -83,9 +83,9 @@ void ZitherScene_iPhone::showNotationStrip() {
     lessonChoice.lastBar = -1;
     restartLessonAt(lessonChoice.firstBar);
   };
-  NotationStrip* strip = NotationStrip::create(lessonNotation, first != nullptr ? first->tempo : 0,
-                                               teachingMode == kTeachingDemonstration, std::max(right - left, 0.0f),
-                                               choices);
+  NotationStrip* strip =
+      NotationStrip::create(lessonNotation, first != nullptr ? first->tempo : 0, teachingMode == kTeachingDemonstration,
+                            std::max(right - left, 0.0f), choices);
   if (strip == nullptr) return;
   strip->setPosition(left, win.height - NotationStrip::kHeight);
   strip->showTempo(lessonTempoPercent);
