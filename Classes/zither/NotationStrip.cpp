@@ -98,7 +98,7 @@ bool NotationStrip::init(const NotationSong& song, int tempoMark, bool timed, fl
   choices_ = choices;
   width_ = width;
   setContentSize(engine::Size(width, kHeight));
-  if (engine::LayerColor* background = engine::LayerColor::create(engine::Color4B(24, 14, 10, 215), width, kHeight))
+  if (engine::LayerColor* background = engine::LayerColor::create(engine::Color4B(24, 14, 10, 238), width, kHeight))
     addChild(background, 0);
   buildHeader(song, tempoMark);
   buildButtons(timed);

@@ -157,7 +157,15 @@ void ZitherScene_iPhone::scrollToGroup(RefArray* group) {
 
 void ZitherScene_iPhone::showXian(int top, int bottom) {
   const ZitherFrame frame = currentFrame();
-  placeThumbAndScroll(thumbYForBoard(frame, boardYShowingXian(frame, top, bottom, xianSpacing() / 2)));
+  // The strings shown below the lesson's strip where the board's scroll allows and they fit there.
+  const float spare = xianSpacing() / 2;
+  ZitherFrame belowStrip = frame;
+  if (lessonStrip() != nullptr &&
+      frame.restYOf(top) - frame.restYOf(bottom) <= frame.winHeight - NotationStrip::kHeight - 2 * spare)
+    belowStrip.winHeight -= NotationStrip::kHeight;
+  const float lowest = std::min(0.0f, frame.winHeight - frame.boardHeight());
+  const float boardY = std::max(lowest, boardYShowingXian(belowStrip, top, bottom, spare));
+  placeThumbAndScroll(thumbYForBoard(frame, boardY));
 }
 
 void ZitherScene_iPhone::showRemainingBiaoji() {

@@ -20,7 +20,8 @@ class LessonStripTest : public LessonSceneTest {
  protected:
   void SetUp() override {
     LessonSceneTest::SetUp();
-    std::vector<FixtureNote> notes = notesAt(1, {{25, 0}, {27, 8}, {29, 16}, {32, 24}, {34, 32}, {37, 40}, {39, 48}}, 60);
+    std::vector<FixtureNote> notes =
+        notesAt(1, {{25, 0}, {27, 8}, {29, 16}, {32, 24}, {34, 32}, {37, 40}, {39, 48}}, 60);
     notes.back().sound = 16;
     ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "5Lic6LCD", "Tune", ""}}, notes));
     sqlite3* db = nullptr;
@@ -49,7 +50,8 @@ class LessonStripTest : public LessonSceneTest {
   void tapNode(engine::Node* node) {
     ASSERT_NE(node, nullptr);
     const engine::Rect box = node->getBoundingBox();
-    const engine::Vec2 world = node->getParent()->convertToWorldSpace(engine::Vec2(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2));
+    const engine::Vec2 world = node->getParent()->convertToWorldSpace(
+        engine::Vec2(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2));
     harness->tap(world.x, 640 - world.y, 7);
     harness->step(1.0f / 60);
   }
@@ -89,7 +91,8 @@ TEST_F(LessonStripTest, ALessonShowsItsSongFollowsTheCurrentNoteAndTakesTheStrip
   harness->step(0.5f);  // the notes slide to it
   const float x = strip()->stripXOfNote(1);
   EXPECT_GT(x, 104);
-  EXPECT_LT(x, strip()->getContentSize().width - 3 * NotationStrip::kButtonPitch) << "in the window, left of the buttons";
+  EXPECT_LT(x, strip()->getContentSize().width - 3 * NotationStrip::kButtonPitch)
+      << "in the window, left of the buttons";
   for (int k = 0; k < 12 && teaching; ++k) harness->step(1.0f);
   EXPECT_FALSE(teaching);
   EXPECT_EQ(strip(), nullptr);
