@@ -12,6 +12,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Touch.h"
+#include "engine/View.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr float kHoldSeconds = 0.6f;  // a bar held this long picks its phrase
 constexpr float kFollowRate = 8.0f;   // per second: how fast the notes slide to the current one
 constexpr float kCurrentAt = 0.3f;    // the current note's place across the window
 constexpr float kHeaderWidth = 104;
+constexpr float kButtonGap = 4;  // between the touch areas of neighbouring buttons
 
 const engine::Color3B kInk(245, 236, 214);
 const engine::Color3B kPressedInk(150, 212, 255);
@@ -97,14 +99,18 @@ bool NotationStrip::init(const NotationSong& song, int tempoMark, bool timed, fl
   if (!engine::Node::init()) return false;
   choices_ = choices;
   width_ = width;
+  // A finger's area around each button (grown to the view's minimum) overlaps no neighbour's.
+  const engine::View* view = engine::Director::getInstance()->getOpenGLView();
+  const float least = view != nullptr ? view->getMinimumTouchSize().width : 0;
+  pitch_ = std::max(kButtonPitch, least + kButtonGap);
+  rightMargin_ = std::max(kButtonGap, (least - kButtonSize) / 2 + kButtonGap);
   setContentSize(engine::Size(width, kHeight));
   if (engine::LayerColor* background = engine::LayerColor::create(engine::Color4B(24, 14, 10, 238), width, kHeight))
     addChild(background, 0);
   buildHeader(song, tempoMark);
   buildButtons(timed);
   viewX0_ = kHeaderWidth;
-  viewX1_ = width - 3 * kButtonPitch - 4;
-  if (!timed) viewX1_ = width - kButtonPitch - 4;
+  viewX1_ = width - (timed ? 3 : 1) * pitch_ - rightMargin_;
   layout_ = layoutNotation(song);
   phrases_ = phrasesOf(song);
   marks_.assign(song.notes.size(), NoteMark::None);
@@ -170,11 +176,11 @@ void NotationStrip::setButtonLit(engine::Node* button, bool lit) {
 }
 
 void NotationStrip::buildButtons(bool timed) {
-  const float right = width_ - kButtonPitch / 2;
+  const float right = width_ - pitch_ / 2 - rightMargin_;
   loopButton_ = makeButton("循环", "关", right);
   if (!timed) return;
-  metronomeButton_ = makeButton("节拍器", "关", right - kButtonPitch);
-  tempoButton_ = makeButton("速度", "100%", right - 2 * kButtonPitch);
+  metronomeButton_ = makeButton("节拍器", "关", right - pitch_);
+  tempoButton_ = makeButton("速度", "100%", right - 2 * pitch_);
 }
 
 engine::Node* NotationStrip::addRect(float x, float y, float w, float h, const engine::Color3B& color, uint8_t opacity,

@@ -26,7 +26,7 @@ class NotationStrip : public engine::Node, public LessonNoteMarks {
   static constexpr float kHeight = 84;     // design units
   static constexpr float kSlotWidth = 22;  // design units per slot of the layout
   static constexpr float kButtonSize = 66;
-  static constexpr float kButtonPitch = 72;  // centre to centre, above the 44 CSS px a finger needs
+  static constexpr float kButtonPitch = 72;  // centre to centre at least (more where a finger's area is larger)
 
   struct Choices {
     std::function<void(int percent)> tempo;         // 100, 75 or 50 chosen
@@ -112,6 +112,8 @@ class NotationStrip : public engine::Node, public LessonNoteMarks {
   std::vector<BarSpan> phrases_;
   Choices choices_;
   float width_ = 0;
+  float pitch_ = kButtonPitch;     // the buttons' centre to centre
+  float rightMargin_ = 0;          // right of the last button's picture
   float viewX0_ = 0, viewX1_ = 0;  // the notes' window, strip x
   engine::Node* notes_ = nullptr;  // moves inside the window (owned by the strip's tree)
   std::vector<Drawn> drawn_;

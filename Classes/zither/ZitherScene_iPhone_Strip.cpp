@@ -62,9 +62,9 @@ int ZitherScene_iPhone::barOfNote(int index) const {
 void ZitherScene_iPhone::showNotationStrip() {
   removeNotationStrip();
   const engine::Size win = engine::Director::getInstance()->getWinSize();
+  // Up to where a finger on the scroll strip is taken (its area may be grown past its picture).
   float right = win.width;
-  if (engine::Node* scrollStrip = getChildByTag(kScrollStripTag))
-    right -= scrollStrip->getContentSize().width * scrollStrip->getScaleX();
+  if (engine::Node* scrollStrip = getChildByTag(kScrollStripTag)) right = scrollStrip->getTouchArea().getMinX();
   const float left = sideColumnX() + kStripLeftOfSideColumn;
   const SongBook* first = lessonNoteAt(0);
   NotationStrip::Choices choices;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "PhoneScreen.h"
 #include "SongFixture.h"
 #include "songs/SongScene_iPhone.h"
 #include "zither/NotationStrip.h"
@@ -199,6 +200,29 @@ TEST_F(LessonStripTest, PracticeGoesRoundALoopedSpanAndAHeldBarLoopsItsPhrase) {
   ASSERT_TRUE(zither->currentLessonPlan().loops());
   EXPECT_EQ(zither->currentLessonPlan().firstBar(), 0);
   EXPECT_EQ(zither->currentLessonPlan().lastBar(), 3);
+}
+
+TEST_F(LessonStripTest, OnEveryScreenTheStripLiesAlongTheTopClearOfTheMenusWithButtonsAFingerCanHit) {
+  const StretchAfterwards restore;
+  startLesson(kTeachingDemonstration);
+  for (const PhoneScreen& screen : kPhoneScreens) {
+    SCOPED_TRACE(screen.what);
+    usePhoneScreen(screen);
+    harness->step();
+    ASSERT_NE(strip(), nullptr);
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::Rect box = strip()->getBoundingBox();
+    EXPECT_FLOAT_EQ(box.getMaxY(), win.height);
+    EXPECT_LE(box.getMaxX(), win.width);
+    for (int tag : {ZitherScene_iPhone::kStopTeachingTag}) {
+      engine::Node* stop = zither->getChildByTag(tag);
+      ASSERT_NE(stop, nullptr);
+      for (const engine::TouchTarget& t : engine::touchTargetsOf(stop))
+        EXPECT_LE(t.area.getMaxX(), box.getMinX()) << "the stop tab lies left of the strip";
+    }
+    EXPECT_EQ(touchTargetProblems(zither), std::vector<std::string>());
+    EXPECT_EQ(strip()->currentNote(), 0) << "laid out again at the same note";
+  }
 }
 
 }  // namespace
