@@ -184,22 +184,22 @@ void NotationStrip::buildButtons(bool timed) {
 }
 
 engine::Node* NotationStrip::addRect(float x, float y, float w, float h, const engine::Color3B& color, uint8_t opacity,
-                                     float x0, float x1) {
+                                     int bar) {
   engine::LayerColor* rect = engine::LayerColor::create(engine::Color4B(color.r, color.g, color.b, opacity), w, h);
   if (rect == nullptr) return nullptr;
   rect->setPosition(x, y);
   notes_->addChild(rect, 1);
-  drawn_.push_back(Drawn{rect, x0, x1});
+  drawn_.push_back(Drawn{rect, bar});
   return rect;
 }
 
-engine::Label* NotationStrip::addText(const std::string& text, float size, float x, float y, float x0, float x1) {
+engine::Label* NotationStrip::addText(const std::string& text, float size, float x, float y, int bar) {
   engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
   if (label == nullptr) return nullptr;
   label->setPosition(x, y);
   label->setColor(kInk);
   notes_->addChild(label, 2);
-  drawn_.push_back(Drawn{label, x0, x1});
+  drawn_.push_back(Drawn{label, bar});
   return label;
 }
 
@@ -216,57 +216,64 @@ void NotationStrip::buildGlyphs() {
   }
   for (const NotationGlyph& g : layout_.glyphs) {
     const float cx = g.x * kSlotWidth;
-    const float x0 = cx - kSlotWidth / 2, x1 = cx + kSlotWidth / 2;
+    const int bar = g.bar;
     switch (g.kind) {
       case GlyphKind::Degree:
       case GlyphKind::Rest: {
         const float y = digitY(g.stack);
         engine::Label* digit =
-            addText(std::to_string(g.kind == GlyphKind::Rest ? 0 : g.degree), kDigitSize, cx, y, x0, x1);
+            addText(std::to_string(g.kind == GlyphKind::Rest ? 0 : g.degree), kDigitSize, cx, y, bar);
         if (g.kind == GlyphKind::Rest) break;
         if (digit != nullptr && g.noteIndex >= 0 && g.noteIndex < static_cast<int>(noteDigits_.size()))
           noteDigits_[g.noteIndex].push_back(digit);
         if (g.accidental != 0) {
-          if (engine::Label* sign = addText(g.accidental > 0 ? "#" : "b", 15, cx - 10, y + 7, x0, x1))
+          if (engine::Label* sign = addText(g.accidental > 0 ? "#" : "b", 15, cx - 10, y + 7, bar))
             if (g.noteIndex >= 0) noteDigits_[g.noteIndex].push_back(sign);
         }
         if (g.pressed) {
-          if (engine::Label* mark = addText("按", 12, cx + 11, y + 11, x0, x1)) mark->setColor(kPressedInk);
+          if (engine::Label* mark = addText("按", 12, cx + 11, y + 11, bar)) mark->setColor(kPressedInk);
         }
-        for (int k = 0; k < g.octave; ++k) addRect(cx - 2.5f, y + kDotAbove + k * kDotStep, 5, 5, kInk, 255, x0, x1);
+        for (int k = 0; k < g.octave; ++k) addRect(cx - 2.5f, y + kDotAbove + k * kDotStep, 5, 5, kInk, 255, bar);
         const float below = y - kFirstLineBelow - (g.stack == 0 ? kLineStep * g.underlines : 0) - 2;
-        for (int k = 0; k < -g.octave; ++k) addRect(cx - 2.5f, below - 5 - k * kDotStep, 5, 5, kInk, 255, x0, x1);
+        for (int k = 0; k < -g.octave; ++k) addRect(cx - 2.5f, below - 5 - k * kDotStep, 5, 5, kInk, 255, bar);
         break;
       }
       case GlyphKind::Dash:
-        addRect(cx - 7, kBaseY - 1.5f, 14, 3, kInk, 255, x0, x1);
+        addRect(cx - 7, kBaseY - 1.5f, 14, 3, kInk, 255, bar);
         break;
       case GlyphKind::Dot:
-        addRect(cx - 2.5f, kBaseY - 6, 5, 5, kInk, 255, cx - 3, cx + 3);
+        addRect(cx - 2.5f, kBaseY - 6, 5, 5, kInk, 255, bar);
         break;
       case GlyphKind::BarLine:
-        addRect(cx - 1, 12, 2, 50, kLineInk, 255, x0, x1);
+        addRect(cx - 1, 12, 2, 50, kLineInk, 255, bar);
         break;
       case GlyphKind::EndLine:
-        addRect(cx - 4, 12, 2, 50, kLineInk, 255, x0, x1);
-        addRect(cx, 12, 4, 50, kLineInk, 255, x0, x1);
+        addRect(cx - 4, 12, 2, 50, kLineInk, 255, bar);
+        addRect(cx, 12, 4, 50, kLineInk, 255, bar);
         break;
     }
   }
   for (const NotationUnderline& u : layout_.underlines) {
     const float x0 = u.x0 * kSlotWidth + 2, x1 = u.x1 * kSlotWidth - 2;
-    addRect(x0, kBaseY - kFirstLineBelow - (u.level - 1) * kLineStep, x1 - x0, 2.5f, kInk, 255, x0, x1);
+    addRect(x0, kBaseY - kFirstLineBelow - (u.level - 1) * kLineStep, x1 - x0, 2.5f, kInk, 255,
+            layout_.barAt((u.x0 + u.x1) / 2));
   }
 }
 
 void NotationStrip::placeNotes() {
   if (notes_ == nullptr) return;
   notes_->setPositionX(viewX0_ + offset_);
-  // Only what lies wholly inside the window shows: the header and buttons stay clear.
-  for (const Drawn& d : drawn_) {
-    const float left = viewX0_ + offset_ + d.x0, right = viewX0_ + offset_ + d.x1;
-    d.node->setVisible(left >= viewX0_ - 0.5f && right <= viewX1_ + 0.5f);
+  // Only the bars wholly inside the window show (with the line after each): the header and
+  // buttons stay clear, and no note shows without its dots and lines.
+  const float slack = 0.5f;
+  std::vector<bool> shown(layout_.bars.size());
+  for (size_t b = 0; b < layout_.bars.size(); ++b) {
+    const float left = viewX0_ + offset_ + layout_.bars[b].x0 * kSlotWidth;
+    const float right = viewX0_ + offset_ + (layout_.bars[b].x1 + 1) * kSlotWidth;
+    shown[b] = left >= viewX0_ - slack && right <= viewX1_ + slack;
   }
+  for (const Drawn& d : drawn_)
+    d.node->setVisible(d.bar >= 0 && d.bar < static_cast<int>(shown.size()) && shown[d.bar]);
   for (Band* band : {&loopBand_, &pendingBand_, &cursor_}) placeBand(*band);
 }
 

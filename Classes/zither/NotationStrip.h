@@ -86,14 +86,13 @@ class NotationStrip : public engine::Node, public LessonNoteMarks {
   void showBand(Band& band, bool on, float x0, float x1);
   struct Drawn {
     engine::Node* node;  // child of notes_
-    float x0, x1;        // its extent, design units in notes_
+    int bar;             // the bar it belongs to: it shows with that bar
   };
   void buildHeader(const NotationSong& song, int tempoMark);
   void buildButtons(bool timed);
   void buildGlyphs();
-  engine::Node* addRect(float x, float y, float w, float h, const engine::Color3B& color, uint8_t opacity, float x0,
-                        float x1);
-  engine::Label* addText(const std::string& text, float size, float x, float y, float x0, float x1);
+  engine::Node* addRect(float x, float y, float w, float h, const engine::Color3B& color, uint8_t opacity, int bar);
+  engine::Label* addText(const std::string& text, float size, float x, float y, int bar);
   engine::Node* makeButton(const std::string& top, const std::string& bottom, float centreX);
   void setButtonText(engine::Node* button, const std::string& bottom);
   void setButtonLit(engine::Node* button, bool lit);
