@@ -120,7 +120,7 @@ bool NotationStrip::init(const NotationSong& song, int tempoMark, bool timed, fl
   notes_ = engine::Node::create();
   addChild(notes_, 1);
   buildGlyphs();
-  hint_ = engine::Label::createWithTTF("点小节：先点起，再点止；按住一小节：循环它那一句", kFont, 15);
+  hint_ = engine::Label::createWithTTF("点小节：先点起，再点止；按住一小节：循环它那一句", kFont, 16);
   if (hint_ != nullptr) {
     hint_->setPosition((viewX0_ + viewX1_) / 2, kHeight - 10);
     hint_->setColor(kCurrentInk);
@@ -280,7 +280,7 @@ void NotationStrip::placeNotes() {
 void NotationStrip::placeBand(Band& band) {
   if (band.node == nullptr) return;
   // The part of it inside the window, in notes_'s space.
-  const float x0 = std::max(band.x0, viewX0_ - viewX0_ - offset_);
+  const float x0 = std::max(band.x0, -offset_);
   const float x1 = std::min(band.x1, viewX1_ - viewX0_ - offset_);
   band.node->setVisible(band.on && x1 > x0);
   band.node->setPositionX(x0);
