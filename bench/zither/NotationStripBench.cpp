@@ -25,8 +25,8 @@ struct ShippedSong {
     song.bars = teachingBars;
     for (size_t k = 0; k < songNotes->size(); ++k) {
       const SongBook* note = songNotes->atAs<SongBook>(k);
-      song.notes.push_back(NotationNote{note->note, static_cast<int>(std::lround(note->beat)), note->noteSound,
-                                        !note->isOpenNote()});
+      song.notes.push_back(
+          NotationNote{note->note, static_cast<int>(std::lround(note->beat)), note->noteSound, !note->isOpenNote()});
     }
   }
   engine::testing::Harness harness{GZ_RESOURCES_DIR, AppDelegate::resourceSearchPaths()};
