@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zither/NotationLayout.h"
+#include "zither/NotationStrip.h"
 
 namespace {
 
@@ -196,6 +197,23 @@ TEST(NotationLayoutTest, PhrasesEndOnARestOrALongNoteOnceFourBarsLongAndKeepAHel
   EXPECT_EQ(phrases[1].last, 8);
   EXPECT_EQ(phrases[2].first, 9);
   EXPECT_EQ(phrases[2].last, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NotationStripHeaderTest, NamesTheKeyOfDegreeOneInAnyOctaveAndTheMeter) {
+  const struct {
+    int tonic;
+    NotationBar bar;
+    const char* text;
+  } cases[] = {{25, {0, 2, 4}, "1=D  2/4"},
+               {18, {0, 3, 4}, "1=G  3/4"},
+               {33, {0, 4, 4}, "1=bB  4/4"},
+               {29 - 12, {0, 6, 8}, "1=#F  6/8"},
+               {13, {0, 5, 4}, "1=D  5/4"}};
+  for (const auto& c : cases) EXPECT_EQ(NotationStrip::keyAndMeterText(c.tonic, c.bar), c.text) << c.tonic;
 }
 
 }  // namespace
