@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -26,6 +27,7 @@ constexpr float kDotAbove = 15;   // first octave dot above a digit's centre
 constexpr float kDotStep = 6;
 constexpr float kFirstLineBelow = 15;  // first underline below the lowest digit's centre
 constexpr float kLineStep = 4.5f;
+constexpr float kTieAbove = 14;       // a tie's line above its digits' centre
 constexpr float kHoldSeconds = 0.6f;  // a bar held this long picks its phrase
 constexpr float kFollowRate = 8.0f;   // per second: how fast the notes slide to the current one
 constexpr float kCurrentAt = 0.3f;    // the current note's place across the window
@@ -214,9 +216,16 @@ void NotationStrip::buildGlyphs() {
     band->setPositionY(4);
     notes_->addChild(band, 0);
   }
+  std::map<int, float> lastXOfNote;  // slot x of each note's glyph before, where a tie starts
   for (const NotationGlyph& g : layout_.glyphs) {
     const float cx = g.x * kSlotWidth;
     const int bar = g.bar;
+    if (g.kind == GlyphKind::Degree && g.tied) {
+      const auto before = lastXOfNote.find(g.noteIndex);
+      const float barStart = layout_.bars[bar].x0 * kSlotWidth;
+      if (before != lastXOfNote.end()) addTie(std::max(before->second, barStart), cx, digitY(g.stack) + kTieAbove, bar);
+    }
+    if (g.noteIndex >= 0 && (g.kind == GlyphKind::Degree || g.kind == GlyphKind::Dash)) lastXOfNote[g.noteIndex] = cx;
     switch (g.kind) {
       case GlyphKind::Degree:
       case GlyphKind::Rest: {
@@ -257,6 +266,16 @@ void NotationStrip::buildGlyphs() {
     const float x0 = u.x0 * kSlotWidth + 2, x1 = u.x1 * kSlotWidth - 2;
     addRect(x0, kBaseY - kFirstLineBelow - (u.level - 1) * kLineStep, x1 - x0, 2.5f, kInk, 255,
             layout_.barAt((u.x0 + u.x1) / 2));
+  }
+}
+
+void NotationStrip::addTie(float fromX, float toX, float y, int bar) {
+  // A flat arc: a line over the two notes, its ends bent down.
+  const float x0 = fromX + 3, x1 = toX - 3;
+  if (x1 - x0 < 6) return;
+  addRect(x0 + 3, y + 3, x1 - x0 - 6, 2, kInk, 255, bar);
+  for (const float end : {x0, x1 - 5}) {
+    if (engine::Node* hook = addRect(end, y + 1, 5, 2, kInk, 255, bar)) hook->setRotation(end == x0 ? -30.0f : 30.0f);
   }
 }
 

@@ -93,6 +93,7 @@ class NotationStrip : public engine::Node, public LessonNoteMarks {
   void buildGlyphs();
   engine::Node* addRect(float x, float y, float w, float h, const engine::Color3B& color, uint8_t opacity, int bar);
   engine::Label* addText(const std::string& text, float size, float x, float y, int bar);
+  void addTie(float fromX, float toX, float y, int bar);
   engine::Node* makeButton(const std::string& top, const std::string& bottom, float centreX);
   void setButtonText(engine::Node* button, const std::string& bottom);
   void setButtonLit(engine::Node* button, bool lit);
