@@ -107,7 +107,7 @@ bool NotationStrip::init(const NotationSong& song, int tempoMark, bool timed, fl
   pitch_ = std::max(kButtonPitch, least + kButtonGap);
   rightMargin_ = std::max(kButtonGap, (least - kButtonSize) / 2 + kButtonGap);
   setContentSize(engine::Size(width, kHeight));
-  if (engine::LayerColor* background = engine::LayerColor::create(engine::Color4B(24, 14, 10, 238), width, kHeight))
+  if (engine::LayerColor* background = engine::LayerColor::create(engine::Color4B(24, 14, 10, 255), width, kHeight))
     addChild(background, 0);
   buildHeader(song, tempoMark);
   buildButtons(timed);
