@@ -17,3 +17,7 @@ bool teaching = false;
 int teachingMode = kTeachingDemonstration;
 RefArray* songNotes = nullptr;
 std::string teachingSongTitle;
+std::vector<NotationBar> teachingBars;
+int teachingTonic = 25;
+int lessonTempoPercent = 100;
+bool lessonMetronome = false;

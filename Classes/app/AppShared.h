@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/RefArray.h"
+#include "zither/NotationLayout.h"
 #include "zither/XianPitch.h"
 
 // Values of `sound`, `zitherTypes` and `teachingMode`: plain ints, as the settings file stores them.
@@ -36,3 +37,14 @@ extern int teachingMode;  // kTeachingDemonstration or kTeachingPractice
 extern RefArray* songNotes;
 // Title of the song chosen for teaching (set with songNotes); empty until one is chosen.
 extern std::string teachingSongTitle;
+// Bars and degree 1 of the song chosen for teaching (set with songNotes): the strip's notation. No
+// bars when the library has none for it (the strip then counts 4/4).
+extern std::vector<NotationBar> teachingBars;
+extern int teachingTonic;  // note number of the unmarked degree 1 (25: key 1=D)
+
+// The lesson's tempo and metronome, chosen on the strip; kept for the next lesson of the run.
+constexpr int kLessonTempos[] = {100, 75, 50};  // percent of the song's own tempo
+extern int lessonTempoPercent;                  // one of kLessonTempos
+extern bool lessonMetronome;                    // a click on every beat of the lesson
+// The factor a timed lesson stretches the song's gaps by: 1 / factor as long.
+inline double lessonTempoFactor() { return lessonTempoPercent / 100.0; }

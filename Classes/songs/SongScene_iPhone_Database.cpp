@@ -199,6 +199,62 @@ std::string notARealTable(sqlite3* db, const char* table) {
   return what;
 }
 
+// The bars and degree 1 of `song` into teachingBars and teachingTonic, for the lesson's strip. A
+// library without them (an older one) or with bars that do not follow one another leaves no bars
+// and key 1=D: the strip then counts 4/4 over the notes.
+constexpr int kDefaultTonic = 25;  // D4
+constexpr int kMostBars = 10000;
+
+bool validMeter(int beats, int unit) {
+  return beats >= 1 && beats <= 16 && (unit == 2 || unit == 4 || unit == 8 || unit == 16);
+}
+
+void readNotation(sqlite3* db, int song) {
+  teachingBars.clear();
+  teachingTonic = kDefaultTonic;
+  sqlite3_stmt* statement = nullptr;
+  if (!notARealTable(db, "bar").empty() ||
+      sqlite3_prepare_v2(db, "select beat, beats, unit from bar where song=?1 order by number", -1, &statement,
+                         nullptr) != SQLITE_OK) {
+    engine::log(kTag, "song %d: no bars in the library; the strip counts 4/4", song);
+  } else {
+    sqlite3_bind_int(statement, 1, song);
+    std::vector<NotationBar> bars;
+    int result;
+    bool valid = true;
+    while (valid && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+      const NotationBar bar{sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
+                            sqlite3_column_int(statement, 2)};
+      const int expected = bars.empty() ? 0 : bars.back().onset + bars.back().units();
+      valid = validMeter(bar.beats, bar.unit) && bar.onset == expected && bars.size() < kMostBars;
+      if (valid) bars.push_back(bar);
+    }
+    if (!valid) {
+      engine::logWarning(
+          kTag, "song %d: bar %d does not follow the one before it (or its meter is not one); the strip counts 4/4",
+          song, static_cast<int>(bars.size()) + 1);
+    } else if (result != SQLITE_DONE) {
+      engine::logWarning(kTag, "song %d: reading its bars stopped: %s", song, sqlite3_errmsg(db));
+    } else {
+      teachingBars = std::move(bars);
+    }
+  }
+  sqlite3_finalize(statement);
+  statement = nullptr;
+  if (notARealTable(db, "tonic").empty() &&
+      sqlite3_prepare_v2(db, "select note from tonic where song=?1", -1, &statement, nullptr) == SQLITE_OK) {
+    sqlite3_bind_int(statement, 1, song);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      const int note = sqlite3_column_int(statement, 0);
+      if (note >= -36 && note <= 86)
+        teachingTonic = note;
+      else
+        engine::logWarning(kTag, "song %d: degree 1 on note %d is off the instrument; key 1=D", song, note);
+    }
+  }
+  sqlite3_finalize(statement);
+}
+
 void markCopied() {
   engine::UserDefault::getInstance()->setBoolForKey(kCopiedKey, true);
   engine::UserDefault::getInstance()->flush();
@@ -257,6 +313,8 @@ void SongScene_iPhone::LoadDataFromDatabase(int song) {
     songNotes->retain();  // the process-wide reference, as the instrument scene holds it
   }
   songNotes->clear();
+  teachingBars.clear();
+  teachingTonic = kDefaultTonic;
   const OpenedDatabase opened = openWorkingCopy();
   sqlite3* db = opened.db;
   if (db == nullptr) return failed(opened, opened.openError, nullptr);
@@ -311,6 +369,7 @@ void SongScene_iPhone::LoadDataFromDatabase(int song) {
     failed(opened, budget.why(db), nullptr);
   }
   sqlite3_finalize(statement);
+  readNotation(db, song);
   sqlite3_close(db);
   markCopied();
 }

@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "help/RotateLayer.h"
+#include "zither/NotationStrip.h"
 
 namespace {
 
@@ -208,6 +209,15 @@ void ZitherScene_iPhone::layoutForWindow() {
   board->setPositionY(std::min(0.0f, std::max(frame.winHeight - frame.boardHeight(), board->getPositionY())));
   placeScrollThumb(*this, board);
   keepSideMenuInView();
+  if (NotationStrip* strip = lessonStrip()) {
+    // The strip again across the new width, at the same note and with the same loop.
+    const int current = strip->currentNote();
+    showNotationStrip();
+    if (NotationStrip* again = lessonStrip()) {
+      again->setCurrentNote(current);
+      again->showLoop(lessonChoice.loop ? lessonChoice.firstBar : -1, lessonChoice.lastBar);
+    }
+  }
   if (biaojiArray != nullptr) {
     for (size_t k = 0; k < biaojiArray->size(); ++k) {
       auto* biaoji = dynamic_cast<engine::Node*>(biaojiArray->at(k));
@@ -236,6 +246,9 @@ void ZitherScene_iPhone::onEnter() {
   if (havechange) changeSound();
   if (teaching) {
     playLessonKey();
+    // A lesson chosen (or coming back) starts from its first note, with no span chosen yet.
+    lessonChoice = LessonChoice{};
+    removeNotationStrip();
     startTeaching();
     if (engine::Node* stopButton = getChildByTag(kStopTeachingTag)) stopButton->setVisible(true);
   } else if (lessonRunning) {

@@ -14,6 +14,8 @@
 #include "help/RotateLayerDelegate.h"
 #include "recording/Note.h"
 #include "recording/PerformanceTake.h"
+#include "zither/LessonNoteMarks.h"
+#include "zither/LessonPlan.h"
 #include "zither/XianBoard.h"
 #include "zither/XianGeometry.h"
 #include "zither/ZitherTuning.h"
@@ -25,6 +27,7 @@ class Scene;
 class Touch;
 }  // namespace engine
 class RotateLayer;
+class NotationStrip;
 
 // The string (0..20) a computer key plucks, or -1: Z X C V B N M , . / are strings 0..9 (lowest),
 // A S D F G H J K L ; ' strings 10..20, named by their place on a US keyboard.
@@ -138,9 +141,20 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   static constexpr int kBiaojiZ = 1500;                   // teaching marks on the board; tag = string
   bool isLessonRunning() const { return lessonRunning; }  // from startTeaching to endTeaching
 
+  // --- the lesson's strip, tempo and loop (ZitherScene_iPhone_Strip.cpp)
+  static constexpr int kNotationStripTag = 99990;  // scene child, also its z-order: under the stop tab
+  // The strip of a running lesson (owned by the scene's tree), null when none runs.
+  NotationStrip* lessonStrip() const;
+  // The strip's per-note state for a lesson's judgements (the strip itself; null when none runs).
+  LessonNoteMarks* lessonNoteMarks() const;
+  // When the running lesson's notes and clicks fall due (its tempo, count-in and loop).
+  const LessonPlan& currentLessonPlan() const { return lessonPlan; }
+  // The lesson again from bar `firstBar` (index) with the loop, tempo and metronome chosen now.
+  void restartLessonAt(int firstBar);
+
   // --- members (main thread only)
   float recordSeconds = 0;               // seconds since the recording began
-  int teachIndex = 0;                    // next note of songNotes to teach
+  long teachIndex = 0;                   // next position of the lesson's plan to teach (a note of songNotes)
   engine::Node* scrollButton = nullptr;  // the thumb while a touch drags it (not retained)
   int moreMenuTouch = 0;                 // a touch began while the more-menu was open
   bool isRecording = false;
@@ -307,8 +321,8 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   // is sent ahead of its time (the worst frame seen twice, plus the device's buffer) to start on its
   // exact frame however late a frame comes; its string lights and labels on the frame nearest its sound.
   struct ScheduledPluck {
-    int note = 0;  // index in songNotes
-    int id = 0;    // the effect's id
+    long position = 0;  // in the lesson's plan (a note of songNotes, pass after pass)
+    int id = 0;         // the effect's id
     float factor = 1.0f;
   };
   void demonstrationStep(float dt);
@@ -316,15 +330,35 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   double lessonClock() const;
   // Sends the pluck of every note due by lesson time `until`.
   void scheduleDemonstrationPlucks(double until);
-  // The group's strings light, vibrate and show their labels; their plucks were sent before.
-  void showDemonstratedGroup(RefArray* group);
+  // The group's strings light, vibrate and show their labels; their plucks were sent before (from
+  // plan position `begin` to teachIndex).
+  void showDemonstratedGroup(RefArray* group, long begin);
   // Stops the plucks sent but not yet shown (a lesson ended early): they are never heard.
   void cancelScheduledPlucks();
   long long lessonAnchorFrame = 0;              // the audio clock's frame heard at the lesson's start
-  int teachSoundIndex = 0;                      // next note of songNotes whose pluck is to be sent
+  long teachSoundIndex = 0;                     // next position of the plan whose pluck is to be sent
   float lessonWorstFrame = 0;                   // the longest frame since the lesson began
   std::vector<ScheduledPluck> scheduledPlucks;  // sent, not yet shown
+  // The notes of one time from plan position teachIndex on (teachable ones), teachIndex past them.
   void collectGroup(RefArray* group);
+  // --- the strip, the plan and the metronome (ZitherScene_iPhone_Strip.cpp)
+  struct ScheduledClick {
+    int id = 0;
+    double due = 0;  // lesson seconds
+  };
+  NotationSong lessonSongNotation() const;  // songNotes with the song's bars and degree 1
+  void makeLessonPlan();
+  int barOfNote(int index) const;  // bar index of note `index` of songNotes
+  void showNotationStrip();
+  void removeNotationStrip();
+  // Sends every click due by lesson time `until` (those before `now` are passed over).
+  void scheduleClicks(double until, double now);
+  void cancelScheduledClicks();
+  NotationSong lessonNotation;  // the running lesson's song as the strip writes it
+  LessonChoice lessonChoice;    // the span chosen on the strip (the tempo is lessonTempoPercent)
+  LessonPlan lessonPlan;
+  long clickIndex = 0;  // next click of the plan to send
+  std::vector<ScheduledClick> scheduledClicks;
   // Scrolls the board to show the strings of `group` (the top of it when taller than the window; the
   // rest follows as it is plucked); the vibration of every other string stops.
   void scrollToGroup(RefArray* group);
@@ -385,6 +419,7 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   // menus
   engine::Node* sideMenuItem(int tag) const;
   void setSideButtonsEnabled(bool enabled);
+  float sideColumnX() const;  // x of the side menu's buttons' middle
   void leaveForScene(engine::Ref* sender, engine::Scene* target, const char* what);
   // leaving while recording
   enum class WayOut { SongList, Help, Video, Tuner };

@@ -7,6 +7,7 @@
 #include "engine/AudioEngine.h"
 #include "songs/SongBook.h"
 #include "zither/LessonNotes.h"
+#include "zither/NotationStrip.h"
 #include "zither/ZitherScene_iPhone.h"
 
 namespace {
@@ -33,16 +34,16 @@ double ZitherScene_iPhone::lessonClock() const {
 
 void ZitherScene_iPhone::scheduleDemonstrationPlucks(double until) {
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-  while (SongBook* note = lessonNoteAt(teachSoundIndex)) {
-    const double due = kLessonLeadIn + note->time;
+  while (SongBook* note = lessonNoteAt(lessonPlan.noteAt(teachSoundIndex))) {
+    const double due = lessonPlan.noteDue(teachSoundIndex);
     if (due > until) break;
-    const int index = teachSoundIndex++;
+    const long position = teachSoundIndex++;
     if (!note->isTeachable()) continue;  // the group that holds it logs it
     const int s = note->Xian();
     const float factor = note->isOpenNote() ? semitoneFactor(yin_int[s]) : note->Pitch();
     const long long frame = lessonAnchorFrame + std::llround(due * audio->getSampleRate());
     const int id = audio->playEffect(soundFiles[s], false, factor, 0.0f, 1.0f, frame);
-    scheduledPlucks.push_back(ScheduledPluck{index, id, factor});
+    scheduledPlucks.push_back(ScheduledPluck{position, id, factor});
   }
 }
 
@@ -52,6 +53,7 @@ void ZitherScene_iPhone::cancelScheduledPlucks() {
     if (pluck.id != 0) audio->stopEffect(pluck.id);
   }
   scheduledPlucks.clear();
+  cancelScheduledClicks();
 }
 
 void ZitherScene_iPhone::demonstrationStep(float dt) {
@@ -59,28 +61,32 @@ void ZitherScene_iPhone::demonstrationStep(float dt) {
   lessonWorstFrame = std::min(std::max({lessonWorstFrame, dt, kFirstWorstFrame}), kLongestWorstFrame);
   const double now = lessonClock();
   // The frame after the last group's (a song without notes: at the first group's time).
-  if (teachIndex >= lessonNoteCount() && now + dt / 2 >= kLessonLeadIn) {
+  if (!lessonPlan.hasNote(teachIndex) && now + dt / 2 >= lessonPlan.firstNoteDue()) {
     finishLesson();
     return;
   }
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   const double latency = static_cast<double>(audio->getOutputLatencyFrames()) / audio->getSampleRate();
-  scheduleDemonstrationPlucks(now + latency + 2.0 * lessonWorstFrame + kSendMarginSeconds);
+  const double sendBy = now + latency + 2.0 * lessonWorstFrame + kSendMarginSeconds;
+  scheduleDemonstrationPlucks(sendBy);
+  scheduleClicks(sendBy, now);
   // A group shows on this frame when its sound is nearer to it than to the next, about dt later.
   // Groups of one time split for their size show on successive frames, each seen.
-  double shownTime = -1;
-  while (SongBook* first = lessonNoteAt(teachIndex)) {
-    if (kLessonLeadIn + first->time > now + dt / 2 || first->time == shownTime) break;
-    shownTime = first->time;
+  double shownDue = -1;
+  while (lessonPlan.hasNote(teachIndex)) {
+    const double due = lessonPlan.noteDue(teachIndex);
+    if (due > now + dt / 2 || due == shownDue) break;
+    shownDue = due;
     RefArray* group = RefArray::create();
-    const int begin = teachIndex;
+    const long begin = teachIndex;
+    if (NotationStrip* strip = lessonStrip()) strip->setCurrentNote(lessonPlan.noteAt(teachIndex));
     collectGroup(group);
-    scheduleDemonstrationPlucks(kLessonLeadIn + first->time);  // in case a frame came later than any before
+    scheduleDemonstrationPlucks(due);  // in case a frame came later than any before
     chushihuaXian();
-    showDemonstratedGroup(group);
+    showDemonstratedGroup(group, begin);
     // The plucks of the group's notes are now the strings' own.
     for (auto it = scheduledPlucks.begin(); it != scheduledPlucks.end();) {
-      if (it->note >= begin && it->note < teachIndex) {
+      if (it->position >= begin && it->position < teachIndex) {
         it = scheduledPlucks.erase(it);
       } else {
         ++it;
@@ -89,13 +95,14 @@ void ZitherScene_iPhone::demonstrationStep(float dt) {
   }
 }
 
-void ZitherScene_iPhone::showDemonstratedGroup(RefArray* group) {
+void ZitherScene_iPhone::showDemonstratedGroup(RefArray* group, long begin) {
   for (size_t k = 0; k < group->size(); ++k) {
     auto* note = group->atAs<SongBook>(k);
     const int s = note->Xian();
     const ScheduledPluck* pluck = nullptr;
     for (const ScheduledPluck& p : scheduledPlucks) {
-      if (lessonNoteAt(p.note) == note) pluck = &p;
+      if (p.position >= begin && p.position < teachIndex && lessonNoteAt(lessonPlan.noteAt(p.position)) == note)
+        pluck = &p;
     }
     setXianWithTag(kRightPartTagBase + s, true);
     const bool pressed = !note->isOpenNote();

@@ -68,6 +68,8 @@ engine::Menu* menuOf(std::initializer_list<engine::MenuItem*> items) {
 
 }  // namespace
 
+float ZitherScene_iPhone::sideColumnX() const { return (xOffset / 2 + kSideColumnX) * 2; }
+
 engine::Node* ZitherScene_iPhone::sideMenuItem(int tag) const {
   engine::Node* board = getBoard();
   engine::Node* sideMenu = board != nullptr ? board->getChildByTag(kSideMenuTag) : nullptr;
@@ -100,7 +102,7 @@ void ZitherScene_iPhone::initMenu() {
   board->removeChildByTag(kRecordClockTag, true);
   newBadge = nullptr;  // it went with the old side menu
 
-  const float x = (xOffset / 2 + kSideColumnX) * 2;
+  const float x = sideColumnX();
   const int clockSize = screenFit == kScreenKeepRatio ? kRecordClockWindowShapeFontSize : kRecordClockFontSize;
   if (engine::Sprite* background = engine::Sprite::create("pic_luyin_bg_iphone@2x.png")) {
     background->setPosition(x, kRecordClockY);

@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "songs/SongBook.h"
 #include "zither/LessonNotes.h"
+#include "zither/NotationStrip.h"
 #include "zither/ZitherScene_iPhone.h"
 
 namespace {
@@ -34,6 +35,7 @@ void ZitherScene_iPhone::startTeaching() {
     engine::Node* thumb = getChildByTag(kScrollThumbTag);
     thumbYBeforeLesson = thumb != nullptr ? thumb->getPositionY() : kScrollThumbMargin;
   }
+  const bool fresh = !lessonRunning || lessonStrip() == nullptr;
   teachIndex = 0;
   lessonSeconds = 0;
   lessonRunning = true;
@@ -41,6 +43,12 @@ void ZitherScene_iPhone::startTeaching() {
   boardModel.setAllEnabled(teachingMode != kTeachingPractice);
   removeBiaoji();
   cancelScheduledPlucks();
+  if (fresh) {
+    lessonNotation = lessonSongNotation();
+    showNotationStrip();
+  }
+  makeLessonPlan();
+  if (NotationStrip* strip = lessonStrip()) strip->setCurrentNote(lessonPlan.noteAt(0));
   if (teachingMode == kTeachingPractice) {
     schedule([this](float dt) { onTimer(dt); }, kTimerKey, kLessonLeadIn);
     return;
@@ -48,6 +56,7 @@ void ZitherScene_iPhone::startTeaching() {
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   lessonAnchorFrame = audio->isMixing() ? audio->getAudioClock() - audio->getOutputLatencyFrames() : 0;
   teachSoundIndex = 0;
+  clickIndex = 0;
   lessonWorstFrame = 0;
   schedule([this](float dt) { demonstrationStep(dt); }, kTimerKey, 0);
 }
@@ -64,21 +73,26 @@ void ZitherScene_iPhone::onTimer(float dt) {
   RefArray* group = RefArray::create();
   // A practice group without a teachable note is passed over.
   do {
-    if (teachIndex >= lessonNoteCount()) {
+    if (!lessonPlan.hasNote(teachIndex)) {
       finishLesson();
       return;
     }
+    if (NotationStrip* strip = lessonStrip()) strip->setCurrentNote(lessonPlan.noteAt(teachIndex));
     collectGroup(group);
   } while (group->empty());
   biaojiWithNotes(group);
 }
 
 void ZitherScene_iPhone::collectGroup(RefArray* group) {
-  SongBook* first = lessonNoteAt(teachIndex);
+  SongBook* first = lessonNoteAt(lessonPlan.noteAt(teachIndex));
   if (first == nullptr) return;
   const float groupTime = first->time;
-  while (SongBook* note = lessonNoteAt(teachIndex)) {
-    if (note != first && (note->time != groupTime || static_cast<int>(group->size()) >= kMaxGroupNotes)) break;
+  const int pass = lessonPlan.passOf(teachIndex);
+  const long begin = teachIndex;
+  while (SongBook* note = lessonNoteAt(lessonPlan.noteAt(teachIndex))) {
+    if (teachIndex != begin && (note->time != groupTime || lessonPlan.passOf(teachIndex) != pass ||
+                                static_cast<int>(group->size()) >= kMaxGroupNotes))
+      break;
     ++teachIndex;
     if (!note->isTeachable()) {
       engine::logWarning(kTag, "teaching skips note %d (id %d): outside %d..%d", note->note, note->id,
@@ -143,7 +157,15 @@ void ZitherScene_iPhone::scrollToGroup(RefArray* group) {
 
 void ZitherScene_iPhone::showXian(int top, int bottom) {
   const ZitherFrame frame = currentFrame();
-  placeThumbAndScroll(thumbYForBoard(frame, boardYShowingXian(frame, top, bottom, xianSpacing() / 2)));
+  // The strings shown below the lesson's strip where the board's scroll allows and they fit there.
+  const float spare = xianSpacing() / 2;
+  ZitherFrame belowStrip = frame;
+  if (lessonStrip() != nullptr &&
+      frame.restYOf(top) - frame.restYOf(bottom) <= frame.winHeight - NotationStrip::kHeight - 2 * spare)
+    belowStrip.winHeight -= NotationStrip::kHeight;
+  const float lowest = std::min(0.0f, frame.winHeight - frame.boardHeight());
+  const float boardY = std::max(lowest, boardYShowingXian(belowStrip, top, bottom, spare));
+  placeThumbAndScroll(thumbYForBoard(frame, boardY));
 }
 
 void ZitherScene_iPhone::showRemainingBiaoji() {
@@ -205,6 +227,8 @@ void ZitherScene_iPhone::endTeaching() {
   if (lessonRunning) restorePlayerKey();  // before the strings rest at the open pitch of that key
   unschedule(kTimerKey);
   cancelScheduledPlucks();
+  removeNotationStrip();
+  lessonChoice = LessonChoice{};
   teaching = false;
   lessonRunning = false;
   if (engine::Node* stopButton = getChildByTag(kStopTeachingTag)) stopButton->setVisible(false);

@@ -652,6 +652,69 @@ const tests = [
     },
   },
   {
+    name: 'on the lesson\'s strip 50 % and the metronome: a bar of clicks, every gap twice as long, a click on each beat',
+    session: {viewport: kPhone},
+    async run(s) {
+      const ins = new Instrument(s, kPhone);
+      const groups = await firstSongGroups(s.page);
+      const bytes = await s.page.evaluate(() => Array.from(FS.readFile('/res/zh-Hans.lproj/zither.sqlite')));
+      const db = path.join(work, 'strip.sqlite');
+      fs.writeFileSync(db, Buffer.from(bytes));
+      const query = (sql) => JSON.parse(execFileSync('sqlite3', ['-json', db, sql]).toString() || '[]');
+      const [first] = query('select song from song order by _id limit 1');
+      const [bar] = query(`select beats, unit from bar where song = ${Number(first.song)} order by number limit 1`);
+      const [note] = query(`select tempo from note where song = ${Number(first.song)} order by id limit 1`);
+      check(bar && note, 'the shipped database holds no bars or tempo for the first song');
+      const beat = 2 * 60 / note.tempo * 4 / bar.unit;  // seconds of a counted beat at 50 %
+      await openFirstSong(s, ins);
+      await ins.tap(1, ins.toPage(...kDemonstrate));
+      await sleep(1500);
+      // The strip's buttons along the top, left of the scroll strip: tempo, metronome, loop.
+      const buttons = (await pageTargets(s.page))
+                          .filter((t) => t.y < kPhone.height * 0.15 && t.x > kPhone.width * 0.6 && t.x < kPhone.width * 0.95)
+                          .sort((a, b) => a.x - b.x);
+      check(buttons.length === 3, `the strip shows ${buttons.length} buttons, not tempo, metronome and loop`);
+      const middle = (t) => ({x: t.x + t.width / 2, y: t.y + t.height / 2});
+      const length = 2 * groups[groups.length - 1].time;
+      await ins.startRecording(kLessonLeadIn + bar.beats * beat + length + 3);
+      const recordingFrom = Date.now();
+      await ins.tap(1, middle(buttons[0]));  // 75 %
+      await sleep(300);
+      await ins.tap(1, middle(buttons[0]));  // 50 %: the lesson again, a bar of clicks first
+      await sleep((kLessonLeadIn + bar.beats * beat + length / 2) * 1000);
+      await ins.tap(1, middle(buttons[1]));  // halfway: the metronome on
+      const metronomeAt = (Date.now() - recordingFrom) / 1000;
+      await sleep((length / 2 + 2) * 1000);
+      const {samples, rate} = await ins.stopRecording();
+      const found = A.attacks(A.mono(samples), rate).map((at) => at / rate);
+      const seconds = found.map((t) => t.toFixed(3)).join(' ');
+      const near = (t) => found.some((f) => Math.abs(f - t) * 1000 <= kOnsetToleranceMs);
+      // The song from its first note: the first onset from which every note time, doubled, has one.
+      const start = found.find((f) => groups.every((g) => near(f + 2 * g.time)));
+      check(start !== undefined, `the song's ${groups.length} note times do not lie twice as far apart: ${seconds}`);
+      // One bar of clicks before it, a beat apart.
+      const counted = found.filter((f) => f < start - 1e-3 && f > start - (bar.beats + 0.5) * beat);
+      check(counted.length === bar.beats, `${counted.length} clicks in the bar before the first note: ${seconds}`);
+      counted.forEach((f, k) => check(Math.abs(start - (bar.beats - k) * beat - f) * 1000 <= kOnsetToleranceMs,
+                                      `count-in click ${k + 1} at ${f.toFixed(3)} s, not ${(start - (bar.beats - k) * beat).toFixed(3)}`));
+      // With the metronome on, a sound on every beat from the next one; before it, only the notes'.
+      let clicked = 0;
+      for (let t = start; t < start + length; t += beat) {
+        if (t < metronomeAt + 0.5) continue;
+        check(near(t), `no click on the beat at ${t.toFixed(3)} s, the metronome on since ${metronomeAt.toFixed(3)} s: ${seconds}`);
+        ++clicked;
+      }
+      check(clicked >= 4, `only ${clicked} beats after the metronome was switched on`);
+      const songOnsets = groups.map((g) => start + 2 * g.time);
+      const extra = found.filter((f) => f > start + 1e-3 && f < metronomeAt - 0.1 &&
+                                        !songOnsets.some((t) => Math.abs(f - t) * 1000 <= kOnsetToleranceMs));
+      check(extra.length === 0, `sounds between the notes before the metronome was on: ${extra.map((t) => t.toFixed(3))}`);
+      console.log(`  at 50 %: ${groups.length} note times twice as far apart after ${bar.beats} clicks ${beat.toFixed(3)} s ` +
+                  `apart; ${clicked} beats clicked once the metronome was on`);
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+    },
+  },
+  {
     name: 'practice marks a string and a touch on it clears the mark',
     session: {viewport: kPhone},
     async run(s) {

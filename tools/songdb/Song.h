@@ -20,6 +20,13 @@ struct SongNote {
   int line = 0;    // source line, for messages
 };
 
+// One bar as written: where it starts and the meter it fills (beats of `unit`: 3 and 4 for 3/4).
+struct SongBar {
+  int onset = 0;  // beat units from the start of the song
+  int beats = 0;
+  int unit = 0;
+};
+
 struct Song {
   std::string path;                  // the file it came from
   int number = 0;                    // song key and list position, from the file name
@@ -27,6 +34,8 @@ struct Song {
   std::vector<std::string> titleEn;  // one or two lines of the English title
   std::string type;                  // free text kept with the song
   int bars = 0;                      // complete bars in the melody
+  std::vector<SongBar> barList;      // every complete bar, in order
+  int tonic = 0;                     // note number of the unmarked degree 1 (key 1=D: 25, D4)
   std::vector<SongNote> notes;       // in onset order; notes of a chord in written order
 };
 

@@ -21,7 +21,12 @@ const char kSchema[] =
     " name_cn TEXT NOT NULL, name_en TEXT NOT NULL, type TEXT NOT NULL);"
     "CREATE TABLE note (id INTEGER PRIMARY KEY, song INTEGER NOT NULL,"
     " note INTEGER NOT NULL, beat REAL NOT NULL, tempo INTEGER NOT NULL, sound INTEGER NOT NULL);"
-    "CREATE INDEX note_by_song ON note (song, id);";
+    "CREATE INDEX note_by_song ON note (song, id);"
+    // The notation of each song for the lesson's strip: its bars (onset in beat units, meter) and
+    // the note of its unmarked degree 1.
+    "CREATE TABLE bar (song INTEGER NOT NULL, number INTEGER NOT NULL, beat INTEGER NOT NULL,"
+    " beats INTEGER NOT NULL, unit INTEGER NOT NULL, PRIMARY KEY (song, number));"
+    "CREATE TABLE tonic (song INTEGER PRIMARY KEY, note INTEGER NOT NULL);";
 
 class Writer {
  public:
@@ -29,6 +34,8 @@ class Writer {
   ~Writer() {
     sqlite3_finalize(insertSong_);
     sqlite3_finalize(insertNote_);
+    sqlite3_finalize(insertBar_);
+    sqlite3_finalize(insertTonic_);
     if (db_) sqlite3_close(db_);
   }
 
@@ -40,7 +47,9 @@ class Writer {
            prepare(
                "INSERT INTO note (id, song, note, beat, tempo, sound)"
                " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-               &insertNote_);
+               &insertNote_) &&
+           prepare("INSERT INTO bar (song, number, beat, beats, unit) VALUES (?1, ?2, ?3, ?4, ?5)", &insertBar_) &&
+           prepare("INSERT INTO tonic (song, note) VALUES (?1, ?2)", &insertTonic_);
   }
 
   bool addSong(const Song& song, int& noteId) {
@@ -61,7 +70,18 @@ class Writer {
       sqlite3_bind_int(insertNote_, 6, n.length);
       if (!step(insertNote_, song.path)) return false;
     }
-    return true;
+    for (size_t k = 0; k < song.barList.size(); ++k) {
+      const SongBar& bar = song.barList[k];
+      sqlite3_bind_int(insertBar_, 1, song.number);
+      sqlite3_bind_int(insertBar_, 2, static_cast<int>(k) + 1);
+      sqlite3_bind_int(insertBar_, 3, bar.onset);
+      sqlite3_bind_int(insertBar_, 4, bar.beats);
+      sqlite3_bind_int(insertBar_, 5, bar.unit);
+      if (!step(insertBar_, song.path)) return false;
+    }
+    sqlite3_bind_int(insertTonic_, 1, song.number);
+    sqlite3_bind_int(insertTonic_, 2, song.tonic);
+    return step(insertTonic_, song.path);
   }
 
   bool commit() { return exec("COMMIT"); }
@@ -87,6 +107,8 @@ class Writer {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insertSong_ = nullptr;
   sqlite3_stmt* insertNote_ = nullptr;
+  sqlite3_stmt* insertBar_ = nullptr;
+  sqlite3_stmt* insertTonic_ = nullptr;
 };
 
 }  // namespace

@@ -144,6 +144,8 @@ class Parser {
         !parseWhole(trim(value.substr(slash + 1)), 2, 16, unit) || (unit != 2 && unit != 4 && unit != 8 && unit != 16))
       throw Fail{lineNo, "bad meter '" + value + "': write 2/4, 3/4, 4/4 or 6/8"};
     meterText_ = value;
+    meterBeats_ = beats;
+    meterUnit_ = unit;
     barUnits_ = beats * kUnitsPerQuarter * 4 / unit;
   }
 
@@ -160,6 +162,7 @@ class Parser {
     if (tempo_ == 0) throw Fail{lineNo, "missing tempo (quarter notes per minute)"};
     inMelody_ = true;
     melodyLine_ = lineNo;
+    song_.tonic = tonicMidi_ - kMidiOfNoteZero;
   }
 
   void bodyLine(const std::string& line, int lineNo) {
@@ -323,6 +326,7 @@ class Parser {
       throw Fail{lineNo, what.str()};
     }
     ++song_.bars;
+    song_.barList.push_back(SongBar{barStart_, meterBeats_, meterUnit_});
     barStart_ = position_;
   }
 
@@ -348,6 +352,8 @@ class Parser {
   int lastLine_ = 0;
   int tonicMidi_ = 0;  // MIDI pitch of the unmarked degree 1
   int barUnits_ = 0;
+  int meterBeats_ = 0;
+  int meterUnit_ = 0;
   std::string meterText_;
   int tempo_ = 0;
   int position_ = 0;    // beat units from the start

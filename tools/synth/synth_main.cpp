@@ -3,6 +3,7 @@
 //   gz_synth harmonic <zheng_forte|zitherA> <string 0..20> <out.mp3>   (the string touched at its middle)
 //   gz_synth tremolo <string 0..20> <out.mp3>
 //   gz_synth melody <melody.txt> <out.mp3>
+//   gz_synth click <strong|weak> <out.mp3>  (the metronome: the first beat of a bar, the others)
 //   gz_synth decode <in.mp3> <out.wav>      (for auditioning with sox, which may lack an MP3 reader)
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "AudioFile.h"
+#include "Click.h"
 #include "Harmonic.h"
 #include "Melody.h"
 #include "Performance.h"
@@ -26,6 +28,7 @@ int usage() {
                "       gz_synth harmonic <zheng_forte|zitherA> <string 0..20> <out>\n"
                "       gz_synth tremolo <string 0..20> <out>\n"
                "       gz_synth melody <melody.txt> <out>\n"
+               "       gz_synth click <strong|weak> <out>\n"
                "       gz_synth decode <in> <out.wav>\n");
   return 2;
 }
@@ -86,6 +89,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     return write(argv[3], renderMelody(melody));
+  }
+  if (mode == "click" && argc == 4) {
+    const std::string beat = argv[2];
+    if (beat != "strong" && beat != "weak") {
+      std::fprintf(stderr, "gz_synth: click is \"strong\" or \"weak\", got \"%s\"\n", argv[2]);
+      return 2;
+    }
+    return write(argv[3], renderClick(beat == "strong"));
   }
   if (mode == "decode" && argc == 4) {
     Audio audio;

@@ -160,6 +160,29 @@ TEST_F(SongToolTest, AMeterLineChangesTheBarLengthFromTheNextBarOn) {
   EXPECT_EQ(notes[10].beat, 80.0f) << "the 4/4 bar starts ten beats in";
   EXPECT_EQ(notes[13].beat, 96.0f);
   EXPECT_EQ(notes[13].sound, 16);
+  // The bars the lesson's strip draws: onset and meter of each, in order.
+  const std::vector<std::vector<int>> bars =
+      readIntRows(db_, "select number, beat, beats, unit from bar where song=4 order by number", error);
+  const std::vector<std::vector<int>> expected = {{1, 0, 5, 4}, {2, 40, 5, 4}, {3, 80, 4, 4}};
+  EXPECT_EQ(bars, expected) << error;
+}
+
+TEST_F(SongToolTest, TheTonicRowHoldsTheNoteOfTheUnmarkedDegreeOne) {
+  const struct {
+    const char* key;
+    int note;
+  } cases[] = {{"1=D", 25}, {"1=G3", 18}, {"1=bB", 33}, {"1=F#", 29}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string song = write("05-key.song", std::string("title_cn: 小调\ntitle_en: T\nkey: ") + c.key +
+                                                      "\nmeter: 2/4\ntempo: 60\nmelody:\n| 1 1 ||\n");
+    std::string errors;
+    ASSERT_EQ(run({song}, errors), 0) << errors;
+    std::string error;
+    const std::vector<std::vector<int>> rows = readIntRows(db_, "select song, note from tonic", error);
+    const std::vector<std::vector<int>> expected = {{5, c.note}};
+    EXPECT_EQ(rows, expected) << error;
+  }
 }
 
 TEST_F(SongToolTest, SameSongsGiveTheSameBytesAndNoteIdsRunAcrossSongs) {

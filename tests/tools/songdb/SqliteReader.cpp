@@ -100,3 +100,13 @@ bool decodeBase64(const std::string& in, std::string& out) {
   }
   return true;
 }
+
+std::vector<std::vector<int>> readIntRows(const std::string& path, const std::string& sql, std::string& error) {
+  std::vector<std::vector<int>> rows;
+  query(path, sql.c_str(), error, [&](sqlite3_stmt* s) {
+    std::vector<int> row;
+    for (int c = 0; c < sqlite3_column_count(s); ++c) row.push_back(sqlite3_column_int(s, c));
+    rows.push_back(row);
+  });
+  return rows;
+}

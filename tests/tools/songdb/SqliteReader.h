@@ -28,5 +28,8 @@ struct NoteRow {
 std::vector<SongRow> readSongs(const std::string& path, std::string& error);
 std::vector<NoteRow> readNotes(const std::string& path, int song, std::string& error);
 
+// Every row of `sql`, its columns read as integers (a trusted statement of the test's own).
+std::vector<std::vector<int>> readIntRows(const std::string& path, const std::string& sql, std::string& error);
+
 // Strict RFC 4648 decoding; false on any character outside the alphabet or bad padding.
 bool decodeBase64(const std::string& text, std::string& out);
