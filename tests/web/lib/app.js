@@ -1,0 +1,72 @@
+// The app's screens as the tests reach them: design points of its buttons, the settings it stores,
+// and the ways through help and the song list.
+'use strict';
+const {sleep} = require('./instrument');
+const P = require('./picture');
+const {check} = require('./common');
+
+// Design points of the buttons the settings test taps: the board's "more", its pop-up's "help", and
+// help page 1's "raise the key".
+const kMoreButton = [99, 469];
+const kHelpButton = [534, 469];
+const kRaiseKey = [568, 54];
+const kNextPage = [1046, 600];  // a help page's "next page"
+
+// An integer setting in the settings file, or null when there is no file or entry.
+async function storedSetting(page, name) {
+  return page.evaluate((name) => {
+    try {
+      const m = new RegExp(`key="${name}" type="int" value="(-?\\d+)"`)
+                    .exec(FS.readFile('/data/UserDefault.xml', {encoding: 'utf8'}));
+      return m ? +m[1] : null;
+    } catch (e) {
+      return null;
+    }
+  }, name);
+}
+const storedKey = (page) => storedSetting(page, 'biandiao');
+
+// Opens help page 1 from the board and taps `choices` (design points) on it; resolves once the
+// settings are in IndexedDB.
+async function chooseInHelp(s, ins, choices) {
+  for (const [x, y] of [kMoreButton, kHelpButton, ...choices]) {
+    await ins.tap(1, ins.toPage(x, y));
+    await sleep(1200);
+  }
+  await s.page.evaluate(() => gzStorage.flush());
+}
+const raiseKeyInHelp = (s, ins) => chooseInHelp(s, ins, [kRaiseKey]);
+
+// Design points of the song list's way in and out: the "more" pop-up's song-list button, the first
+// song's row, and the lesson dialog's demonstration and practice buttons.
+const kSongListButton = [394, 469];
+const kFirstSongRow = [568, 180];
+const kDemonstrate = [568, 302];
+const kPractise = [568, 358];
+const kLessonLeadIn = 1.0;  // seconds from choosing a lesson to its first notes
+
+// A design rectangle in CSS pixels.
+function pageRect(ins, x, y, width, height) {
+  const a = ins.toPage(x, y), b = ins.toPage(x + width, y + height);
+  return {x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y};
+}
+
+const luma = ({r, g, b}) => 0.3 * r + 0.59 * g + 0.11 * b;
+
+// From the board: "more", the song list (checked on the screen: the first row's dark bar on the
+// light page) and the first song's row, which opens the lesson dialog.
+async function openFirstSong(s, ins) {
+  await ins.tap(1, ins.toPage(...kMoreButton));
+  await sleep(800);
+  await ins.tap(1, ins.toPage(...kSongListButton));
+  await sleep(1500);
+  const pic = await P.screenshot(s.page, ins.viewport);
+  const row = luma(P.meanColour(pic, pageRect(ins, 340, 174, 120, 12)));
+  const page = luma(P.meanColour(pic, pageRect(ins, 80, 380, 60, 60)));
+  check(row < 90 && page > 170, `the song list is not on the screen (row ${row.toFixed(0)}, page ${page.toFixed(0)})`);
+  await ins.tap(1, ins.toPage(...kFirstSongRow));
+  await sleep(1000);
+}
+
+module.exports = {kMoreButton, kHelpButton, kRaiseKey, kNextPage, storedSetting, storedKey, chooseInHelp, raiseKeyInHelp,
+                  kSongListButton, kFirstSongRow, kDemonstrate, kPractise, kLessonLeadIn, pageRect, luma, openFirstSong};

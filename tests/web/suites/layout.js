@@ -1,0 +1,224 @@
+// What the player sees: the board as the native program draws it, the back key, the button to the
+// recordings, and every touch target on every screen at two phone sizes.
+'use strict';
+const {execFileSync} = require('child_process');
+const path = require('path');
+const browser = require('../lib/browser');
+const {Instrument, sleep} = require('../lib/instrument');
+const {kPhone, kSmallPhone, kOpeningMs, work, hostBuild, check} = require('../lib/common');
+const {kMoreButton, kHelpButton, kSongListButton, kPractise, storedSetting, openFirstSong} = require('../lib/app');
+
+const designWidth = (page) => page.evaluate(() => Module.ccall('gz_web_design_width', 'number', [], []));
+
+// The page's touch targets now, CSS px: the app's (over the canvas, unless the list of recordings
+// covers it) and the page's own buttons and choices.
+async function pageTargets(page) {
+  return page.evaluate(() => {
+    const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    const html = [...document.querySelectorAll('button, label')].filter(shown).map((e) => {
+      const r = e.getBoundingClientRect();
+      return {x: r.x, y: r.y, width: r.width, height: r.height, picture: '#' + (e.id || e.className || e.textContent),
+              whole: true, least: 48};
+    });
+    const covered = !document.getElementById('recordings').hidden;
+    const app = covered ? [] : JSON.parse(Module.ccall('gz_web_touch_targets', 'string', [], []));
+    return app.map((t) => ({...t, least: 44})).concat(html);
+  });
+}
+
+// What is wrong with the targets on screen: too small (those wholly on the screen) or overlapping.
+function targetProblems(targets, viewport, where) {
+  const onScreen = targets.filter((a) => a.x < viewport.width && a.y < viewport.height && a.x + a.width > 0 &&
+                                         a.y + a.height > 0);
+  const problems = [];
+  for (const a of onScreen) {
+    const w = Math.min(a.x + a.width, viewport.width) - Math.max(a.x, 0);
+    const h = Math.min(a.y + a.height, viewport.height) - Math.max(a.y, 0);
+    if (a.whole && (w < a.least - 0.01 || h < a.least - 0.01)) {
+      problems.push(`${where}: ${a.picture} is ${w.toFixed(1)} x ${h.toFixed(1)} CSS px`);
+    }
+  }
+  for (let i = 0; i < onScreen.length; i++) {
+    for (let j = i + 1; j < onScreen.length; j++) {
+      const a = onScreen[i], b = onScreen[j];
+      const x = Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x);
+      const y = Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y);
+      if (x > 0.5 && y > 0.5) problems.push(`${where}: ${a.picture} and ${b.picture} overlap by ${x.toFixed(1)} x ${y.toFixed(1)}`);
+    }
+  }
+  return problems;
+}
+
+// Walks the screens a player meets, from the board, checking the targets on each: the board, the
+// more pop-up, the song list and its dialog, help pages 1 (and scrolled), 2 and 3, a lesson, the
+// list of recordings. Design points follow the design area's width (wider when laid out for the shape).
+async function everyScreensTargets(s, viewport) {
+  const ins = new Instrument(s, viewport);
+  const dw = await designWidth(s.page);
+  const at = (x, y) => ({x: x * viewport.width / dw, y: y * viewport.height / 640});
+  const tap = async (p, wait) => { await ins.tap(1, p); await sleep(wait); };
+  const centreOf = async (picture) => {
+    const t = (await pageTargets(s.page)).find((x) => x.picture.includes(picture));
+    check(t, `no target shows ${picture}`);
+    return {x: t.x + t.width / 2, y: t.y + t.height / 2};
+  };
+  const problems = [];
+  const look = async (where) => problems.push(...targetProblems(await pageTargets(s.page), viewport, where));
+  await look('the board');
+  await tap(at(...kMoreButton), 800);
+  await look('the more pop-up');
+  await tap(at(...kSongListButton), 1500);
+  await look('the song list');
+  await tap(at(dw / 2, 180), 1000);
+  await look('the lesson dialog');
+  await tap(await centreOf('white3'), 800);  // cancel
+  await s.page.keyboard.press('Escape');
+  await sleep(1000);
+  await tap(at(...kMoreButton), 800);
+  await tap(at(...kHelpButton), 1500);
+  await look('help page 1');
+  await ins.press(1, at(60, 560));
+  for (let i = 1; i <= 12; i++) {
+    await ins.move(1, at(60, 560 - 30 * i));
+    await sleep(30);
+  }
+  await ins.lift(1);
+  await sleep(500);
+  await look('help page 1 scrolled');
+  await tap(await centreOf('help_next'), 1500);
+  await look('help page 2');
+  await tap(await centreOf('help_next'), 1500);
+  await look('help page 3');
+  await s.page.keyboard.press('Escape');
+  await sleep(1000);
+  await tap(at(...kMoreButton), 800);
+  await tap(at(...kSongListButton), 1500);
+  await tap(at(dw / 2, 180), 1000);
+  await tap(await centreOf('white2'), 2500);  // practice
+  await look('a practice lesson');
+  await tap(await centreOf('btn_jieshu'), 1000);  // its stop tab
+  await s.page.click('#recordings-button');
+  await sleep(800);
+  await look('the list of recordings');
+  await s.page.evaluate(() => gzRecordings.close());
+  return problems;
+}
+
+module.exports = [
+  {
+    name: 'the page loads with no console error and shows the board as the native program does',
+    session: {viewport: {width: 1136, height: 640, deviceScaleFactor: 1, isMobile: true, hasTouch: true}},
+    async run(s) {
+      const native = path.join(work, 'native.png');
+      execFileSync(path.join(__dirname, 'native-board.sh'),
+                   [path.join(hostBuild, 'desktop/guzheng'), path.join(hostBuild, 'Resources'), native]);
+      const page = path.join(work, 'page.png');
+      await s.page.screenshot({path: page});
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+      // Normalised RMS difference over the whole picture (0 same, 1 opposite): fonts are rasterised by
+      // different engines and edges by different filters, so a little is expected; a missing or
+      // misplaced board part costs far more.
+      let out = '';
+      try {
+        out = execFileSync('compare', ['-metric', 'RMSE', page, native, 'null:'], {stdio: ['ignore', 'pipe', 'pipe']})
+                  .toString();
+      } catch (e) {
+        out = String(e.stderr);  // compare exits 1 when the pictures differ at all
+      }
+      const m = /\(([\d.e-]+)\)/.exec(out);
+      check(m, 'compare gave no figure: ' + out);
+      const rmse = parseFloat(m[1]);
+      console.log(`  screenshot vs native: normalised RMSE ${rmse.toFixed(4)} (tolerance 0.06)`);
+      check(rmse < 0.06, `the page differs from the native board: RMSE ${rmse}`);
+    },
+  },
+  {
+    name: 'the back gesture and Escape act as the back key: once warns, twice leaves the page',
+    session: {viewport: kPhone},
+    async run(s) {
+      const backs = {
+        'back gesture': () => s.page.evaluate(() => history.back()),
+        'Escape': async () => {
+          for (const type of ['rawKeyDown', 'keyUp']) {
+            await s.cdp.send('Input.dispatchKeyEvent', {type, code: 'Escape', key: 'Escape', windowsVirtualKeyCode: 27});
+          }
+        },
+      };
+      const quits = () => s.consoleLines.filter((l) => l.includes('quitting by the back key')).length;
+      for (const [what, back] of Object.entries(backs)) {
+        await s.page.goto('about:blank');  // the page the app goes back to when it quits
+        await browser.loadInstrument(s, 90000, '?log=all');
+        await sleep(kOpeningMs);
+        const before = quits();
+        await back();
+        await sleep(600);
+        check(quits() === before, `${what}: one press quit the app`);
+        check(s.page.url().startsWith(s.url), `${what}: one press left the page for ${s.page.url()}`);
+        await back();
+        await s.page.waitForFunction(() => location.href === 'about:blank', {timeout: 5000}).catch(() => {});
+        check(quits() === before + 1, `${what}: a second press within 2 s did not quit`);
+        check(s.page.url() === 'about:blank', `${what}: after quitting the page did not go back: ${s.page.url()}`);
+      }
+    },
+  },
+  {
+    // The button sits in the board's top-left corner, where the song list's and the help pages'
+    // back buttons and a lesson's stop tab are.
+    name: 'the button to the list of recordings is shown over the idle board only',
+    session: {viewport: kPhone},
+    async run(s) {
+      const ins = new Instrument(s, kPhone);
+      const shown = () => s.page.evaluate(() => !document.getElementById('recordings-button').hidden);
+      const expectShown = async (want, where) => {
+        await sleep(600);
+        check(await shown() === want, `the button is ${want ? 'hidden' : 'shown'} ${where}`);
+      };
+      await expectShown(true, 'on the board');
+      await ins.tap(1, ins.toPage(...kMoreButton));
+      await sleep(800);
+      await ins.tap(1, ins.toPage(...kHelpButton));
+      await expectShown(false, 'on a help page');
+      await s.page.keyboard.press('Escape');
+      await expectShown(true, 'back on the board from help');
+      await openFirstSong(s, ins);
+      await expectShown(false, 'on the song list');
+      await ins.tap(1, ins.toPage(...kPractise));
+      await expectShown(false, 'while practice runs');
+    },
+  },
+  {
+    // Every button on every screen, measured on the page: at least 44 x 44 CSS px, never over a
+    // neighbour's area; the page's own buttons 48.
+    name: 'every touch target on the phone\'s page takes a finger, stretched as by default',
+    session: {viewport: kPhone},
+    async run(s) {
+      const problems = await everyScreensTargets(s, kPhone);
+      check(problems.length === 0, problems.join('; '));
+    },
+  },
+  {
+    name: 'laid out for a small phone\'s shape (画面 原比例) every touch target takes a finger, and the choice outlives a reload',
+    session: {viewport: kSmallPhone},
+    async run(s) {
+      const ins = new Instrument(s, kSmallPhone);
+      await ins.tap(1, ins.toPage(...kMoreButton));
+      await sleep(800);
+      await ins.tap(1, ins.toPage(...kHelpButton));
+      await sleep(1500);
+      await ins.tap(1, ins.toPage(568, 140));  // 原比例, on the stretched page
+      await sleep(1500);
+      const wide = 640 * kSmallPhone.width / kSmallPhone.height;
+      check(Math.abs(await designWidth(s.page) - wide) < 0.5, `the design area is ${await designWidth(s.page)} wide`);
+      await s.page.evaluate(() => gzStorage.flush());
+      check(await storedSetting(s.page, 'screenFit') === 1, 'the choice is not in the settings file');
+      await s.page.keyboard.press('Escape');
+      await sleep(1000);
+      await browser.loadInstrument(s);
+      await sleep(kOpeningMs);
+      check(Math.abs(await designWidth(s.page) - wide) < 0.5, 'after a reload the page is stretched again');
+      const problems = await everyScreensTargets(s, kSmallPhone);
+      check(problems.length === 0, problems.join('; '));
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+    },
+  },
+];
