@@ -53,7 +53,8 @@ async function startServer(site) {
 
 // Everything a test needs, started; close() ends it all. `phone`: 915 x 412 landscape at DPR 2.6.
 // `fakeMicrophone`: Chromium's fake capture device (a beep) stands in for a microphone, allowed.
-// `wakeLock`: the page is allowed to keep the screen on.
+// `wakeLock`: the page is allowed to keep the screen on; `wakeLockMs`: the page keeps it on that long
+// after the last touch instead of a minute.
 // `hostRules`: Chromium's host resolver rules (other names for 127.0.0.1). `firefox`: Firefox ESR
 // instead (no DevTools Protocol session: `cdp` is null). stopServer() takes the network away.
 async function open(options = {}) {
@@ -96,6 +97,7 @@ async function open(options = {}) {
   }
   const page = await browser.newPage();
   await page.setViewport(size);
+  if (options.wakeLockMs) await page.evaluateOnNewDocument((ms) => { window.gzTestWakeLockMs = ms; }, options.wakeLockMs);
   const cdp = await page.createCDPSession();
   const close = async () => {
     await browser.close().catch(() => {});

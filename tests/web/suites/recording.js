@@ -11,6 +11,8 @@ const {kPhone, kOpeningMs, work, check, expectPitch} = require('../lib/common');
 const {kMoreButton, kSongListButton, kDemonstrate, pageRect, luma, openFirstSong} = require('../lib/app');
 const {readWav, xmllintErrors, scorePitches, storedRecordings, readStored, recordOnPage} = require('../lib/recordings');
 
+const kWakeMs = 8000;  // the screen kept on after the last touch, in the wake-lock test
+
 module.exports = [
   {
     name: 'a recording on the page: score and sound in /data, listed, kept across a reload, deleted',
@@ -274,21 +276,25 @@ module.exports = [
     },
   },
   {
+    // The page's minute after the last touch, shortened to kWakeMs here.
     name: 'the screen is kept on while a recording runs and for a minute after the player last played',
-    session: {viewport: kPhone, wakeLock: true},
+    session: {viewport: kPhone, wakeLock: true, wakeLockMs: kWakeMs},
     async run(s) {
       const ins = new Instrument(s, kPhone);
       const held = () => s.page.evaluate(() => gzWakeLock.held());
       check(!(await held()), 'the screen is kept on before anything was played');
       await ins.tap(1, ins.recordToggle());
-      await sleep(65000);  // over a minute since the last touch
+      await sleep(kWakeMs + 3000);  // well past the time after the last touch
       check(await held(), 'the screen may sleep while a recording runs');
+      const lastTouch = Date.now();
       await ins.tap(1, ins.recordToggle());
       await s.page.waitForFunction(() => gzRecordings.isOpen(), {timeout: 10000});
       await sleep(1000);
       check(await held(), 'the screen may sleep just after the player played');
-      await sleep(62000);
-      check(!(await held()), 'the screen is still kept on a minute after the last touch with nothing running');
+      await s.page.waitForFunction(() => !gzWakeLock.held(), {timeout: kWakeMs + 5000, polling: 100}).catch(() => {});
+      const after = Date.now() - lastTouch;
+      check(!(await held()), 'the screen is still kept on well after the last touch with nothing running');
+      check(after > kWakeMs - 100, `the screen was let go ${after} ms after the last touch, before ${kWakeMs} ms`);
       check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
     },
   },
