@@ -8,7 +8,8 @@
 const fs = require('fs');
 const browser = require('./lib/browser');
 const {Instrument, sleep} = require('./lib/instrument');
-const {kPhone, kOpeningMs, work} = require('./lib/common');
+const {kPhone, work} = require('./lib/common');
+const {waitForBoard} = require('./lib/app');
 
 const kSuites = ['playing', 'lessons', 'recording', 'storage', 'serving', 'layout', 'firefox'];
 
@@ -58,14 +59,14 @@ async function main() {
         s = await browser.open(t.session);
         if (!t.session.noLoad) {  // else the test loads the page as it needs
           await browser.loadInstrument(s);
-          await sleep(kOpeningMs);
+          await waitForBoard(s.page);
         }
         await t.run(s);
       } else {
         if (!shared) {
           shared = await browser.open({viewport: kPhone});
           await browser.loadInstrument(shared);
-          await sleep(kOpeningMs);
+          await waitForBoard(shared.page);
           shared.ins = new Instrument(shared, kPhone);
         }
         await t.run(shared, shared.ins);

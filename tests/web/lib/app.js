@@ -68,5 +68,28 @@ async function openFirstSong(s, ins) {
   await sleep(1000);
 }
 
-module.exports = {kMoreButton, kHelpButton, kRaiseKey, kNextPage, storedSetting, storedKey, chooseInHelp, raiseKeyInHelp,
+// Waits until what the page plays is silent: the worklet's output, a fifth of a second at a time.
+async function waitForSilence(page, timeoutMs = 10000) {
+  for (const t0 = Date.now(); ;) {
+    const peak = await page.evaluate(() => new Promise((resolve) => {
+      const port = Module.gzAudioNode.port;
+      port.onmessage = (e) => {
+        if (e.data.recorded) resolve(e.data.recorded.reduce((m, v) => Math.max(m, Math.abs(v)), 0));
+      };
+      port.postMessage({record: 1});
+      setTimeout(() => port.postMessage({record: false}), 200);
+    }));
+    if (peak < 1e-4) return;
+    check(Date.now() - t0 < timeoutMs, `the page still sounds after ${timeoutMs} ms (peak ${peak.toFixed(4)})`);
+  }
+}
+
+// Waits for the board after the opening (the button to the list of recordings shows over the idle
+// board only) and for the opening's sound to have died away, so that what a test hears is its own.
+async function waitForBoard(page, timeoutMs = 20000) {
+  await page.waitForFunction(() => !document.getElementById('recordings-button').hidden, {timeout: timeoutMs, polling: 100});
+  await waitForSilence(page);
+}
+
+module.exports = {waitForSilence, waitForBoard, kMoreButton, kHelpButton, kRaiseKey, kNextPage, storedSetting, storedKey, chooseInHelp, raiseKeyInHelp,
                   kSongListButton, kFirstSongRow, kDemonstrate, kPractise, kLessonLeadIn, pageRect, luma, openFirstSong};

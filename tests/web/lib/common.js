@@ -11,7 +11,6 @@ const A = require('./analyse');
 const kPhone = {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
 const kSmallPhone = {width: 740, height: 360, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
 const kMaxCents = 5;
-const kOpeningMs = 5500;  // the 3 s opening, and its sound dying away
 // Files a test writes beside the browser (pictures, databases, downloads); removed when the run ends.
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'gz-web-tests-'));
 const hostBuild = process.env.GZ_HOST_BUILD || path.join(browser.repo, 'build');
@@ -41,4 +40,4 @@ async function record(ins, play, tailMs = 900) {
   return {x: A.mono(samples), rate};
 }
 
-module.exports = {kPhone, kSmallPhone, kMaxCents, kOpeningMs, work, hostBuild, check, pitchAfter, expectPitch, record};
+module.exports = {kPhone, kSmallPhone, kMaxCents, work, hostBuild, check, pitchAfter, expectPitch, record};

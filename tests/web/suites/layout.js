@@ -5,8 +5,8 @@ const {execFileSync} = require('child_process');
 const path = require('path');
 const browser = require('../lib/browser');
 const {Instrument, sleep} = require('../lib/instrument');
-const {kPhone, kSmallPhone, kOpeningMs, work, hostBuild, check} = require('../lib/common');
-const {kMoreButton, kHelpButton, kSongListButton, kPractise, storedSetting, openFirstSong} = require('../lib/app');
+const {kPhone, kSmallPhone, work, hostBuild, check} = require('../lib/common');
+const {kMoreButton, kHelpButton, kSongListButton, kPractise, storedSetting, openFirstSong, waitForBoard} = require('../lib/app');
 
 const designWidth = (page) => page.evaluate(() => Module.ccall('gz_web_design_width', 'number', [], []));
 
@@ -148,7 +148,7 @@ module.exports = [
       for (const [what, back] of Object.entries(backs)) {
         await s.page.goto('about:blank');  // the page the app goes back to when it quits
         await browser.loadInstrument(s, 90000, '?log=all');
-        await sleep(kOpeningMs);
+        await waitForBoard(s.page);
         const before = quits();
         await back();
         await sleep(600);
@@ -214,7 +214,7 @@ module.exports = [
       await s.page.keyboard.press('Escape');
       await sleep(1000);
       await browser.loadInstrument(s);
-      await sleep(kOpeningMs);
+      await waitForBoard(s.page);
       check(Math.abs(await designWidth(s.page) - wide) < 0.5, 'after a reload the page is stretched again');
       const problems = await everyScreensTargets(s, kSmallPhone);
       check(problems.length === 0, problems.join('; '));

@@ -7,8 +7,8 @@ const browser = require('../lib/browser');
 const {Instrument, xianMidi, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const P = require('../lib/picture');
-const {kPhone, kOpeningMs, work, check, expectPitch} = require('../lib/common');
-const {kMoreButton, kSongListButton, kDemonstrate, pageRect, luma, openFirstSong} = require('../lib/app');
+const {kPhone, work, check, expectPitch} = require('../lib/common');
+const {kMoreButton, kSongListButton, kDemonstrate, pageRect, luma, openFirstSong, waitForBoard} = require('../lib/app');
 const {readWav, xmllintErrors, scorePitches, storedRecordings, readStored, recordOnPage} = require('../lib/recordings');
 
 const kWakeMs = 8000;  // the screen kept on after the last touch, in the wake-lock test
@@ -61,7 +61,7 @@ module.exports = [
 
       // Memory goes with the reload; IndexedDB keeps the recording, and the list shows it again.
       await browser.loadInstrument(s, 90000, '?log=all');
-      await sleep(kOpeningMs);
+      await waitForBoard(s.page);
       const kept = await storedRecordings(s.page);
       check(JSON.stringify(kept) === JSON.stringify(stored), 'after a reload the page holds ' + JSON.stringify(kept));
       await s.page.click('#recordings-button');
@@ -197,7 +197,7 @@ module.exports = [
     session: {viewport: kPhone},
     async run(s) {
       await browser.loadInstrument(s, 90000, '?log=all');
-      await sleep(kOpeningMs);
+      await waitForBoard(s.page);
       const ins = new Instrument(s, kPhone);
       const logged = (text) => s.consoleLines.filter((l) => l.includes(text)).length;
       // Paper of the alert, right of its buttons, where the board's red lies otherwise.

@@ -5,8 +5,8 @@ const browser = require('../lib/browser');
 const {Instrument, xianMidi, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const P = require('../lib/picture');
-const {kPhone, kOpeningMs, check, expectPitch, record} = require('../lib/common');
-const {pageRect} = require('../lib/app');
+const {kPhone, check, expectPitch, record} = require('../lib/common');
+const {pageRect, waitForBoard} = require('../lib/app');
 
 module.exports = [
   {
@@ -34,7 +34,7 @@ module.exports = [
             'the network is still on');
       s.consoleErrors.length = 0;  // the probe's own failed fetch
       await browser.loadInstrument(s, 60000, '?offline');
-      await sleep(kOpeningMs);
+      await waitForBoard(s.page);
       const ins = new Instrument(s, kPhone);
       const {x, rate} = await record(ins, () => ins.tap(1, ins.xian(13)));
       const onsets = A.onsets(x, rate);
@@ -116,7 +116,7 @@ module.exports = [
       await s.page.evaluate(() => Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context').loseContext());
       await s.page.waitForFunction((t) => window.Module && Module.firstFrameAt && Module.firstFrameAt !== t && Module.gzAudioNode,
                                    {timeout: 60000, polling: 200}, before);
-      await sleep(kOpeningMs);
+      await waitForBoard(s.page);
       const ins = new Instrument(s, kPhone);
       const pic = await P.screenshot(s.page, kPhone);
       const wood = P.meanColour(pic, pageRect(ins, 700, 100, 200, 60));

@@ -4,8 +4,8 @@
 const browser = require('../lib/browser');
 const {Instrument, xianMidi, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
-const {kPhone, kOpeningMs, check, expectPitch} = require('../lib/common');
-const {storedSetting, storedKey, chooseInHelp, raiseKeyInHelp} = require('../lib/app');
+const {kPhone, check, expectPitch} = require('../lib/common');
+const {storedSetting, storedKey, chooseInHelp, raiseKeyInHelp, waitForBoard} = require('../lib/app');
 const {readWav, storedRecordings, readStored, recordOnPage} = require('../lib/recordings');
 
 // A second tab in the same browser (the same origin and storage), its console kept as a session's.
@@ -33,7 +33,7 @@ module.exports = [
       check(chosen !== null, 'the settings file holds no key after the choice');
       await browser.loadInstrument(s);  // a fresh page: memory is gone, IndexedDB stays
       check(await storedKey(s.page) === chosen, `after the reload the stored key is ${await storedKey(s.page)}, not ${chosen}`);
-      await sleep(kOpeningMs);
+      await waitForBoard(s.page);
       // The app itself took the stored key: one more raise goes one past it.
       await raiseKeyInHelp(s, ins);
       check(await storedKey(s.page) === chosen + 1,
@@ -58,7 +58,7 @@ module.exports = [
               `${c.what}: the settings file holds ${c.setting}=${await storedSetting(s.page, c.setting)}`);
       }
       await browser.loadInstrument(s);
-      await sleep(kOpeningMs);
+      await waitForBoard(s.page);
       // Raising the key stores every setting from the app's memory: the app itself read them back.
       await raiseKeyInHelp(s, ins);
       for (const c of choices) {
@@ -111,7 +111,7 @@ module.exports = [
             `the first tab does not say it stopped: ${stopped}`);
       await second.page.waitForFunction(() => window.Module && Module.firstFrameAt && Module.gzAudioNode,
                                         {timeout: 90000, polling: 100});
-      await sleep(kOpeningMs);
+      await waitForBoard(second.page);
       const first = await storedRecordings(second.page);
       check(first.length === 2 && first.every((r) => r.audio && r.score),
             'the second tab does not find both of the first tab\'s recordings whole: ' + JSON.stringify(first));
