@@ -1,7 +1,6 @@
 // The app's screens as the tests reach them: design points of its buttons, the settings it stores,
 // and the ways through help and the song list.
 'use strict';
-const {sleep} = require('./instrument');
 const P = require('./picture');
 const {check} = require('./common');
 
@@ -29,9 +28,25 @@ const storedKey = (page) => storedSetting(page, 'biandiao');
 // Opens help page 1 from the board and taps `choices` (design points) on it; resolves once the
 // settings are in IndexedDB.
 async function chooseInHelp(s, ins, choices) {
-  for (const [x, y] of [kMoreButton, kHelpButton, ...choices]) {
+  await tapTo(ins, ins.toPage(...kMoreButton), 'btn_helpinfo');
+  await tapTo(ins, ins.toPage(...kHelpButton), 'help_shengdiao');
+  const settings = () => s.page.evaluate(() => {
+    try {
+      return FS.readFile('/data/UserDefault.xml', {encoding: 'utf8'});
+    } catch (e) {
+      return null;
+    }
+  });
+  for (const [x, y] of choices) {
+    const before = await settings();
     await ins.tap(1, ins.toPage(x, y));
-    await sleep(1200);
+    await s.page.waitForFunction((before) => {  // the app stores each choice as it is made
+      try {
+        return FS.readFile('/data/UserDefault.xml', {encoding: 'utf8'}) !== before;
+      } catch (e) {
+        return false;
+      }
+    }, {timeout: 10000, polling: 50}, before).catch(() => { throw new Error(`the choice at (${x}, ${y}) was not stored`); });
   }
   await s.page.evaluate(() => gzStorage.flush());
 }
@@ -56,17 +71,45 @@ const luma = ({r, g, b}) => 0.3 * r + 0.59 * g + 0.11 * b;
 // From the board: "more", the song list (checked on the screen: the first row's dark bar on the
 // light page) and the first song's row, which opens the lesson dialog.
 async function openFirstSong(s, ins) {
-  await ins.tap(1, ins.toPage(...kMoreButton));
-  await sleep(800);
-  await ins.tap(1, ins.toPage(...kSongListButton));
-  await sleep(1500);
+  await tapTo(ins, ins.toPage(...kMoreButton), 'btn_song');
+  await tapTo(ins, ins.toPage(...kSongListButton), 'black_iphone');
   const pic = await P.screenshot(s.page, ins.viewport);
   const row = luma(P.meanColour(pic, pageRect(ins, 340, 174, 120, 12)));
   const page = luma(P.meanColour(pic, pageRect(ins, 80, 380, 60, 60)));
   check(row < 90 && page > 170, `the song list is not on the screen (row ${row.toFixed(0)}, page ${page.toFixed(0)})`);
-  await ins.tap(1, ins.toPage(...kFirstSongRow));
-  await sleep(1000);
+  await tapTo(ins, ins.toPage(...kFirstSongRow), 'white1');  // the lesson dialog's buttons
 }
+
+// The app's touch targets now, as the page reports them (JSON: the running scene's, in CSS px).
+const targetsText = (page) => page.evaluate(() => Module.ccall('gz_web_touch_targets', 'string', [], []));
+
+// Does `act`, then waits until the app's screen has changed (unless `before` is null) to one with a
+// target whose picture's name holds `shows` (and none holding `hides`), and its targets have stayed
+// where they are for a quarter second: a screen that is still sliding in is not yet there to tap.
+async function changeScreen(page, act, shows, {hides = null, timeoutMs = 10000, before} = {}) {
+  if (before === undefined) before = await targetsText(page);
+  await act();
+  const token = Math.random();
+  try {
+    await page.waitForFunction((shows, hides, before, token) => {
+      const now = Module.ccall('gz_web_touch_targets', 'string', [], []);
+      let w = window.gzScreenWatch;
+      if (!w || w.token !== token) w = window.gzScreenWatch = {token, last: null, since: 0, changed: before === null};
+      if (now !== w.last) {
+        w.last = now;
+        w.since = performance.now();
+      }
+      if (now !== before) w.changed = true;
+      return w.changed && now.includes(shows) && !(hides && now.includes(hides)) && performance.now() - w.since >= 250;
+    }, {timeout: timeoutMs, polling: 50}, shows, hides, before, token);
+  } catch (e) {
+    const now = JSON.parse(await targetsText(page)).map((t) => t.picture.split('/').pop()).join(' ');
+    throw new Error(`no screen showing ${shows}${hides ? ` without ${hides}` : ''} came within ${timeoutMs} ms: ` +
+                    `the targets are ${now}`);
+  }
+}
+// A tap at a CSS point that leads to another screen (see changeScreen).
+const tapTo = (ins, p, shows, options) => changeScreen(ins.page, () => ins.tap(1, p), shows, options);
 
 // Waits until what the page plays is silent: the worklet's output, a fifth of a second at a time.
 async function waitForSilence(page, timeoutMs = 10000) {
@@ -91,5 +134,5 @@ async function waitForBoard(page, timeoutMs = 20000) {
   await waitForSilence(page);
 }
 
-module.exports = {waitForSilence, waitForBoard, kMoreButton, kHelpButton, kRaiseKey, kNextPage, storedSetting, storedKey, chooseInHelp, raiseKeyInHelp,
+module.exports = {targetsText, changeScreen, tapTo, waitForSilence, waitForBoard, kMoreButton, kHelpButton, kRaiseKey, kNextPage, storedSetting, storedKey, chooseInHelp, raiseKeyInHelp,
                   kSongListButton, kFirstSongRow, kDemonstrate, kPractise, kLessonLeadIn, pageRect, luma, openFirstSong};

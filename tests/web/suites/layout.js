@@ -6,7 +6,8 @@ const path = require('path');
 const browser = require('../lib/browser');
 const {Instrument, sleep} = require('../lib/instrument');
 const {kPhone, kSmallPhone, work, hostBuild, check} = require('../lib/common');
-const {kMoreButton, kHelpButton, kSongListButton, kPractise, storedSetting, openFirstSong, waitForBoard} = require('../lib/app');
+const {kMoreButton, kHelpButton, kSongListButton, kPractise, storedSetting, openFirstSong, waitForBoard,
+       changeScreen, tapTo} = require('../lib/app');
 
 const designWidth = (page) => page.evaluate(() => Module.ccall('gz_web_design_width', 'number', [], []));
 
@@ -56,7 +57,6 @@ async function everyScreensTargets(s, viewport) {
   const ins = new Instrument(s, viewport);
   const dw = await designWidth(s.page);
   const at = (x, y) => ({x: x * viewport.width / dw, y: y * viewport.height / 640});
-  const tap = async (p, wait) => { await ins.tap(1, p); await sleep(wait); };
   const centreOf = async (picture) => {
     const t = (await pageTargets(s.page)).find((x) => x.picture.includes(picture));
     check(t, `no target shows ${picture}`);
@@ -65,17 +65,17 @@ async function everyScreensTargets(s, viewport) {
   const problems = [];
   const look = async (where) => problems.push(...targetProblems(await pageTargets(s.page), viewport, where));
   await look('the board');
-  await tap(at(...kMoreButton), 800);
+  const escape = () => changeScreen(s.page, () => s.page.keyboard.press('Escape'), 'btn_replay');  // to the board
+  await tapTo(ins, at(...kMoreButton), 'btn_song');
   await look('the more pop-up');
-  await tap(at(...kSongListButton), 1500);
+  await tapTo(ins, at(...kSongListButton), 'black_iphone');
   await look('the song list');
-  await tap(at(dw / 2, 180), 1000);
+  await tapTo(ins, at(dw / 2, 180), 'white1');
   await look('the lesson dialog');
-  await tap(await centreOf('white3'), 800);  // cancel
-  await s.page.keyboard.press('Escape');
-  await sleep(1000);
-  await tap(at(...kMoreButton), 800);
-  await tap(at(...kHelpButton), 1500);
+  await tapTo(ins, await centreOf('white3'), 'black_iphone');  // cancel
+  await escape();
+  await tapTo(ins, at(...kMoreButton), 'btn_helpinfo');
+  await tapTo(ins, at(...kHelpButton), 'help_shengdiao');
   await look('help page 1');
   await ins.press(1, at(60, 560));
   for (let i = 1; i <= 12; i++) {
@@ -83,22 +83,22 @@ async function everyScreensTargets(s, viewport) {
     await sleep(30);
   }
   await ins.lift(1);
-  await sleep(500);
+  await changeScreen(s.page, () => {}, 'help_next', {before: null});  // the scroll come to rest
   await look('help page 1 scrolled');
-  await tap(await centreOf('help_next'), 1500);
+  await tapTo(ins, await centreOf('help_next'), 'help_next');
   await look('help page 2');
-  await tap(await centreOf('help_next'), 1500);
+  await ins.tap(1, await centreOf('help_next'));  // page 3 has page 2's targets: no change to wait for
+  await sleep(1500);
   await look('help page 3');
-  await s.page.keyboard.press('Escape');
-  await sleep(1000);
-  await tap(at(...kMoreButton), 800);
-  await tap(at(...kSongListButton), 1500);
-  await tap(at(dw / 2, 180), 1000);
-  await tap(await centreOf('white2'), 2500);  // practice
+  await escape();
+  await tapTo(ins, at(...kMoreButton), 'btn_song');
+  await tapTo(ins, at(...kSongListButton), 'black_iphone');
+  await tapTo(ins, at(dw / 2, 180), 'white1');
+  await tapTo(ins, await centreOf('white2'), 'btn_jieshu');  // practice
   await look('a practice lesson');
-  await tap(await centreOf('btn_jieshu'), 1000);  // its stop tab
+  await tapTo(ins, await centreOf('btn_jieshu'), 'btn_replay', {hides: 'btn_jieshu'});  // its stop tab
   await s.page.click('#recordings-button');
-  await sleep(800);
+  await s.page.waitForFunction(() => gzRecordings.isOpen(), {timeout: 10000});
   await look('the list of recordings');
   await s.page.evaluate(() => gzRecordings.close());
   return problems;
@@ -110,7 +110,7 @@ module.exports = [
     session: {viewport: {width: 1136, height: 640, deviceScaleFactor: 1, isMobile: true, hasTouch: true}},
     async run(s) {
       const native = path.join(work, 'native.png');
-      execFileSync(path.join(__dirname, 'native-board.sh'),
+      execFileSync(path.join(__dirname, '..', 'native-board.sh'),
                    [path.join(hostBuild, 'desktop/guzheng'), path.join(hostBuild, 'Resources'), native]);
       const page = path.join(work, 'page.png');
       await s.page.screenshot({path: page});
@@ -170,12 +170,12 @@ module.exports = [
       const ins = new Instrument(s, kPhone);
       const shown = () => s.page.evaluate(() => !document.getElementById('recordings-button').hidden);
       const expectShown = async (want, where) => {
-        await sleep(600);
+        await s.page.waitForFunction((want) => !document.getElementById('recordings-button').hidden === want,
+                                     {timeout: 5000, polling: 50}, want).catch(() => {});
         check(await shown() === want, `the button is ${want ? 'hidden' : 'shown'} ${where}`);
       };
       await expectShown(true, 'on the board');
-      await ins.tap(1, ins.toPage(...kMoreButton));
-      await sleep(800);
+      await tapTo(ins, ins.toPage(...kMoreButton), 'btn_helpinfo');
       await ins.tap(1, ins.toPage(...kHelpButton));
       await expectShown(false, 'on a help page');
       await s.page.keyboard.press('Escape');
@@ -201,18 +201,16 @@ module.exports = [
     session: {viewport: kSmallPhone},
     async run(s) {
       const ins = new Instrument(s, kSmallPhone);
-      await ins.tap(1, ins.toPage(...kMoreButton));
-      await sleep(800);
-      await ins.tap(1, ins.toPage(...kHelpButton));
-      await sleep(1500);
+      await tapTo(ins, ins.toPage(...kMoreButton), 'btn_helpinfo');
+      await tapTo(ins, ins.toPage(...kHelpButton), 'help_shengdiao');
       await ins.tap(1, ins.toPage(568, 140));  // 原比例, on the stretched page
-      await sleep(1500);
       const wide = 640 * kSmallPhone.width / kSmallPhone.height;
+      await s.page.waitForFunction((wide) => Math.abs(Module.ccall('gz_web_design_width', 'number', [], []) - wide) < 0.5,
+                                   {timeout: 5000, polling: 50}, wide).catch(() => {});
       check(Math.abs(await designWidth(s.page) - wide) < 0.5, `the design area is ${await designWidth(s.page)} wide`);
       await s.page.evaluate(() => gzStorage.flush());
       check(await storedSetting(s.page, 'screenFit') === 1, 'the choice is not in the settings file');
-      await s.page.keyboard.press('Escape');
-      await sleep(1000);
+      await changeScreen(s.page, () => s.page.keyboard.press('Escape'), 'btn_replay');
       await browser.loadInstrument(s);
       await waitForBoard(s.page);
       check(Math.abs(await designWidth(s.page) - wide) < 0.5, 'after a reload the page is stretched again');
