@@ -79,10 +79,16 @@ async function readStored(page, file) {
   return Buffer.from(base64, 'base64');
 }
 
+// Taps the record toggle and waits until the recording has begun: the host has its WAV open in /data.
+async function startRecordingOnPage(s, ins) {
+  await ins.tap(1, ins.recordToggle());
+  await s.page.waitForFunction(() => FS.analyzePath('/data/examRecordFile.wav').exists, {timeout: 10000, polling: 50})
+      .catch(() => { throw new Error('the record toggle did not start a recording'); });
+}
+
 // Taps the record toggle, plays, and taps it again; resolves once the list of recordings is shown.
 async function recordOnPage(s, ins, play) {
-  await ins.tap(1, ins.recordToggle());
-  await sleep(800);
+  await startRecordingOnPage(s, ins);
   await play();
   await sleep(1200);
   await ins.tap(1, ins.recordToggle());
@@ -91,4 +97,4 @@ async function recordOnPage(s, ins, play) {
   await s.page.evaluate(() => gzStorage.flush());
 }
 
-module.exports = {readWav, xmllintErrors, scorePitches, storedRecordings, readStored, recordOnPage};
+module.exports = {readWav, xmllintErrors, scorePitches, storedRecordings, readStored, startRecordingOnPage, recordOnPage};

@@ -9,7 +9,7 @@ const A = require('../lib/analyse');
 const P = require('../lib/picture');
 const {kPhone, work, check, expectPitch} = require('../lib/common');
 const {kMoreButton, kSongListButton, kDemonstrate, pageRect, luma, openFirstSong, waitForBoard} = require('../lib/app');
-const {readWav, xmllintErrors, scorePitches, storedRecordings, readStored, recordOnPage} = require('../lib/recordings');
+const {readWav, xmllintErrors, scorePitches, storedRecordings, readStored, startRecordingOnPage, recordOnPage} = require('../lib/recordings');
 
 const kWakeMs = 8000;  // the screen kept on after the last touch, in the wake-lock test
 
@@ -115,8 +115,7 @@ module.exports = [
     session: {viewport: kPhone},
     async run(s) {
       const ins = new Instrument(s, kPhone);
-      await ins.tap(1, ins.recordToggle());
-      await sleep(800);
+      await startRecordingOnPage(s, ins);
       await ins.tap(1, ins.xian(13));
       await sleep(3500);  // past a rewrite of the WAV's sizes and a write-back
       await browser.loadInstrument(s, 90000, '?log=all');
@@ -203,8 +202,7 @@ module.exports = [
       // Paper of the alert, right of its buttons, where the board's red lies otherwise.
       const alertShown = async () =>
         luma(P.meanColour(await P.screenshot(s.page, kPhone), pageRect(ins, 730, 300, 30, 30))) > 170;
-      await ins.tap(1, ins.recordToggle());
-      await sleep(800);
+      await startRecordingOnPage(s, ins);
       await ins.tap(1, ins.xian(13));
       await sleep(500);
 

@@ -6,7 +6,7 @@ const {Instrument, xianMidi, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const {kPhone, check, expectPitch} = require('../lib/common');
 const {storedSetting, storedKey, chooseInHelp, raiseKeyInHelp, waitForBoard} = require('../lib/app');
-const {readWav, storedRecordings, readStored, recordOnPage} = require('../lib/recordings');
+const {readWav, storedRecordings, readStored, startRecordingOnPage, recordOnPage} = require('../lib/recordings');
 
 // A second tab in the same browser (the same origin and storage), its console kept as a session's.
 async function tabBeside(s) {
@@ -99,8 +99,7 @@ module.exports = [
 
       // The first records again; the second takes over while it does.
       await s.page.bringToFront();
-      await ins.tap(1, ins.recordToggle());
-      await sleep(800);
+      await startRecordingOnPage(s, ins);
       await ins.tap(1, ins.xian(14));
       await sleep(1500);
       await second.page.bringToFront();
@@ -209,8 +208,7 @@ module.exports = [
       const {usage} = await s.page.evaluate(() => navigator.storage.estimate());
       const kRoom = 3 * 1048576;  // about 16 s of sound
       await s.cdp.send('Storage.overrideQuotaForOrigin', {origin: s.origin, quotaSize: usage + kRoom});
-      await ins.tap(1, ins.recordToggle());
-      await sleep(800);
+      await startRecordingOnPage(s, ins);
       await ins.tap(1, ins.xian(13));
       await s.page.waitForFunction(() => gzRecordings.isOpen() && document.querySelector('#recordings-list .rec'),
                                    {timeout: 60000});
