@@ -46,7 +46,9 @@ async function chooseInHelp(s, ins, choices) {
       } catch (e) {
         return false;
       }
-    }, {timeout: 10000, polling: 50}, before).catch(() => { throw new Error(`the choice at (${x}, ${y}) was not stored`); });
+    }, {timeout: 10000, polling: 50}, before).catch(() => {
+      throw new Error(`the choice at (${x}, ${y}) was not stored`);
+    });
   }
   await s.page.evaluate(() => gzStorage.flush());
 }
@@ -130,9 +132,11 @@ async function waitForSilence(page, timeoutMs = 10000) {
 // Waits for the board after the opening (the button to the list of recordings shows over the idle
 // board only) and for the opening's sound to have died away, so that what a test hears is its own.
 async function waitForBoard(page, timeoutMs = 20000) {
-  await page.waitForFunction(() => !document.getElementById('recordings-button').hidden, {timeout: timeoutMs, polling: 100});
+  await page.waitForFunction(() => !document.getElementById('recordings-button').hidden,
+                             {timeout: timeoutMs, polling: 100});
   await waitForSilence(page);
 }
 
-module.exports = {targetsText, changeScreen, tapTo, waitForSilence, waitForBoard, kMoreButton, kHelpButton, kRaiseKey, kNextPage, storedSetting, storedKey, chooseInHelp, raiseKeyInHelp,
-                  kSongListButton, kFirstSongRow, kDemonstrate, kPractise, kLessonLeadIn, pageRect, luma, openFirstSong};
+module.exports = {kMoreButton, kHelpButton, kRaiseKey, kNextPage, storedSetting, storedKey, chooseInHelp, raiseKeyInHelp,
+                  kSongListButton, kFirstSongRow, kDemonstrate, kPractise, kLessonLeadIn, pageRect, luma, openFirstSong,
+                  targetsText, changeScreen, tapTo, waitForSilence, waitForBoard};

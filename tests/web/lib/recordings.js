@@ -97,4 +97,5 @@ async function recordOnPage(s, ins, play) {
   await s.page.evaluate(() => gzStorage.flush());
 }
 
-module.exports = {readWav, xmllintErrors, scorePitches, storedRecordings, readStored, startRecordingOnPage, recordOnPage};
+module.exports = {readWav, xmllintErrors, scorePitches, storedRecordings, readStored, startRecordingOnPage,
+                  recordOnPage};
