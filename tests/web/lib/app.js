@@ -123,9 +123,10 @@ async function waitForSilence(page, timeoutMs = 10000) {
       };
       port.postMessage({record: 1});
       setTimeout(() => port.postMessage({record: false}), 200);
+      setTimeout(() => resolve(Infinity), 3000);  // the worklet does not run
     }));
     if (peak < 1e-4) return;
-    check(Date.now() - t0 < timeoutMs, `the page still sounds after ${timeoutMs} ms (peak ${peak.toFixed(4)})`);
+    check(Date.now() - t0 < timeoutMs, `the page still sounds after ${timeoutMs} ms (peak ${peak})`);
   }
 }
 

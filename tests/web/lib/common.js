@@ -30,6 +30,14 @@ function expectPitch(x, rate, onset, midi, what) {
   return p;
 }
 
+// Polls `fn` here (not in the page) until it holds or `ms` pass; resolves to whether it held.
+async function until(fn, ms = 5000) {
+  for (const t0 = Date.now(); Date.now() - t0 < ms; await sleep(50)) {
+    if (await fn()) return true;
+  }
+  return !!(await fn());
+}
+
 // Records what a phrase sounds: the output from just before it to `tailMs` after it.
 async function record(ins, play, tailMs = 900) {
   await ins.startRecording(12);
@@ -40,4 +48,4 @@ async function record(ins, play, tailMs = 900) {
   return {x: A.mono(samples), rate};
 }
 
-module.exports = {kPhone, kSmallPhone, kMaxCents, work, hostBuild, check, pitchAfter, expectPitch, record};
+module.exports = {kPhone, kSmallPhone, kMaxCents, work, hostBuild, check, until, pitchAfter, expectPitch, record};

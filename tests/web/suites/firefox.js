@@ -7,11 +7,20 @@ const firefox = require('../lib/firefox');
 const {Instrument, xianMidi, designYOf, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const {kPhone, check, expectPitch, record} = require('../lib/common');
+const {waitForSilence} = require('../lib/app');
 
 // A tap at a design point in Firefox (through WebDriver BiDi's touch pointer).
 async function firefoxTap(s, viewport, x, y) {
   const ins = new Instrument(s, viewport);
   await firefox.tap(s.page, ins.toPage(x, y));
+}
+
+// The board after a tap skipped the opening, silent (the wait is polled from here, as a reload may
+// come between: see pollPage).
+async function boardAfterTap(s) {
+  check(await pollPage(s, () => !document.getElementById('recordings-button').hidden, 10000),
+        'Firefox: a tap did not skip the opening');
+  await waitForSilence(s.page);
 }
 
 // Every quantum the worklet played since the page started held sound from the ring.
@@ -51,7 +60,7 @@ module.exports = [
     async run(s) {
       await browser.loadInstrument(s);
       await firefoxTap(s, kPhone, 568, 320);  // starts the sound and skips the opening
-      await sleep(1500);
+      await boardAfterTap(s);
       const ins = new Instrument(s, kPhone);
       const {x, rate} = await record(ins, () => firefoxTap(s, kPhone, 800, designYOf(13)));
       const onsets = A.onsets(x, rate);
@@ -76,7 +85,7 @@ module.exports = [
         throw new Error('Firefox offline: the instrument did not open from the cache: ' + said);
       }
       await firefoxTap(s, kPhone, 568, 320);
-      await sleep(1500);
+      await boardAfterTap(s);
       const ins = new Instrument(s, kPhone);
       const {x, rate} = await record(ins, () => firefoxTap(s, kPhone, 800, designYOf(13)));
       const onsets = A.onsets(x, rate);

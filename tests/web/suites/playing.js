@@ -5,7 +5,7 @@ const browser = require('../lib/browser');
 const {Instrument, xianMidi, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const {kPhone, check, pitchAfter, expectPitch, record} = require('../lib/common');
-const {kMoreButton, kHelpButton, kNextPage} = require('../lib/app');
+const {kMoreButton, kHelpButton, kNextPage, tapTo} = require('../lib/app');
 
 // x of a string's left part (where the left hand presses), in design units.
 const kLeftX = {14: ((65 + 271) / 2 + 44) * 2};
@@ -123,10 +123,8 @@ module.exports = [
         return A.mono(samples);
       };
       const quiet = A.rms(await listen());  // the board after the opening: nothing sounds
-      for (const [x, y] of [kMoreButton, kHelpButton]) {
-        await ins.tap(1, ins.toPage(x, y));
-        await sleep(1200);
-      }
+      await tapTo(ins, ins.toPage(...kMoreButton), 'btn_helpinfo');
+      await tapTo(ins, ins.toPage(...kHelpButton), 'help_shengdiao');
       // Page 1 and 2 play 沧海, pages 3..12 a famous piece each; the next-page button wraps to 1.
       for (let page = 1; page <= 12; ++page) {
         const x = await listen();

@@ -7,8 +7,9 @@ const browser = require('../lib/browser');
 const {Instrument, xianMidi, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const P = require('../lib/picture');
-const {kPhone, work, check, expectPitch} = require('../lib/common');
-const {kMoreButton, kSongListButton, kDemonstrate, pageRect, luma, openFirstSong, waitForBoard} = require('../lib/app');
+const {kPhone, work, check, until, expectPitch} = require('../lib/common');
+const {kMoreButton, kSongListButton, kDemonstrate, pageRect, luma, openFirstSong, waitForBoard,
+       changeScreen, tapTo} = require('../lib/app');
 const {readWav, xmllintErrors, scorePitches, storedRecordings, readStored, startRecordingOnPage, recordOnPage} = require('../lib/recordings');
 
 const kWakeMs = 8000;  // the screen kept on after the last touch, in the wake-lock test
@@ -207,19 +208,18 @@ module.exports = [
       await sleep(500);
 
       await ins.tap(1, ins.toPage(100, 580));  // 视频
-      await sleep(600);
+      await until(() => logged('asking before leaving for the video page') > 0);
       check(logged('asking before leaving for the video page') === 1, '视频 while recording did not ask');
-      check(await alertShown(), 'the alert is not on the screen');
+      check(await until(alertShown), 'the alert is not on the screen');
       await ins.tap(1, ins.toPage(568, 441));  // 继续录音
-      await sleep(600);
-      check(!(await alertShown()), '继续录音 left the alert on the screen');
+      check(await until(async () => !(await alertShown())), '继续录音 left the alert on the screen');
       check(logged('****interrupt record') === 0 && logged('****stop record') === 0, '继续录音 ended the recording');
 
-      await ins.tap(1, ins.toPage(...kMoreButton));
-      await sleep(800);
+      await tapTo(ins, ins.toPage(...kMoreButton), 'btn_song');
       await ins.tap(1, ins.toPage(...kSongListButton));
-      await sleep(600);
+      await until(() => logged('asking before leaving for the song list') > 0);
       check(logged('asking before leaving for the song list') === 1, '曲库 while recording did not ask');
+      check(await until(alertShown), 'the alert is not on the screen before leaving for the song list');
       await ins.tap(1, ins.toPage(568, 302));  // 保存并离开
       await s.page.waitForFunction(() => gzRecordings.isOpen() && document.querySelector('#recordings-list .rec'),
                                    {timeout: 10000});
@@ -243,8 +243,8 @@ module.exports = [
       await sleep(1500);
       await recordOnPage(s, ins, () => sleep(1500));
       await s.page.click('#recordings-close');
-      await s.page.keyboard.press('Escape');
-      await sleep(1500);
+      // The board, whether the demonstration is still on (Escape ends it) or over.
+      await changeScreen(s.page, () => s.page.keyboard.press('Escape'), 'btn_replay', {hides: 'btn_jieshu', before: null});
       await recordOnPage(s, ins, () => ins.tap(1, ins.xian(13)));
       const [plain, taught] = await storedRecordings(s.page);
       const rows = await s.page.$$('#recordings-list .rec');
@@ -259,8 +259,9 @@ module.exports = [
         }
         wanted.push(rec);
       }
-      await sleep(1500);
-      const got = fs.readdirSync(downloads).filter((n) => !n.endsWith('.crdownload')).sort();
+      const complete = () => fs.readdirSync(downloads).filter((n) => !n.endsWith('.crdownload')).sort();
+      await until(() => complete().length >= 8 && complete().length === fs.readdirSync(downloads).length, 10000);
+      const got = complete();
       const endings = ['.musicxml', '.wav', '-transcription.musicxml', '-performance.mid'];
       const transcription = (await readStored(s.page, `/data/recordings/${taught.name}/${taught.files.find((f) => f.endsWith('-transcription.musicxml'))}`)).toString();
       const song = (/<work-title>([^<]*)<\/work-title>/.exec(transcription) || [])[1];

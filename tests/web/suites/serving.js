@@ -2,7 +2,7 @@
 // another address, a start or a worklet that fails, and a lost WebGL context.
 'use strict';
 const browser = require('../lib/browser');
-const {Instrument, xianMidi, sleep} = require('../lib/instrument');
+const {Instrument, xianMidi} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const P = require('../lib/picture');
 const {kPhone, check, expectPitch, record} = require('../lib/common');
@@ -69,7 +69,8 @@ module.exports = [
     async run(s) {
       const address = s.url.replace('127.0.0.1', 'gz.test');
       await s.page.goto(address, {waitUntil: 'load'});
-      await sleep(2000);
+      await s.page.waitForFunction(() => /无法运行/.test(document.getElementById('loading-status').innerText),
+                                   {timeout: 5000, polling: 50}).catch(() => {});
       const shown = await s.page.evaluate(() => ({
         visible: getComputedStyle(document.getElementById('loading')).display !== 'none',
         bar: getComputedStyle(document.getElementById('bar')).display,

@@ -5,7 +5,7 @@ const browser = require('../lib/browser');
 const {Instrument, xianMidi, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const {kPhone, check, expectPitch} = require('../lib/common');
-const {storedSetting, storedKey, chooseInHelp, raiseKeyInHelp, waitForBoard} = require('../lib/app');
+const {storedSetting, storedKey, chooseInHelp, raiseKeyInHelp, waitForBoard, changeScreen} = require('../lib/app');
 const {readWav, storedRecordings, readStored, startRecordingOnPage, recordOnPage} = require('../lib/recordings');
 
 // A second tab in the same browser (the same origin and storage), its console kept as a session's.
@@ -80,8 +80,7 @@ module.exports = [
       await s.page.click('#recordings-close');
       await raiseKeyInHelp(s, ins);
       const keyA = await storedKey(s.page);
-      await s.page.keyboard.press('Escape');  // back to the board
-      await sleep(1200);
+      await changeScreen(s.page, () => s.page.keyboard.press('Escape'), 'btn_replay');  // back to the board
 
       const second = await tabBeside(s);
       const shown = (page) => page.evaluate(() => {
