@@ -32,6 +32,9 @@ add_subdirectory(engine)
 add_subdirectory(Classes)
 add_subdirectory(host)
 add_subdirectory(web)
+# The browser tests of the page built here (scripts/web.sh test or ctest -L browser).
+enable_testing()
+add_subdirectory(tests/web/suites)
 
 # The mixer's cost per buffer in wasm (run under node by scripts/web.sh bench), as natively.
 add_executable(audio_mix_count ${CMAKE_SOURCE_DIR}/bench/audio/MixCount.cpp)

@@ -2,7 +2,10 @@
 # The browser version: installs what is missing, builds it, and serves, tests or measures it.
 #   scripts/web.sh [build]        build the page into build-web/site/ (plain static files)
 #   scripts/web.sh serve [ARGS]   build, then serve it (web/serve.py ARGS: --port N, --no-tls ...)
-#   scripts/web.sh test           build, then run the browser tests in headless Chromium
+#   scripts/web.sh test [FILTER]  build, then run the browser tests (those whose name holds FILTER) one
+#                                 after another, in headless Chromium and Firefox
+#   scripts/web.sh ctest [ARGS]   build, then run the browser suites through ctest, side by side
+#                                 (ARGS go to ctest; -j defaults to GZ_BROWSER_JOBS, else nproc)
 #   scripts/web.sh bench          build, then run the browser and wasm benchmarks
 # The resources come from the native build's generators (GZ_HOST_BUILD, default build/); the web
 # build goes to GZ_WEB_BUILD_DIR (default build-web/), with the libraries it links built there from
@@ -14,8 +17,8 @@ source "$here/scripts/web-deps.sh"
 command="${1:-build}"
 [ $# -gt 0 ] && shift
 case "$command" in
-  build | serve | test | bench) ;;
-  *) echo "usage: $0 [build|serve|test|bench] [args]" >&2; exit 2 ;;
+  build | serve | test | ctest | bench) ;;
+  *) echo "usage: $0 [build|serve|test|ctest|bench] [args]" >&2; exit 2 ;;
 esac
 
 gz_install_deps
@@ -31,7 +34,7 @@ node --no-experimental-fetch -e 0 2>/dev/null && gz_node+=(--no-experimental-fet
 
 # The tests compare the page with the desktop program's picture of the board.
 host_targets=(--target resources)
-[ "$command" = test ] && host_targets+=(--target guzheng)
+case "$command" in test | ctest) host_targets+=(--target guzheng) ;; esac
 "$here/scripts/build.sh" --once --jobs "$jobs" "${host_targets[@]}" "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 gz_web_build_deps "$web/deps" "$jobs"
@@ -50,6 +53,11 @@ case "$command" in
   test)
     npm_install
     GZ_WEB_SITE="$web/site" GZ_HOST_BUILD="$host" exec "${gz_node[@]}" "$here/tests/web/run.js" "$@" ;;
+  ctest)
+    npm_install
+    # The suites that measure timing run alone whatever -j says (RUN_SERIAL); each suite's own time
+    # is in ctest's output.
+    exec ctest --test-dir "$web" -L browser --output-on-failure -j"${GZ_BROWSER_JOBS:-$(nproc)}" "$@" ;;
   bench)
     npm_install
     # The mixer without wasm SIMD, for comparison: its own build folder, that program only.

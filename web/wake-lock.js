@@ -4,7 +4,9 @@
 'use strict';
 
 var gzWakeLock = (function() {
-  var kPlayedMs = 60000;  // after the last touch or key
+  // After the last touch or key: a minute (the browser tests shorten it by setting gzTestWakeLockMs
+  // before the page's scripts run; nothing a player does sets it).
+  var kPlayedMs = window.gzTestWakeLockMs > 0 ? window.gzTestWakeLockMs : 60000;
   var lessonOrRecording = false;
   var lastPlayed = -Infinity;
   var sentinel = null;     // the held lock

@@ -31,21 +31,31 @@ function findChromium() {
   throw new Error('no Chromium found: install chromium-headless-shell (scripts/web.sh does)');
 }
 
+// The port found free may be taken by a suite running beside this one before the server binds it:
+// then the server ends at once, and another port is tried.
 async function startServer(site) {
-  const port = await freePort();
-  const server = spawn('/usr/bin/python3', [path.join(repo, 'web/serve.py'), site, '--port', String(port), '--no-tls'],
-                       {stdio: ['ignore', 'pipe', 'inherit']});
-  await new Promise((resolve, reject) => {
-    server.stdout.on('data', (d) => { if (String(d).includes('http://127.0.0.1')) resolve(); });
-    server.on('exit', (code) => reject(new Error('the server ended at once (' + code + ')')));
-  });
-  return {server, origin: `http://127.0.0.1:${port}`, url: `http://127.0.0.1:${port}/guzheng/`};
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    const server = spawn('/usr/bin/python3', [path.join(repo, 'web/serve.py'), site, '--port', String(port), '--no-tls'],
+                         {stdio: ['ignore', 'pipe', 'inherit']});
+    try {
+      await new Promise((resolve, reject) => {
+        server.stdout.on('data', (d) => { if (String(d).includes('http://127.0.0.1')) resolve(); });
+        server.on('exit', (code) => reject(new Error('the server ended at once (' + code + ')')));
+      });
+    } catch (e) {
+      if (attempt < 5) continue;
+      throw e;
+    }
+    return {server, origin: `http://127.0.0.1:${port}`, url: `http://127.0.0.1:${port}/guzheng/`};
+  }
 }
 
 // Everything a test needs, started; close() ends it all. `phone`: 915 x 412 landscape at DPR 2.6.
 // `fakeMicrophone`: Chromium's fake capture device (a beep) stands in for a microphone, allowed;
 // `fakeMicrophoneFile`: the same device playing a WAV file (looped) instead.
-// `wakeLock`: the page is allowed to keep the screen on.
+// `wakeLock`: the page is allowed to keep the screen on; `wakeLockMs`: the page keeps it on that long
+// after the last touch instead of a minute.
 // `hostRules`: Chromium's host resolver rules (other names for 127.0.0.1). `firefox`: Firefox ESR
 // instead (no DevTools Protocol session: `cdp` is null). stopServer() takes the network away.
 async function open(options = {}) {
@@ -91,6 +101,7 @@ async function open(options = {}) {
   }
   const page = await browser.newPage();
   await page.setViewport(size);
+  if (options.wakeLockMs) await page.evaluateOnNewDocument((ms) => { window.gzTestWakeLockMs = ms; }, options.wakeLockMs);
   const cdp = await page.createCDPSession();
   const close = async () => {
     await browser.close().catch(() => {});
