@@ -69,6 +69,7 @@ const char* const DesktopHostBridge::kNotSavedNotice = "录音文件无法保存
 const char* const DesktopHostBridge::kNoSoundNotice = "没有声音输出设备，本次录音没有声音";
 const char* const DesktopHostBridge::kUnfinishedKeptNotice = "上次未完成的录音已保存到 ";
 const char* const DesktopHostBridge::kUnfinishedPublishNotice = "上次中断的发布已完成：";
+const char* const DesktopHostBridge::kStrandedAdoptedNotice = "以前未发布的乐谱已放入 ";
 
 DesktopHostBridge::DesktopHostBridge(ToastFunction toast, RecordSource source, TapWriter::Drain mixDrain)
     : toast_(std::move(toast)),
@@ -132,6 +133,8 @@ void DesktopHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
     if (!mended.rolledBack) notices.push_back(kUnfinishedPublishNotice + mended.folder);
   }
   const auto sayNotices = [&] {
+    for (const AdoptedRecording& adopted : adoptStrandedRecordings(root))
+      notices.push_back(kStrandedAdoptedNotice + adopted.folder);
     std::string text;
     for (const std::string& notice : notices) text += (text.empty() ? "" : "；") + notice;
     if (!text.empty()) showToast(text);
