@@ -43,8 +43,8 @@ std::string scoreBaseOf(const std::string& name) {
   const std::string base = name.substr(0, baseSize);
   if (!allDigits(base.substr(kScorePrefix.size()))) return "";
   const std::string rest = name.substr(baseSize);
-  const bool known = rest.empty() || rest == kScoreExtension || rest == kTranscriptionSuffix ||
-                     rest == kPerformanceMidiSuffix;
+  const bool known =
+      rest.empty() || rest == kScoreExtension || rest == kTranscriptionSuffix || rest == kPerformanceMidiSuffix;
   return known ? base : "";
 }
 
@@ -200,8 +200,8 @@ std::vector<AdoptedRecording> adoptStrandedRecordings(const std::string& writabl
     // was saved, with its sound and no score; else a folder of their own, named by the score's time.
     Folder* target = nullptr;
     for (auto& [folderName, folder] : folders) {
-      for (const std::string& suffix : {std::string(kScoreExtension), std::string(kTranscriptionSuffix),
-                                        std::string(kPerformanceMidiSuffix)})
+      for (const std::string& suffix :
+           {std::string(kScoreExtension), std::string(kTranscriptionSuffix), std::string(kPerformanceMidiSuffix)})
         if (folder.names.count(base + suffix)) target = &folder;
     }
     const std::time_t saved = stampTime(base.substr(kScorePrefix.size()));
