@@ -100,7 +100,7 @@ bool DesktopHostBridge::transToPFPublish(const std::string& audioPath, const std
   if (recovering_) {
     recovered_ = result;  // said in the start notice
   } else {
-    // A recording the disk cut short says so first, in the same notice (a toast replaces the last).
+    // A recording the disk cut short says so first: one notice, taking the place of the stop's.
     showToast((cutShortNotice_.empty() ? "" : cutShortNotice_ + "。") + describePublish(result));
     cutShortNotice_.clear();
   }

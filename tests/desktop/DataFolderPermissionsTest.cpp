@@ -29,9 +29,9 @@ TEST(DataFolderPermissions, AFolderOpenToOthersIsTightenedOnlyWhenOurs) {
     mode_t after;
   };
   const std::vector<Case> cases = {
-      {0755, true, FolderTightening::Tightened, 0700},    {0775, true, FolderTightening::Tightened, 0700},
-      {0711, true, FolderTightening::Tightened, 0700},    {0700, true, FolderTightening::AlreadyPrivate, 0700},
-      {0755, false, FolderTightening::NotOurs, 0755},     {0700, false, FolderTightening::AlreadyPrivate, 0700},
+      {0755, true, FolderTightening::Tightened, 0700},   {0775, true, FolderTightening::Tightened, 0700},
+      {0711, true, FolderTightening::Tightened, 0700},   {0700, true, FolderTightening::AlreadyPrivate, 0700},
+      {0755, false, FolderTightening::NotOurs, 0755},    {0700, false, FolderTightening::AlreadyPrivate, 0700},
       {02750, true, FolderTightening::Tightened, 02700},
   };
   for (const Case& c : cases) {
