@@ -60,6 +60,10 @@ std::string writeFailureWords(int error, const std::string& path) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   if (isDiskFull(error)) return "磁盘已满（" + folder + "）";
   if (error == EOVERFLOW) return "录音已达 WAV 文件的最大长度（4 GiB，约 6 小时 12 分）";
+  if (error == ENOBUFS) {
+    const size_t minutes = microphoneMemoryLimitBytes() / sizeof(int16_t) / 48000 / 60;
+    return "录音文件无法在 " + folder + " 创建，暂存在内存中的录音已满（约 " + std::to_string(minutes) + " 分钟）";
+  }
   return "无法写入 " + folder + "（" + std::strerror(error) + "）";
 }
 

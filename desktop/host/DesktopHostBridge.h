@@ -104,7 +104,8 @@ class DesktopHostBridge : public HostBridge {
 };
 
 // The words for a write to `path` that failed with `error`: "磁盘已满（<folder>/）" for a full disk,
-// else the folder and errno's words.
+// the WAV's largest size for EOVERFLOW, the microphone's memory full for ENOBUFS, else the folder
+// and errno's words.
 std::string writeFailureWords(int error, const std::string& path);
 
 // The key and timbre the instrument plays in now, from the shared performance state, for the
