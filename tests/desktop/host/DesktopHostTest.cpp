@@ -174,10 +174,10 @@ TEST_F(DesktopHostTest, TheMicrophoneHeldInMemoryStopsAtItsLimitAndKeepsWhatItHe
   }
   EXPECT_EQ(halted, 1) << "the app is asked to stop once memory is full";
   host.stopRecord();
+  const std::string words = desktop::writeFailureWords(ENOBUFS, writable + "take.wav");  // at the test's limit
   desktop::setMicrophoneMemoryLimitBytes(0);
   EXPECT_EQ(recordFailed, 0);
-  EXPECT_EQ(toasts,
-            std::vector<std::string>{desktop::writeFailureWords(ENOBUFS, writable + "take.wav") + "，录音已停止"});
+  EXPECT_EQ(toasts, std::vector<std::string>{words + "，录音已停止"});
   EXPECT_EQ(desktop::writeFailureWords(ENOBUFS, writable + "take.wav"),
             "录音文件无法在 " + writable + " 创建，暂存在内存中的录音已满（约 11 分钟）");
   const Wav kept = readWav(writable + "take.wav");
