@@ -14,6 +14,7 @@
 #include "app/AppShared.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"
 #include "zither/ZitherScene_iPhone.h"
@@ -30,6 +31,9 @@ void fail(const char* what, int string) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gHarness = new engine::testing::Harness(GZ_RESOURCES_DIR, AppDelegate::resourceSearchPaths());
   engine::AudioEngine::getInstance()->useNullBackend();
+  // Nothing reads the log here: as in the program, a line nobody reads is not formatted.
+  engine::setLogSink(nullptr);
+  engine::setStderrLogLevel(engine::LogLevel::Error);
   return 0;
 }
 
@@ -97,6 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zither->xian(i).touched) fail("touched", i);
     if (zither->xian(i).bending) fail("bending", i);
   }
-  gHarness->clearLog();
+  // What this input built goes with it (the scene, its sounds, what the audio engine noted), so that
+  // an input frees what it allocated and libFuzzer's leak check does not run it a second time.
+  while (director->getSceneStackSize() > 1) director->popScene();
+  gHarness->runScene(engine::Scene::create());
+  audio->useNullBackend();
+  audio->clearCallRecord();
   return 0;
 }
