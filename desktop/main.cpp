@@ -2,6 +2,7 @@
 // local host (with SDL's microphone and the desktop's words), launches the app, runs the frame loop,
 // lets the app finish its work (a recording) and ends.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "DataFolderLock.h"
+#include "DataFolderPermissions.h"
 #include "DecoderNoise.h"
 #include "DesktopWords.h"
 #include "FrameLoop.h"
@@ -221,6 +223,8 @@ int main(int argc, char** argv) {
                    program.c_str(), options.data.c_str(), error.c_str());
       return 1;
   }
+
+  desktop::tightenDataFolder(files->getWritablePath(), ::geteuid());
 
   if (!options.headless) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

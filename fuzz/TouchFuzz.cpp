@@ -14,12 +14,17 @@
 #include "app/AppShared.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 #include "engine/testing/Harness.h"
 #include "zither/ZitherScene_iPhone.h"
 
 namespace {
 engine::testing::Harness* gHarness = nullptr;  // lives for the process
+// An instrument scene never run, holding the pictures every input's scene uses: dropping the
+// textures left unused at the end of an input frees only what that input alone loaded.
+engine::Scene* gPictures = nullptr;  // retained for the process
 
 void fail(const char* what, int string) {
   std::fprintf(stderr, "after all touches ended: %s (string %d)\n", what, string);
@@ -30,6 +35,11 @@ void fail(const char* what, int string) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gHarness = new engine::testing::Harness(GZ_RESOURCES_DIR, AppDelegate::resourceSearchPaths());
   engine::AudioEngine::getInstance()->useNullBackend();
+  // Nothing reads the log here: as in the program, a line nobody reads is not formatted.
+  engine::setLogSink(nullptr);
+  engine::setStderrLogLevel(engine::LogLevel::Error);
+  gPictures = ZitherScene_iPhone::createScene();
+  gPictures->retain();
   return 0;
 }
 
@@ -97,6 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zither->xian(i).touched) fail("touched", i);
     if (zither->xian(i).bending) fail("bending", i);
   }
-  gHarness->clearLog();
+  // What this input built goes with it (the scene, its sounds, the pictures only it loaded, what the
+  // audio engine noted), so that an input frees what it allocated and libFuzzer's leak check does
+  // not run it a second time.
+  while (director->getSceneStackSize() > 1) director->popScene();
+  gHarness->runScene(engine::Scene::create());
+  director->getTextureCache()->removeUnusedTextures();
+  audio->useNullBackend();
+  audio->clearCallRecord();
   return 0;
 }

@@ -60,6 +60,10 @@ std::string writeFailureWords(int error, const std::string& path) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   if (isDiskFull(error)) return "磁盘已满（" + folder + "）";
   if (error == EOVERFLOW) return "录音已达 WAV 文件的最大长度（4 GiB，约 6 小时 12 分）";
+  if (error == ENOBUFS) {
+    const size_t minutes = microphoneMemoryLimitBytes() / sizeof(int16_t) / 48000 / 60;
+    return "录音文件无法在 " + folder + " 创建，暂存在内存中的录音已满（约 " + std::to_string(minutes) + " 分钟）";
+  }
   return "无法写入 " + folder + "（" + std::strerror(error) + "）";
 }
 
@@ -68,6 +72,7 @@ const char* const LocalHostBridge::kNotSavedNotice = "录音文件无法保存";
 const char* const LocalHostBridge::kNoSoundNotice = "没有声音输出设备，本次录音没有声音";
 const char* const LocalHostBridge::kUnfinishedKeptNotice = "上次未完成的录音已保存到 ";
 const char* const LocalHostBridge::kUnfinishedPublishNotice = "上次中断的发布已完成：";
+const char* const LocalHostBridge::kStrandedAdoptedNotice = "以前未发布的乐谱已放入 ";
 
 LocalHostBridge::LocalHostBridge(ToastFunction toast, RecordSource source, TapWriter::Drain mixDrain,
                                  std::unique_ptr<CaptureDevice> microphone)
@@ -101,7 +106,7 @@ bool LocalHostBridge::transToPFPublish(const std::string& audioPath, const std::
   if (recovering_) {
     recovered_ = result;  // said in the start notice
   } else {
-    // A recording the disk cut short says so first, in the same notice (a toast replaces the last).
+    // A recording the disk cut short says so first: one notice, taking the place of the stop's.
     showToast((cutShortNotice_.empty() ? "" : cutShortNotice_ + "。") + describePublish(result));
     cutShortNotice_.clear();
   }
@@ -134,6 +139,8 @@ void LocalHostBridge::keepUnfinishedRecording(const std::string& wavPath) {
     if (!mended.rolledBack) notices.push_back(kUnfinishedPublishNotice + mended.folder);
   }
   const auto sayNotices = [&] {
+    for (const AdoptedRecording& adopted : adoptStrandedRecordings(root))
+      notices.push_back(kStrandedAdoptedNotice + adopted.folder);
     std::string text;
     for (const std::string& notice : notices) text += (text.empty() ? "" : "；") + notice;
     if (!text.empty()) showToast(text);

@@ -58,8 +58,9 @@ class LocalHostBridge : public HostBridge {
   // lost, a hung disk at quit): publishes cut short are finished (mendUnfinishedPublishes); a
   // recording file has its sizes mended to cover the sound it holds and is published, with the
   // score, transcription and MIDI file made again from its take's journal ("<base>.take") when
-  // there is one; a recording shorter than kShortestKeptSeconds is dropped. The player is told by
-  // one toast and the log. Call once at start, before any recording.
+  // there is one; a recording shorter than kShortestKeptSeconds is dropped; what earlier builds left
+  // unpublished is adopted (adoptStrandedRecordings). The player is told by one toast and the log. Call once at start,
+  // before any recording.
   void keepUnfinishedRecording(const std::string& wavPath);
   static constexpr double kShortestKeptSeconds = 0.5;
   // The WAV being written, or "" when no recording runs.
@@ -84,6 +85,7 @@ class LocalHostBridge : public HostBridge {
   static const char* const kNoSoundNotice;            // toasted when the mix is recorded without an audio device
   static const char* const kUnfinishedKeptNotice;     // followed by the folder the unfinished recording went to
   static const char* const kUnfinishedPublishNotice;  // followed by the folder of a publish finished at start
+  static const char* const kStrandedAdoptedNotice;    // followed by the folder stranded scores were moved into
 
  private:
   ToastFunction toast_;
@@ -104,7 +106,8 @@ class LocalHostBridge : public HostBridge {
 };
 
 // The words for a write to `path` that failed with `error`: "磁盘已满（<folder>/）" for a full disk,
-// else the folder and errno's words.
+// the WAV's largest size for EOVERFLOW, the microphone's memory full for ENOBUFS, else the folder
+// and errno's words.
 std::string writeFailureWords(int error, const std::string& path);
 
 // The key and timbre the instrument plays in now, from the shared performance state, for the

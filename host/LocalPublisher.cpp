@@ -40,8 +40,8 @@ std::string folderStamp(std::time_t now) {
 // Numbered folders of one second; far more than a player can make by hand.
 constexpr int kMaxFoldersPerSecond = 100000;
 
-// Makes recordings/<stamp>, or <stamp>-2, -3 ... when that name is taken (by a folder or by anything
-// else); "" with `why` set when it cannot.
+}  // namespace
+
 fs::path createNewFolder(const fs::path& recordings, const std::string& stamp, std::string* why) {
   publishStep("folder");
   for (int n = 1; n <= kMaxFoldersPerSecond; ++n) {
@@ -56,6 +56,8 @@ fs::path createNewFolder(const fs::path& recordings, const std::string& stamp, s
   engine::logError(kTag, "publish: cannot make a folder in %s: %s", recordings.string().c_str(), why->c_str());
   return {};
 }
+
+namespace {
 
 fs::path keptName(const fs::path& from, const std::string& extension, const std::string& stamp) {
   const bool score = !extension.empty() && from.extension() != extension;
@@ -96,6 +98,28 @@ int copyWhole(const fs::path& from, const fs::path& to) {
   if (::close(out) != 0 && failure == 0) failure = errno;
   ::close(in);
   return failure;
+}
+
+// Moves each take journal of `journals` into `folder` (a rename: it needs no room on a full disk),
+// where a start that finds the folder without its manifest reads what this publish moves; one that
+// cannot be renamed there is removed, so that no start hands its take over again. Their paths now.
+std::vector<std::string> journalsIntoFolder(const fs::path& folder, const std::vector<std::string>& journals) {
+  std::vector<std::string> moved;
+  for (const std::string& journal : journals) {
+    const fs::path to = folder / fs::path(journal).filename();
+    publishStep("journal " + to.filename().string());
+    const int failure = gSeams.renameCrossesFileSystems                 ? EXDEV
+                        : std::rename(journal.c_str(), to.c_str()) == 0 ? 0
+                                                                        : errno;
+    if (failure == 0) {
+      moved.push_back(to.string());
+      continue;
+    }
+    engine::logWarning(kTag, "publish: the take %s cannot go into %s (%s); it is removed before the files move",
+                       journal.c_str(), folder.string().c_str(), std::strerror(failure));
+    std::remove(journal.c_str());
+  }
+  return moved;
 }
 
 }  // namespace
@@ -213,6 +237,8 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   if (folder.empty()) {
     if (haveAudio) result.kept.push_back(keepInPlace(audio, "", stamp));
     if (haveScore) result.kept.push_back(keepInPlace(score, kScoreExtension, stamp));
+    // The take's files are kept: its journal would have a start make and publish its score again.
+    for (const std::string& path : afterwards) std::remove(path.c_str());
     return result;
   }
 
@@ -244,6 +270,8 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   if (!writeManifest(folder, manifest)) {
     engine::logWarning(kTag, "publish: %s cannot say it is being published; publishing it all the same",
                        folder.string().c_str());
+    // A start must not take the journal for a take never handed over: it goes first.
+    manifest.afterwards = journalsIntoFolder(folder, afterwards);
   }
 
   PublishManifest done = manifest;
@@ -274,6 +302,7 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
       result.missing.push_back(path);
   std::error_code error;
   if (result.moved.empty()) {  // nothing went in: no folder is left holding only a manifest
+    for (const std::string& path : manifest.afterwards) std::remove(path.c_str());
     fs::remove(folder / "manifest.json", error);
     fs::remove(folder, error);
     return result;
@@ -283,7 +312,7 @@ PublishResult publishRecording(const std::string& writableRoot, const std::strin
   // What the files were made from goes before the manifest says they are all there: a kill between
   // the two leaves a publish the next start finishes, never a take it would publish again.
   publishStep("afterwards");
-  for (const std::string& path : afterwards) std::remove(path.c_str());
+  for (const std::string& path : manifest.afterwards) std::remove(path.c_str());
   writeManifest(folder, done);
 
   result.folder = folder.string() + "/";

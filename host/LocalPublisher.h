@@ -67,6 +67,19 @@ struct MendedPublish {
 // manifest write cut short. Each mend is logged. Call once at start, before any recording.
 std::vector<MendedPublish> mendUnfinishedPublishes(const std::string& writableRoot);
 
+// Recordings an earlier build left unpublished, adopted whole: a score stranded in the data folder
+// ("MyNotation<date-time>", with its transcription and MIDI file) is moved into the folder that holds
+// one of them, or the folder without a manifest whose sound was published moments after the score
+// was saved, or a new folder named by the score's time; a folder of recordings/ without a manifest
+// gets one listing what it holds. Nothing is deleted; a file that cannot be moved stays (logged).
+// Scores a take journal names are left to its hand-over. Call at start, after the mending and the
+// hand-over of a killed take. The folders that files were moved into, with their names there.
+struct AdoptedRecording {
+  std::string folder;  // full path ending with '/'
+  std::vector<std::string> names;
+};
+std::vector<AdoptedRecording> adoptStrandedRecordings(const std::string& writableRoot);
+
 // Test seam: `beforeStep` is called before each step of a publish or of its mending with the
 // step's name ("recordings", "folder", "manifest publishing", "move <name>", "copy <name>" (whole
 // in "<name>.part"), "copied <name>" (renamed, the original not yet removed),

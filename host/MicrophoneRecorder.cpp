@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,11 @@
 namespace host {
 namespace {
 const char* const kTag = "LocalHost";
-}
+size_t gMemoryLimitBytes = 0;  // 0: kMicrophoneMemoryLimitBytes
+}  // namespace
+
+size_t microphoneMemoryLimitBytes() { return gMemoryLimitBytes != 0 ? gMemoryLimitBytes : kMicrophoneMemoryLimitBytes; }
+void setMicrophoneMemoryLimitBytes(size_t bytes) { gMemoryLimitBytes = bytes; }
 
 MicrophoneRecorder::~MicrophoneRecorder() {
   closeDevice();
@@ -39,7 +44,15 @@ bool MicrophoneRecorder::start(const std::string& wavPath) {
 void MicrophoneRecorder::write(const int16_t* samples, size_t count) {
   captured_ += count;
   if (!file_) {
-    samples_.insert(samples_.end(), samples, samples + count);
+    if (writeError_ != 0) return;  // memory is full: what it holds is what the recording keeps
+    const size_t limit = microphoneMemoryLimitBytes() / sizeof(int16_t);
+    const size_t fits = std::min(count, limit > samples_.size() ? limit - samples_.size() : 0);
+    samples_.insert(samples_.end(), samples, samples + fits);
+    if (fits < count) {
+      writeError_ = ENOBUFS;
+      engine::logWarning(kTag, "microphone: %s cannot be made and memory holds no more (%zu samples); capture stops",
+                         wavPath_.c_str(), samples_.size());
+    }
     return;
   }
   if (writeError_ != 0) return;  // the file keeps what it had when the disk filled
@@ -84,7 +97,10 @@ RecordingEnd MicrophoneRecorder::stop() {
   started_ = false;
   RecordingEnd finished = RecordingEnd::Whole;
   if (!file_) {  // the file could not be made at the start: one more try with what was kept
-    if (!writeWav16Mono(wavPath_, samples_, sampleRate_)) finished = RecordingEnd::Failed;
+    if (!writeWav16Mono(wavPath_, samples_, sampleRate_))
+      finished = RecordingEnd::Failed;
+    else if (writeError_ != 0)
+      finished = RecordingEnd::Cut;
   } else {
     finished = closeRecordingWav(file_, wavPath_, writeError_);
     file_ = nullptr;

@@ -27,7 +27,8 @@ class MicrophoneRecorder {
 
   // Starts a recording into `wavPath` (replacing any recording not yet stopped). False (logged)
   // when there is no capture device: stop() then leaves an empty WAV. A file that cannot be made
-  // now is tried again at stop() with the audio kept in memory.
+  // now is tried again at stop() with the audio kept in memory, up to microphoneMemoryLimitBytes():
+  // there the capture stops (writeError() ENOBUFS) and stop() keeps what was held.
   bool start(const std::string& wavPath);
   // Moves the audio the device has queued into the file (into memory when it has none); stop() does it too.
   // A failed write (a full disk) ends the writing: writeError() says why.
@@ -62,6 +63,13 @@ class MicrophoneRecorder {
   void closeDevice();
   void write(const int16_t* samples, size_t count);
 };
+
+// Bytes of sound a microphone recording holds in memory while its file cannot be made: about 11 min
+// at 48 kHz, a size a phone's browser tab can also afford. The limit applied: this, or what a test set
+// (0 restores it). Main thread.
+constexpr size_t kMicrophoneMemoryLimitBytes = size_t{64} << 20;
+size_t microphoneMemoryLimitBytes();
+void setMicrophoneMemoryLimitBytes(size_t bytes);
 
 // Writes mono 16-bit samples as a PCM WAV file; false (logged, no partial file left) on failure.
 bool writeWav16Mono(const std::string& path, const std::vector<int16_t>& samples, int sampleRate);

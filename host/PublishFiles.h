@@ -27,6 +27,14 @@ bool moveFile(const std::filesystem::path& from, const std::filesystem::path& fo
 // ... when taken). Its path then, or the old one when even the rename fails (logged).
 std::string keepInPlace(const std::string& source, const std::string& extension, const std::string& stamp);
 
+// Makes recordings/<stamp>, or <stamp>-2, -3 ... when that name is taken (by a folder or by anything
+// else), 0700; "" with `why` set (logged) when it cannot.
+std::filesystem::path createNewFolder(const std::filesystem::path& recordings, const std::string& stamp,
+                                      std::string* why);
+
+// The names publishing gives its folders: "20270103-065220", "-2" ...
+bool isStampName(const std::string& name);
+
 // Writes folder / "manifest.json" whole (0600); false (logged) when it cannot.
 bool writeManifest(const std::filesystem::path& folder, const PublishManifest& manifest);
 

@@ -52,12 +52,47 @@ const int ToastOverlay::kZOrder = INT_MAX;
 
 ToastOverlay::~ToastOverlay() { drop(); }
 
+namespace {
+// `longer` says what `shorter` says and more: a notice that repeats the one before it.
+bool repeatsAndAdds(const std::string& longer, const std::string& shorter) {
+  return longer.size() > shorter.size() && longer.compare(0, shorter.size(), shorter) == 0;
+}
+}  // namespace
+
 void ToastOverlay::show(const std::string& text) {
   if (text.empty()) return;
+  if (!toast_) {
+    display(text);
+    return;
+  }
+  if (waiting_.empty()) {
+    if (text == text_) {
+      elapsed_ = 0;  // the same notice again: its time starts over
+      tick(0);
+      return;
+    }
+    if (repeatsAndAdds(text, text_)) {
+      display(text);
+      return;
+    }
+  } else if (text == waiting_.back()) {
+    return;
+  } else if (repeatsAndAdds(text, waiting_.back())) {
+    waiting_.back() = text;
+    return;
+  }
+  if (waiting_.size() == kMaxWaiting) {
+    engine::logWarning("LocalHost", "toast: too many waiting; \"%s\" is not shown", waiting_.front().c_str());
+    waiting_.pop_front();
+  }
+  waiting_.push_back(text);
+}
+
+bool ToastOverlay::display(const std::string& text) {
   engine::Label* label = engine::Label::createWithSystemFont(text, kFont, kFontSize);
   if (!label) {
     engine::logWarning("LocalHost", "toast: cannot draw \"%s\"", text.c_str());
-    return;
+    return false;
   }
   drop();
   engine::Size textSize = label->getContentSize();
@@ -74,10 +109,12 @@ void ToastOverlay::show(const std::string& text) {
   toast->setPosition(win.width / 2, win.height * 0.18f);
   toast->retain();
   toast_ = toast;
+  text_ = text;
   elapsed_ = 0;
   engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { tick(dt); }, this, 0, false,
                                                             kScheduleKey);
   tick(0);
+  return true;
 }
 
 void ToastOverlay::tick(float dt) {
@@ -85,6 +122,12 @@ void ToastOverlay::tick(float dt) {
   elapsed_ += dt;
   if (elapsed_ >= kShowSeconds + kFadeSeconds) {
     drop();
+    // The next waiting notice has the screen; one that cannot be drawn gives it to the one after.
+    while (!waiting_.empty()) {
+      const std::string next = waiting_.front();
+      waiting_.pop_front();
+      if (display(next)) break;
+    }
     return;
   }
   const float fade = std::clamp((elapsed_ - kShowSeconds) / kFadeSeconds, 0.0f, 1.0f);
@@ -102,6 +145,7 @@ void ToastOverlay::drop() {
   if (toast_->getParent()) toast_->removeFromParentAndCleanup(true);
   toast_->release();
   toast_ = nullptr;
+  text_.clear();
 }
 
 }  // namespace host

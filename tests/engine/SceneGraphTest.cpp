@@ -2,6 +2,7 @@
 // nodes that remove themselves or their parent from callbacks, opacity cascade, coordinates.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,48 @@ TEST_F(SceneGraphTest, TagLookUpFollowsRetaggingAndReordering) {
   EXPECT_EQ(c->getTag(), 8);
   EXPECT_EQ(scene->getChildByTag(5), b);
   EXPECT_EQ(scene->getChildByTag(7), nullptr);
+}
+
+// Many children coming, going, retagged and reordered, as a board's strings, labels and marks are:
+// every look-up finds what a plain scan of the children in draw order finds.
+TEST_F(SceneGraphTest, TagLookUpsAgreeWithAScanThroughManyChangesOfChildren) {
+  std::mt19937 random(7);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const auto tagOf = [&] { return pick(3) == 0 ? 2001 + pick(21) : 101 + pick(150); };
+  std::vector<Node*> kept;
+  for (int step = 0; step < 3000; ++step) {
+    switch (pick(5)) {
+      case 0:
+      case 1: {
+        Node* child = Node::create();
+        scene->addChild(child, pick(5), tagOf());
+        kept.push_back(child);
+        break;
+      }
+      case 2:
+        if (!kept.empty()) {
+          const size_t k = static_cast<size_t>(pick(static_cast<int>(kept.size())));
+          scene->removeChild(kept[k]);
+          kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        break;
+      case 3:
+        if (!kept.empty()) kept[static_cast<size_t>(pick(static_cast<int>(kept.size())))]->setTag(tagOf());
+        break;
+      default:
+        if (!kept.empty()) kept[static_cast<size_t>(pick(static_cast<int>(kept.size())))]->setLocalZOrder(pick(5));
+        break;
+    }
+    const int tag = tagOf();
+    Node* scanned = nullptr;
+    for (Node* child : scene->getChildren()) {
+      if (child->getTag() == tag) {
+        scanned = child;
+        break;
+      }
+    }
+    ASSERT_EQ(scene->getChildByTag(tag), scanned) << "step " << step << ", tag " << tag;
+  }
 }
 
 TEST_F(SceneGraphTest, RemovingWithCleanupStopsActionsAndCallbacksOfTheWholeSubtree) {

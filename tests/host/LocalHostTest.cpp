@@ -153,6 +153,40 @@ TEST_F(LocalHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
   EXPECT_TRUE(std::equal(kept.samples.begin(), kept.samples.end(), input.begin()));
 }
 
+// A WAV that cannot be made at the start: the sound is held in memory up to its limit (3000 samples
+// here), then the app is asked to stop, the WAV is written with what was held and the notice says why.
+TEST_F(LocalHostTest, TheMicrophoneHeldInMemoryStopsAtItsLimitAndKeepsWhatItHeld) {
+  std::vector<int16_t> input(4800);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 71) % 20000 - 10000);
+  const std::string raw = writable + "mic-in.raw";
+  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+  int halted = 0;
+  engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
+  host::setMicrophoneMemoryLimitBytes(3000 * 2);
+  engine::injectWriteFault(writable + "take.wav", engine::WriteFault::DiskFullAtOpen);
+  host.startRecord(writable + "take");
+  engine::clearWriteFaults();  // room again by the stop
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (host.recorder().capturedSamples() < input.size() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    host.pump();
+  }
+  EXPECT_EQ(halted, 1) << "the app is asked to stop once memory is full";
+  host.stopRecord();
+  const std::string words = host::writeFailureWords(ENOBUFS, writable + "take.wav");  // at the test's limit
+  host::setMicrophoneMemoryLimitBytes(0);
+  EXPECT_EQ(recordFailed, 0);
+  EXPECT_EQ(toasts, std::vector<std::string>{words + "，录音已停止"});
+  EXPECT_EQ(host::writeFailureWords(ENOBUFS, writable + "take.wav"),
+            "录音文件无法在 " + writable + " 创建，暂存在内存中的录音已满（约 11 分钟）");
+  const Wav kept = readWav(writable + "take.wav");
+  ASSERT_TRUE(kept.ok);
+  ASSERT_EQ(kept.info.frames, 3000);
+  EXPECT_TRUE(std::equal(kept.samples.begin(), kept.samples.end(), input.begin()));
+}
+
 TEST_F(LocalHostTest, WithoutACaptureDeviceTheAppIsToldAndStopStillLeavesAnEmptyWav) {
   useNoMicrophone();
   RecordAudioManager* recorder = RecordAudioManager::getInstance();

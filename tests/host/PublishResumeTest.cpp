@@ -15,6 +15,7 @@
 #include "LocalHostFixture.h"
 #include "LocalPublisher.h"
 #include "RecordingHost.h"
+#include "engine/WriteFaults.h"
 #include "engine/testing/TempDir.h"
 #include "recording/MusicScoreManager.h"
 #include "recording/TakeJournal.h"
@@ -63,6 +64,7 @@ class PublishResumeTest : public LocalHostFixture {
     gKillNote = notes.path() + "/step";
   }
   void TearDown() override {
+    engine::clearWriteFaults();
     host::setPublishSeams({});
     TakeJournal::getInstance()->close();
     LocalHostFixture::TearDown();
@@ -212,6 +214,125 @@ TEST_F(PublishResumeTest, AStartCutShortWhileMendingIsMendedByTheNext) {
       }
     }
   }
+}
+
+// A disk too full for the "publishing" manifest (publishing goes on by renames), then a kill at
+// each step: a start on the still-full disk publishes every file of the take once (its score never
+// made and published again) and leaves nothing in the data folder; once there is room, the start
+// after it writes the manifest. On one file system everything lands in the one folder.
+TEST_F(PublishResumeTest, AFullDiskRefusingTheManifestThenAKillStillPublishesEachFileOnce) {
+  const auto expectEachFileOnce = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    std::vector<std::string> names;
+    for (const fs::path& folder : foldersIn(writable + "recordings")) {
+      for (const std::string& name : namesIn(folder))
+        if (name != "manifest.json") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 4u) << ::testing::PrintToString(names);
+    const std::string score = names[2];
+    EXPECT_EQ(names, (std::vector<std::string>{score.substr(0, 24) + "-performance.mid",
+                                               score.substr(0, 24) + "-transcription.musicxml",
+                                               score.substr(0, 24) + ".musicxml", "examRecordFile.wav"}));
+    for (const auto& entry : fs::directory_iterator(writable))
+      EXPECT_EQ(entry.path().filename(), "recordings") << "left in the data folder";
+  };
+  for (const bool acrossFileSystems : {false, true}) {
+    for (int killAt = 1;; ++killAt) {
+      SCOPED_TRACE((acrossFileSystems ? "across file systems, step " : "step ") + std::to_string(killAt));
+      fs::remove_all(writable + "recordings");
+      stoppedRecording();
+      engine::injectWriteFault("manifest.json", engine::WriteFault::DiskFull);
+      const std::string step = cutShortAtStep(killAt, acrossFileSystems, [] { handOver(); });
+      SCOPED_TRACE("killed before " + (step.empty() ? std::string("nothing") : step));
+      host.keepUnfinishedRecording(wav());
+      expectEachFileOnce("a start on the full disk");
+      engine::clearWriteFaults();
+      host.keepUnfinishedRecording(wav());
+      expectEachFileOnce("a start with room");
+      for (const fs::path& folder : foldersIn(writable + "recordings"))
+        EXPECT_TRUE(fs::exists(folder / "manifest.json")) << folder;
+      if (!acrossFileSystems) expectPublishedWhole("a start with room");
+      if (step.empty()) break;
+    }
+  }
+}
+
+// What earlier builds left: a folder with the sound and no manifest, its score stranded in the data
+// folder; a score stranded alone; a folder lacking only its manifest; a published folder whose MIDI
+// file stayed behind. Each is adopted whole, once, and the player's other files stay.
+TEST_F(PublishResumeTest, AStartAdoptsWhatEarlierBuildsLeftUnpublishedWithoutDeletingAnything) {
+  const std::string recordings = writable + "recordings/";
+  const auto put = [](const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << text;
+  };
+  stoppedRecording();
+  TakeJournal::getInstance()->close();
+  fs::remove(writable + "examRecordFile.take");
+  fs::create_directories(recordings + "20270103-070005");
+  fs::rename(wav(), recordings + "20270103-070005/examRecordFile.wav");
+  put(writable + "MyNotation20270103070004", "score 1");
+  put(writable + "MyNotation20270103070004-transcription.musicxml", "transcription 1");
+  put(writable + "MyNotation20260101120000", "score 2");
+  put(recordings + "20270103-080000/examRecordFile.wav", "sound 3");
+  put(recordings + "20270103-080000/MyNotation20270103075959.musicxml", "score 3");
+  put(recordings + "20270103-090001/MyNotation20270103090000.musicxml", "score 4");
+  host::PublishManifest published;
+  published.score = "MyNotation20270103090000.musicxml";
+  published.files = {published.score};
+  published.missing = {writable + "MyNotation20270103090000-performance.mid"};
+  put(recordings + "20270103-090001/manifest.json", host::manifestText(published));
+  put(writable + "MyNotation20270103090000-performance.mid", "midi 4");
+  put(writable + "MyNotation-draft", "the player's");
+  put(writable + "MyNotation20270103070004-old.txt", "the player's");
+
+  host.keepUnfinishedRecording(wav());
+  struct Expected {
+    std::string folder;
+    std::vector<std::string> names;  // manifest.json besides
+    std::string manifestFiles;
+  };
+  const std::vector<Expected> expected = {
+      {"20260101-120000", {"MyNotation20260101120000.musicxml"}, R"(["MyNotation20260101120000.musicxml"])"},
+      {"20270103-070005",
+       {"MyNotation20270103070004-transcription.musicxml", "MyNotation20270103070004.musicxml", "examRecordFile.wav"},
+       R"(["examRecordFile.wav", "MyNotation20270103070004.musicxml", "MyNotation20270103070004-transcription.musicxml"])"},
+      {"20270103-080000",
+       {"MyNotation20270103075959.musicxml", "examRecordFile.wav"},
+       R"(["examRecordFile.wav", "MyNotation20270103075959.musicxml"])"},
+      {"20270103-090001",
+       {"MyNotation20270103090000-performance.mid", "MyNotation20270103090000.musicxml"},
+       R"(["MyNotation20270103090000.musicxml", "MyNotation20270103090000-performance.mid"])"},
+  };
+  const auto expectAdopted = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(foldersIn(recordings).size(), expected.size());
+    for (const Expected& e : expected) {
+      SCOPED_TRACE(e.folder);
+      std::vector<std::string> names = e.names;
+      names.push_back("manifest.json");
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(namesIn(recordings + e.folder), names);
+      const std::string manifest = readFile(recordings + e.folder + "/manifest.json");
+      EXPECT_NE(manifest.find("\"files\": " + e.manifestFiles), std::string::npos) << manifest;
+      EXPECT_NE(manifest.find("\"missing\": []"), std::string::npos) << manifest;
+    }
+    EXPECT_EQ(readFile(recordings + "20270103-070005/MyNotation20270103070004.musicxml"), "score 1");
+    EXPECT_NE(readFile(recordings + "20270103-070005/manifest.json").find("\"duration\": 1,"), std::string::npos);
+    EXPECT_EQ(readFile(writable + "MyNotation-draft"), "the player's");
+    EXPECT_EQ(readFile(writable + "MyNotation20270103070004-old.txt"), "the player's");
+  };
+  expectAdopted("the first start");
+  ASSERT_EQ(toasts.size(), 1u);
+  for (const std::string folder : {"20260101-120000", "20270103-070005", "20270103-090001"})
+    EXPECT_NE(toasts[0].find(host::LocalHostBridge::kStrandedAdoptedNotice + recordings + folder + "/"),
+              std::string::npos)
+        << toasts[0];
+  toasts.clear();
+  host.keepUnfinishedRecording(wav());
+  EXPECT_TRUE(toasts.empty()) << toasts[0];
+  expectAdopted("another start");
 }
 
 // What a publish cut short leaves besides its folder, and what is none of its business.

@@ -189,6 +189,12 @@ class Node : public Ref {
   mutable std::vector<Node*> children_;  // retained
   // children_[i]->tag_ at i: tag look-ups scan plain ints instead of visiting every child.
   mutable std::vector<int> childTags_;
+  // A bit per hashed tag that some child may have: a look-up of a tag whose bit is clear skips the
+  // scan. Set as children come; rebuilt from childTags_ after one leaves or changes its tag.
+  mutable uint64_t childTagBits_[4] = {};
+  mutable bool childTagBitsStale_ = false;
+  static unsigned childTagBit(int tag) { return (static_cast<uint32_t>(tag) * 2654435761u) >> 24; }
+  void markChildTag(int tag) const { childTagBits_[childTagBit(tag) >> 6] |= uint64_t{1} << (childTagBit(tag) & 63); }
   mutable bool childrenDirty_ = false;
   unsigned long orderOfArrival_ = 0;
   void detachChild(Node* child, size_t index, bool cleanup);

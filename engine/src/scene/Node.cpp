@@ -84,6 +84,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
   child->localZOrder_ = localZOrder;
   child->tag_ = tag;
   child->orderOfArrival_ = nextOrderOfArrival++;
+  markChildTag(tag);
   if (childrenDirty_) {
     children_.push_back(child);
     childTags_.push_back(tag);
@@ -106,6 +107,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
   child->retain();
   children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
   childTags_.erase(childTags_.begin() + static_cast<std::ptrdiff_t>(index));
+  childTagBitsStale_ = true;
   child->release();  // the parent's reference
   if (child->running_) child->onExit();
   if (cleanup) child->cleanup();
@@ -134,6 +136,13 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 Node* Node::getChildByTag(int tag) const {
+  if (childTagBitsStale_) {
+    for (uint64_t& bits : childTagBits_) bits = 0;
+    for (const int childTag : childTags_) markChildTag(childTag);
+    childTagBitsStale_ = false;
+  }
+  const unsigned bit = childTagBit(tag);
+  if ((childTagBits_[bit >> 6] >> (bit & 63) & 1) == 0) return nullptr;
   sortAllChildren();
   auto it = std::find(childTags_.begin(), childTags_.end(), tag);
   return it == childTags_.end() ? nullptr : children_[static_cast<size_t>(it - childTags_.begin())];
@@ -183,6 +192,7 @@ void Node::setTag(int tag) {
   auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
   if (it != parent_->children_.end()) {
     parent_->childTags_[static_cast<size_t>(it - parent_->children_.begin())] = tag;
+    parent_->childTagBitsStale_ = true;
   }
 }
 
