@@ -39,6 +39,7 @@ class NotationStrip : public engine::Node, public LessonNoteMarks {
   // `timed`: the tempo and metronome buttons show (a lesson that runs in time). Width: design units.
   static NotationStrip* create(const NotationSong& song, int tempoMark, bool timed, float width,
                                const Choices& choices);
+  using engine::Node::init;  // the plain init stays reachable beside this one
   bool init(const NotationSong& song, int tempoMark, bool timed, float width, const Choices& choices);
   ~NotationStrip() override;
   void onEnter() override;
