@@ -187,6 +187,14 @@ int main() {
       if (window.gzRecordings) gzRecordings.open();
     });
   });
+  // The app's notices are drawn on the canvas; over the page's list of recordings the page shows them.
+  gHost->setToastListener([](const std::string& text) {
+    EM_ASM(
+        {
+          if (window.gzAppToast) gzAppToast(UTF8ToString($0));
+        },
+        text.c_str());
+  });
   // The player's choice of the microphone, remembered in /data (microphone.js).
   EM_ASM({
     if (window.gzMicrophone) gzMicrophone.restore();

@@ -84,6 +84,7 @@ void DesktopHostBridge::setRecordSource(RecordSource source) {
 
 bool DesktopHostBridge::showToast(const std::string& text) {
   if (toast_) toast_(text);
+  if (toastListener_) toastListener_(text);
   return true;
 }
 

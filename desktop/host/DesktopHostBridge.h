@@ -66,6 +66,8 @@ class DesktopHostBridge : public HostBridge {
   // Told the folder (ending in '/') of each recording the app hands over and publishes.
   using PublishedFunction = std::function<void(const std::string& folder)>;
   void setPublishedListener(PublishedFunction listener) { published_ = std::move(listener); }
+  // Told every notice as it is shown (the page repeats them where its own overlay would hide them).
+  void setToastListener(ToastFunction listener) { toastListener_ = std::move(listener); }
   // Moves captured audio out of the microphone's queue (and the mix into its file when pump() writes
   // it), and asks the app to stop a recording whose file cannot grow (HostCallbacks::onRecordHalted,
   // once); the program calls it every 0.25 s.
@@ -88,6 +90,7 @@ class DesktopHostBridge : public HostBridge {
   HostWords words_{kVideoNotice, {}};
   PublishInfoProvider publishInfo_;
   PublishedFunction published_;
+  ToastFunction toastListener_;
   RecordSource source_;
   RecordSource recording_;  // the source of the running (else the last) recording
   MicrophoneRecorder recorder_;
