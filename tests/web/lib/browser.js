@@ -59,7 +59,7 @@ async function open(options = {}) {
   if (options.firefox) {
     let ff;
     try {
-      ff = await firefox.launch(size);
+      ff = await firefox.launch(size, {fakeMicrophone: !!options.fakeMicrophone, httpCache: options.httpCache !== false});
     } catch (e) {
       server.kill();
       throw e;
