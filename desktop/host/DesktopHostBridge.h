@@ -19,6 +19,7 @@ namespace desktop {
 struct HostWords {
   std::string videoNotice;
   std::vector<std::string> helpLines;  // empty: the desktop's, naming recordingsFolder()
+  bool videoNew = true;                // the 视频 entry's NEW badge (the page has nothing new behind it)
 };
 
 class DesktopHostBridge : public HostBridge {
@@ -49,6 +50,7 @@ class DesktopHostBridge : public HostBridge {
   std::string recordingsFolder() const override;  // "recordings/" of the writable directory
   // The words' help lines; the desktop's: its --help, the recordings folder, adding a song.
   std::vector<std::string> helpLines() const override;
+  bool marksVideoNew() const override { return words_.videoNew; }
   void setWords(HostWords words) { words_ = std::move(words); }
 
   // What a program that ended before it could finish left behind (killed, the X server gone, power
