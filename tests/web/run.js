@@ -8,6 +8,7 @@ const os = require('os');
 const path = require('path');
 const browser = require('./lib/browser');
 const firefox = require('./lib/firefox');
+const webkit = require('./lib/webkit');
 const {Instrument, xianMidi, designYOf, sleep} = require('./lib/instrument');
 const A = require('./lib/analyse');
 const P = require('./lib/picture');
@@ -1588,6 +1589,32 @@ const tests = [
       check(A.rms(wav.x) > 0.01, `Firefox offline: the microphone's WAV is silent (rms ${A.rms(wav.x).toFixed(4)})`);
     },
   },
+  {
+    name: 'WebKit plays a tap and a glissando at pitch with no underrun',
+    session: {viewport: kPhone, webkit: true, noLoad: true},
+    async run(s) {
+      await browser.loadInstrument(s);
+      const ins = new Instrument(s, s.viewport);
+      await s.page.tap(ins.toPage(568, 320));  // starts the sound and skips the opening
+      await sleep(1500);
+      // WebKit starts the context only at that tap, its first quantum before the mixer's first render.
+      const started = await underruns(s);
+      const tap = await record(ins, () => s.page.tap(ins.xian(13)));
+      const onsets = A.onsets(tap.x, tap.rate);
+      check(onsets.length >= 1, 'WebKit: a tap makes no sound');
+      expectPitch(tap.x, tap.rate, onsets[0], xianMidi(13), 'WebKit\'s pluck');
+      await sleep(1500);
+      const path = [12, 13, 14, 15, 16];
+      const {x, rate} = await record(ins, () => s.page.drag(path.map((i) => ins.xian(i)), 120));
+      const starts = path.map((i) => A.firstSounding(x, rate, A.midiHz(xianMidi(i))));
+      const seconds = starts.map((at) => (at / rate).toFixed(3)).join(' ');
+      for (let k = 1; k < path.length; k++) {
+        check(starts[k] > starts[k - 1], `WebKit: strings ${path.join(' ')} start at ${seconds} s, not in order`);
+      }
+      path.forEach((i, k) => expectPitch(x, rate, starts[k], xianMidi(i), `WebKit's glissando, string ${i}`));
+      await expectNoUnderrun(s, 'WebKit once playing', started);
+    },
+  },
 ];
 
 // A second tab in the same browser (the same origin and storage), its console kept as a session's.
@@ -1610,10 +1637,15 @@ async function firefoxTap(s, viewport, x, y) {
   await firefox.tap(s.page, ins.toPage(x, y));
 }
 
-// Every quantum the worklet played since the page started held sound from the ring.
-async function expectNoUnderrun(s, what) {
-  const underruns = await s.page.evaluate(() => new Int32Array(Module.wasmMemory.buffer, Module.gzAudioRing, 4)[2]);
-  check(underruns === 0, `${what}: ${underruns} quanta of 128 frames played as silence (ring underruns)`);
+// Quanta the worklet played as silence (the ring empty) since the page started.
+function underruns(s) {
+  return s.page.evaluate(() => new Int32Array(Module.wasmMemory.buffer, Module.gzAudioRing, 4)[2]);
+}
+
+// Every quantum the worklet played since the page started (past the first `since`) held sound from the ring.
+async function expectNoUnderrun(s, what, since = 0) {
+  const silent = (await underruns(s)) - since;
+  check(silent === 0, `${what}: ${silent} quanta of 128 frames played as silence (ring underruns)`);
 }
 
 // The service worker has the whole build in its cache and controls the page (the build's list read
@@ -1646,6 +1678,10 @@ async function main() {
   let shared = null;  // the phone-sized session the playing tests share
   for (const t of tests) {
     if (filter && !t.name.includes(filter)) continue;
+    if (t.session && t.session.webkit && !webkit.available()) {
+      console.log(`SKIP ${t.name}: no WebKitWebDriver (install webkit2gtk-driver; scripts/web.sh does)`);
+      continue;
+    }
     let s = null;
     try {
       if (t.session) {

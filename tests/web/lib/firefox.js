@@ -85,4 +85,4 @@ async function tap(page, p, holdMs = 40) {
   }]);
 }
 
-module.exports = {launch, tap};
+module.exports = {launch, tap, startXvfb, startPulse};
