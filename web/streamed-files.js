@@ -83,7 +83,7 @@ var gzStreamedFiles = (function() {
     if (last && last.op === 'write' && last.path === path && last.end === at) {
       last.pieces.push(bytes);  // appended to the piece before
       last.end += bytes.length;
-      landing[last.seq].end = last.end;
+      if (landing[last.seq]) landing[last.seq].end = last.end;
       if (outboxBytes >= kPostBytes) post();
       return;
     }
