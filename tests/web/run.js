@@ -1455,6 +1455,8 @@ const tests = [
       const notice = await s.page.evaluate(() => (document.getElementById('gz-notice') || {}).innerText || '');
       check(/存储出错/.test(notice) && /Storage failed/.test(notice), 'the page does not say so in both languages: ' +
             JSON.stringify(notice));
+      await s.page.click('#gz-notice');
+      check(!(await s.page.$('#gz-notice')), 'a tap does not put the notice away');
       const flushed = await Promise.race([s.page.evaluate(() => gzStorage.flush().then(() => true)), sleep(5000)]);
       check(flushed === true, 'saving still waits for the stopped worker');
       const expectKept = async (when) => {
