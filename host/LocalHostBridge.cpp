@@ -91,6 +91,7 @@ void LocalHostBridge::setRecordSource(RecordSource source) {
 bool LocalHostBridge::showToast(const std::string& text) {
   engine::log(kTag, "toast: %s", text.c_str());
   if (toast_) toast_(text);
+  if (toastListener_) toastListener_(text);
   return true;
 }
 

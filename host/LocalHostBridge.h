@@ -21,6 +21,7 @@ namespace host {
 struct HostWords {
   std::string videoNotice = "暂不提供视频课程";
   std::vector<std::string> helpLines;  // empty: the app's own lines
+  bool videoNew = true;                // the 视频 entry's NEW badge (the page has nothing new behind it)
 };
 
 class LocalHostBridge : public HostBridge {
@@ -52,6 +53,7 @@ class LocalHostBridge : public HostBridge {
   bool clearRecordFile() override;                      // ends any recording and deletes the last recording's file
   std::string recordingsFolder() const override;        // "recordings/" of the writable directory
   std::vector<std::string> helpLines() const override;  // the words' help lines
+  bool marksVideoNew() const override { return words_.videoNew; }
   void setWords(HostWords words) { words_ = std::move(words); }
 
   // What a program that ended before it could finish left behind (killed, the X server gone, power
@@ -70,6 +72,8 @@ class LocalHostBridge : public HostBridge {
   // Told the folder (ending in '/') of each recording the app hands over and publishes.
   using PublishedFunction = std::function<void(const std::string& folder)>;
   void setPublishedListener(PublishedFunction listener) { published_ = std::move(listener); }
+  // Told every notice as it is shown (the page repeats them where its own overlay would hide them).
+  void setToastListener(ToastFunction listener) { toastListener_ = std::move(listener); }
   // Moves captured audio out of the microphone's queue (and the mix into its file when pump() writes
   // it), and asks the app to stop a recording whose file cannot grow (HostCallbacks::onRecordHalted,
   // once); the program calls it every 0.25 s.
@@ -92,6 +96,7 @@ class LocalHostBridge : public HostBridge {
   HostWords words_;
   PublishInfoProvider publishInfo_;
   PublishedFunction published_;
+  ToastFunction toastListener_;
   RecordSource source_;
   RecordSource recording_;  // the source of the running (else the last) recording
   MicrophoneRecorder recorder_;

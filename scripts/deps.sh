@@ -32,12 +32,13 @@ GZ_ARM64_PACKAGES=(
   libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
 )
 
-# The browser build (scripts/web.sh): Debian's emscripten, headless Chromium and Firefox ESR for the tests
-# (Firefox under Xvfb with PulseAudio's null sink as its sound card), fonttools to cut the fonts down,
-# brotli to precompress the page, stb_image for pictures, and what building Debian's sources for wasm needs.
+# The browser build (scripts/web.sh): Debian's emscripten, headless Chromium, Firefox ESR and WebKitGTK's
+# MiniBrowser (through webkit2gtk-driver) for the tests (Firefox and WebKit under Xvfb with PulseAudio's
+# null sink as their sound card), fonttools to cut the fonts down, brotli to precompress the page,
+# stb_image for pictures, and what building Debian's sources for wasm needs.
 GZ_WEB_PACKAGES=(
-  emscripten chromium-headless-shell firefox-esr pulseaudio xvfb python3-fonttools python3-brotli libstb-dev dpkg-dev tcl
-  openssl
+  emscripten chromium-headless-shell firefox-esr webkit2gtk-driver pulseaudio xvfb python3-fonttools python3-brotli
+  libstb-dev dpkg-dev tcl openssl
 )
 
 gz_install_deps() { gz_install_missing "${GZ_PACKAGES[@]}"; }

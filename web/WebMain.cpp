@@ -26,6 +26,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "zither/ZitherScene_iPhone.h"
+#include "zither/ZitherTuning.h"
 
 namespace {
 
@@ -175,6 +176,9 @@ int main() {
   });
   const int asked = gz_page_buffer_frames();
   engine::AudioEngine::getInstance()->openDeviceBackend(asked > 0 ? asked : kBufferFrames);
+  // The techniques' sounds and the second timbre come in packages after the first frame: until they
+  // arrive, the nearest pluck already there sounds in their place.
+  engine::AudioEngine::getInstance()->setStandIn(sampleStandInFor);
   // The mix by default; the page switches to the microphone once the player has allowed it. The
   // mix's WAV is written by the host's pump on this thread, which never waits for a writer thread.
   host::LocalHostSetup setup;
@@ -190,6 +194,14 @@ int main() {
       if (window.gzStorage) gzStorage.persist();
       if (window.gzRecordings) gzRecordings.open();
     });
+  });
+  // The app's notices are drawn on the canvas; over the page's list of recordings the page shows them.
+  gHost->setToastListener([](const std::string& text) {
+    EM_ASM(
+        {
+          if (window.gzAppToast) gzAppToast(UTF8ToString($0));
+        },
+        text.c_str());
   });
   // The tuner page's microphone, asked for when that page opens (tuner-microphone.js).
   static web::PageTunerMicrophone tunerMicrophone;

@@ -51,6 +51,19 @@ var gzMicrophone = (function() {
     return '未找到麦克风，录音将录乐器声';
   }
 
+  // The worklet's script, fetched by the page and handed over as a blob: a worklet's own fetch passes
+  // no service worker in some browsers (Firefox), and would fail offline.
+  function addWorklet(ctx, name) {
+    var url = Module.locateFile ? Module.locateFile(name, '') : name;
+    return fetch(url).then(function(r) {
+      if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
+      return r.blob();
+    }).then(function(script) {
+      var blobUrl = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+      return ctx.audioWorklet.addModule(blobUrl).finally(function() { URL.revokeObjectURL(blobUrl); });
+    });
+  }
+
   // Asks for the microphone (the browser asks the player the first time) and starts the worklet.
   function open() {
     var media = navigator.mediaDevices;
@@ -60,8 +73,7 @@ var gzMicrophone = (function() {
     var constraints = {audio: {echoCancellation: false, noiseSuppression: false, autoGainControl: false}};
     return media.getUserMedia(constraints).then(function(stream) {
       var ctx = new (window.AudioContext || window.webkitAudioContext)();
-      var url = Module.locateFile ? Module.locateFile('gz-capture-worklet.js', '') : 'gz-capture-worklet.js';
-      return ctx.audioWorklet.addModule(url).then(function() {
+      return addWorklet(ctx, 'gz-capture-worklet.js').then(function() {
         var node = new AudioWorkletNode(ctx, 'gz-capture', {
           numberOfInputs: 1, numberOfOutputs: 0, channelCount: 1, channelCountMode: 'explicit',
           processorOptions: {memory: wasmMemory.buffer, ring: Module._gz_capture_ring()}});

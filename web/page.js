@@ -71,13 +71,15 @@ function gzFail(text) {
   gzShowMessage(['古筝没有启动。', text, '请重新加载页面。 Reload the page to try again.']);
 }
 
-// A short notice over the running instrument (its sound failed, its picture was lost).
+// A short notice over the running instrument (its sound failed, its picture was lost, its storage
+// failed); a tap puts it away.
 function gzNotice(zh, en) {
   var box = document.getElementById('gz-notice');
   if (!box) {
     box = document.createElement('div');
     box.id = 'gz-notice';
     box.setAttribute('role', 'alert');
+    box.addEventListener('click', function() { box.remove(); });
     box.style.cssText = 'position: fixed; left: 50%; top: 12px; transform: translateX(-50%); max-width: 86vw; ' +
         'padding: 10px 16px; border-radius: 10px; background: rgba(0, 0, 0, 0.85); color: #f4e6c8; ' +
         'font: 16px sans-serif; text-align: center; z-index: 20;';

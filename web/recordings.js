@@ -232,6 +232,7 @@ var gzRecordings = (function() {
   function open() {
     if (!overlay) return;
     render();
+    if (overlay.hidden) gzAppToast.repeatOnOpen();
     overlay.hidden = false;
   }
 
@@ -272,16 +273,40 @@ var gzRecordings = (function() {
   return {open: open, close: close, isOpen: isOpen, recordings: recordings, showButton: showButton};
 })();
 
-// A notice: the app's toast over the scene, or the page's own over the list of recordings.
+// The page's notice line: each notice for `ms`, the newest at the bottom, at most three at once.
+var gzPageNotices = (function() {
+  var kMost = 3;
+  function show(text, ms) {
+    var line = document.getElementById('page-toast');
+    if (!line) return;
+    var item = document.createElement('div');
+    item.textContent = text;
+    line.appendChild(item);
+    while (line.children.length > kMost) line.firstChild.remove();
+    setTimeout(function() { item.remove(); }, ms);
+  }
+  return {show: show};
+})();
+
+// A notice of the page's: the app's toast over the scene, or the page's own over the list of recordings.
 function gzToast(text) {
   console.warn('notice: ' + text);
-  if (!gzRecordings.isOpen()) {
-    if (Module.calledRun) Module.ccall('gz_web_toast', null, ['string'], [text]);
+  if (!gzRecordings.isOpen() && Module.calledRun) {
+    Module.ccall('gz_web_toast', null, ['string'], [text]);
     return;
   }
-  var toast = document.getElementById('page-toast');
-  toast.textContent = text;
-  toast.hidden = false;
-  clearTimeout(gzToast.timer);
-  gzToast.timer = setTimeout(function() { toast.hidden = true; }, 2500);
+  gzPageNotices.show(text, 2500);
 }
+
+// The app's own notice as it is drawn on the canvas (2.5 s): the page shows it too while the list of
+// recordings covers the canvas, also one shown just before the list opened (a recording's "saved").
+function gzAppToast(text) {
+  gzAppToast.last = {text: text, at: performance.now()};
+  if (gzRecordings.isOpen()) gzPageNotices.show(text, gzAppToast.kShownMs);
+}
+gzAppToast.kShownMs = 2500;
+gzAppToast.repeatOnOpen = function() {
+  var last = gzAppToast.last;
+  var left = last ? gzAppToast.kShownMs - (performance.now() - last.at) : 0;
+  if (left > 300) gzPageNotices.show(last.text, left);
+};

@@ -55,7 +55,7 @@ async function handleOf(path) {
   return h;
 }
 
-function close(path) {
+function closeFile(path) {
   const h = open.get(path);
   if (!h) return;
   open.delete(path);
@@ -65,7 +65,7 @@ function close(path) {
 
 function closeUnder(path) {
   for (const p of [...open.keys()]) {
-    if (p === path || p.startsWith(path + '/')) close(p);
+    if (p === path || p.startsWith(path + '/')) closeFile(p);
   }
 }
 
@@ -78,7 +78,7 @@ async function removeEntry(path, recursive) {
 }
 
 async function readFile(path) {
-  close(path);  // its writes flushed, and the file free for reading
+  closeFile(path);  // its writes flushed, and the file free for reading
   for (let tries = 0;; tries++) {
     try {
       return await (await fileHandle(path, false)).getFile();
@@ -151,16 +151,16 @@ const operations = {
     const h = await handleOf(m.path);
     h.truncate(0);
     h.write(m.data, {at: 0});
-    close(m.path);
+    closeFile(m.path);
   },
   async close(m) {
-    close(m.path);
+    closeFile(m.path);
   },
   async mkdir(m) {
     await folder(parts(m.path), true);
   },
   async unlink(m) {
-    close(m.path);
+    closeFile(m.path);
     await removeEntry(m.path, false);
   },
   async rmdir(m) {
@@ -186,7 +186,7 @@ const operations = {
     await fromDir.removeEntry(fromName);
   },
   async closeAll() {
-    for (const p of [...open.keys()]) close(p);
+    for (const p of [...open.keys()]) closeFile(p);
     giveUpReserve();
   },
   async list(m) {
@@ -206,6 +206,8 @@ const operations = {
 };
 
 onmessage = (e) => {
+  // A ping is answered at once, past the queue: the page's sign that this worker still runs.
+  if (e.data.ping) return void postMessage({pong: e.data.ping});
   for (const m of e.data) {
     queue = queue.then(async () => {
       const began = performance.now();

@@ -2,6 +2,8 @@
 // WAV in /data lives in the Origin Private File System (storage-worker.js). Its node in the file
 // system holds only its size and first bytes; its writes go to the worker in pieces as they are made,
 // in order, and a read past the first bytes fails (the page reads such a file whole with file()).
+// A worker that stops answering (it crashed, or the browser ended it) is replaced: the files it was
+// writing keep what it had written and grow no more, so their writers stop and keep what landed.
 'use strict';
 
 var gzStreamedFiles = (function() {
@@ -9,17 +11,30 @@ var gzStreamedFiles = (function() {
   var kPostMs = 250;             // pieces wait this long at most before going to the worker
   var kPostBytes = 512 * 1024;   // or until this many are waiting
   var kStartMs = 15000;          // the longest the worker may take to say it works
+  var kPingMs = 1000;            // while operations are unanswered, the worker is pinged this often
+  var kLostMs = 10000;           // and taken as gone when a ping stays unanswered this long
   var kRoot = '/data';
   var worker = null;
   var available = false;         // the browser has the Origin Private File System with sync handles
   var writable = false;          // this tab owns storage: its changes go to the worker
+  var ready = false;             // the worker has said it works (until then posts wait in the outbox)
+  var started = false;           // the files on disk are in the file system
+  var dead = false;              // no worker works any more: files stay in memory, reads of the disk fail
   var outbox = [];               // operations not yet posted, in order
   var outboxBytes = 0;
   var postTimer = null;
-  var seq = 0, answered = 0;
+  var seq = 0;
+  var outstanding = 0;           // operations posted and not yet answered
   var waiting = {};              // seq -> {resolve, reject} of operations that answer
+  var landing = {};              // seq -> {node, end} of writes not yet answered
+  var pingSent = 0;              // when the unanswered ping went out (0: none out)
+  var pings = 0;
   var full = false;              // storage was found full (until something is deleted)
   var stats = {posted: 0, bytes: 0, writes: 0, pageMs: 0, workerMs: 0, errors: 0, lastError: null};
+
+  // The page's notices when the worker is lost: Chinese, then English.
+  var kCutWords = ['存储出错，录音只保存了已写入的部分', 'Storage failed: only what was already written of the recording is kept'];
+  var kDeadWords = ['存储无法使用，录音的声音无法保存，请重新载入页面', 'Storage stopped working: recordings\' sound cannot be saved; reload the page'];
 
   function errno(code) { return new FS.ErrnoError(code); }
   var EIO = 29, ENODEV = 43, ENOSPC = 51;
@@ -32,7 +47,7 @@ var gzStreamedFiles = (function() {
   function post() {
     clearTimeout(postTimer);
     postTimer = null;
-    if (!outbox.length) return;
+    if (!outbox.length || !ready) return;
     var began = performance.now();
     var transfer = [];
     outbox.forEach(function(m) {
@@ -40,6 +55,7 @@ var gzStreamedFiles = (function() {
       if (m.data) transfer.push(m.data.buffer);
     });
     worker.postMessage(outbox, transfer);
+    outstanding += outbox.length;
     stats.posted += outbox.length;
     outbox = [];
     outboxBytes = 0;
@@ -48,6 +64,7 @@ var gzStreamedFiles = (function() {
 
   // Queues an operation for the worker; a promise of its answer when `answers`.
   function send(m, answers) {
+    if (dead) return answers ? Promise.reject(new Error(kDeadWords[1])) : null;
     if (!writable && !m.read) return null;
     m.seq = ++seq;
     outbox.push(m);
@@ -58,7 +75,7 @@ var gzStreamedFiles = (function() {
     return promise;
   }
 
-  function write(path, at, bytes) {
+  function write(node, path, at, bytes) {
     var last = outbox[outbox.length - 1];
     stats.writes++;
     stats.bytes += bytes.length;
@@ -66,16 +83,26 @@ var gzStreamedFiles = (function() {
     if (last && last.op === 'write' && last.path === path && last.end === at) {
       last.pieces.push(bytes);  // appended to the piece before
       last.end += bytes.length;
+      if (landing[last.seq]) landing[last.seq].end = last.end;
       if (outboxBytes >= kPostBytes) post();
       return;
     }
-    send({op: 'write', path: path, at: at, end: at + bytes.length, pieces: [bytes]});
+    var m = {op: 'write', path: path, at: at, end: at + bytes.length, pieces: [bytes]};
+    send(m);
+    if (m.seq) landing[m.seq] = {node: node, end: m.end};
   }
 
   function answer(e) {
     var m = e.data;
-    answered = Math.max(answered, m.seq);
+    pingSent = 0;  // it runs
+    if (m.pong) return;
+    outstanding = Math.max(0, outstanding - 1);
     stats.workerMs = m.busyMs;
+    var landed = landing[m.seq];
+    if (landed) {
+      delete landing[m.seq];
+      if (!m.error) landed.node.gzLanded = Math.max(landed.node.gzLanded, landed.end);
+    }
     if (m.error || m.full) {
       if (m.full) full = true;
       if (m.error) {
@@ -90,8 +117,7 @@ var gzStreamedFiles = (function() {
       var node = m.path && nodeAt(m.path);
       if (isOnDisk(node) && !node.gzWriteError) node.gzWriteError = m.full ? ENOSPC : EIO;
       if (isOnDisk(node) && typeof m.size === 'number' && m.size < node.usedBytes) {
-        node.usedBytes = m.size;  // the writer then sees the file as it is on disk
-        if (node.gzHead.length > m.size) node.gzHead = node.gzHead.slice(0, m.size);
+        cutTo(node, m.size);  // the writer then sees the file as it is on disk
       }
       if (m.error && m.full && !/\.wav$/i.test(m.path || '') && window.gzToast) {
         gzToast('存储空间已满，' + m.path.slice(m.path.lastIndexOf('/') + 1) + ' 未能保存');
@@ -119,12 +145,13 @@ var gzStreamedFiles = (function() {
       if (!length) return 0;
       var began = performance.now();
       var node = stream.node;
+      if (dead) throw errno(EIO);
       if (node.gzWriteError && position + length > node.usedBytes) throw errno(node.gzWriteError);
       var bytes = buffer.slice(offset, offset + length);  // out of the wasm memory, transferable
       if (position < kHeadBytes) keepHead(node, position, bytes);
       node.usedBytes = Math.max(node.usedBytes, position + length);
       node.timestamp = Date.now();
-      write(FS.getPath(node), position, bytes);
+      write(node, FS.getPath(node), position, bytes);
       stats.pageMs += performance.now() - began;
       return length;
     },
@@ -135,6 +162,13 @@ var gzStreamedFiles = (function() {
     mmap: function() { throw errno(ENODEV); },
     msync: function() { return 0; },
   };
+
+  // The file as far as `size`: what the disk is known to hold of it.
+  function cutTo(node, size) {
+    node.usedBytes = size;
+    node.gzLanded = Math.min(node.gzLanded, size);
+    if (node.gzHead.length > size) node.gzHead = node.gzHead.slice(0, size);
+  }
 
   function keepHead(node, position, bytes) {
     var end = Math.min(kHeadBytes, position + bytes.length);
@@ -154,8 +188,7 @@ var gzStreamedFiles = (function() {
       getattr: memfs.getattr,
       setattr: function(node, attr) {
         if (attr.size !== undefined) {
-          node.usedBytes = attr.size;
-          if (node.gzHead.length > attr.size) node.gzHead = node.gzHead.slice(0, attr.size);
+          cutTo(node, attr.size);
           send({op: 'truncate', path: FS.getPath(node), size: attr.size});
         }
         var rest = {};
@@ -171,6 +204,7 @@ var gzStreamedFiles = (function() {
     node.gzOnDisk = true;
     node.gzHead = head.length > kHeadBytes ? head.slice(0, kHeadBytes) : head;
     node.usedBytes = size;
+    node.gzLanded = size;  // of its size, what the worker has said it wrote
     node.contents = null;
     node.node_ops = fileNodeOps();
     node.stream_ops = streamOps;
@@ -221,6 +255,7 @@ var gzStreamedFiles = (function() {
     var openHook = function(args, stream) {
       var node = stream.node, path = FS.getPath(node);
       if (!FS.isFile(node.mode) || isOnDisk(node) || !belongsOnDisk(path)) return;
+      if (!ready) return;  // no worker now: the file stays in memory, and in IndexedDB
       if (node.usedBytes > 0) {
         if (!node.gzMoving) moveToDisk(node, path);  // written in memory until the disk has it
         return;
@@ -263,34 +298,125 @@ var gzStreamedFiles = (function() {
     wrap('rename', renameHook);
   }
 
+  // Starts a worker; resolves once it says it works (posting what waits for it), rejects when it
+  // cannot load or does not answer in time.
+  function spawn() {
+    var w = new Worker('storage-worker.js');
+    worker = w;
+    w.onmessage = answer;
+    var timer = null;
+    var failed = new Promise(function(resolve, reject) {
+      w.onerror = function(e) {
+        e.preventDefault();
+        reject(new Error('the storage worker did not start: ' + (e.message || 'no script')));
+      };
+      timer = setTimeout(function() { reject(new Error('the storage worker did not answer in ' + kStartMs + ' ms')); }, kStartMs);
+    });
+    var hello = {op: 'supported', seq: ++seq};
+    var works = new Promise(function(resolve, reject) { waiting[hello.seq] = {resolve: resolve, reject: reject}; });
+    w.postMessage([hello]);
+    outstanding = 1;
+    return Promise.race([works, failed]).then(function() {
+      clearTimeout(timer);
+      w.onerror = function(e) {
+        e.preventDefault();
+        console.warn('storage: the storage worker: ' + e.message);
+      };
+      ready = true;
+      post();
+    }, function(e) {
+      clearTimeout(timer);
+      delete waiting[hello.seq];
+      w.terminate();
+      if (worker === w) worker = null;
+      outstanding = 0;
+      throw e;
+    });
+  }
+
+  // While operations are unanswered the worker is pinged; one that answers no ping is gone.
+  function watch() {
+    setInterval(function() {
+      if (!worker || !ready) return;
+      var now = performance.now();
+      if (pingSent) {
+        if (now - pingSent > kLostMs) lost('answered nothing for ' + (kLostMs / 1000) + ' s');
+      } else if (outstanding > 0) {
+        pingSent = now;
+        worker.postMessage({ping: ++pings});
+      }
+    }, kPingMs);
+  }
+
+  // The worker is gone with what it had not yet done: every file it was writing is cut to what it
+  // said it wrote and grows no more; operations waiting for an answer fail; a new worker takes what
+  // is still to be posted. Said on the page when a file lost something, or when no worker works.
+  function lost(why) {
+    console.warn('storage: the storage worker ' + why + '; starting another');
+    worker.terminate();
+    worker = null;
+    ready = false;
+    pingSent = 0;
+    outstanding = 0;
+    var cut = [];
+    Object.keys(landing).forEach(function(key) {
+      var node = landing[key].node;
+      if (!node.gzWriteError) node.gzWriteError = EIO;
+      if (node.usedBytes > node.gzLanded && cut.indexOf(node) < 0) {
+        console.warn('storage: ' + FS.getPath(node) + ' keeps its first ' + node.gzLanded + ' of ' + node.usedBytes + ' bytes');
+        cutTo(node, node.gzLanded);
+        cut.push(node);
+      }
+    });
+    outbox = outbox.filter(function(m) { return !(m.op === 'write' && landing[m.seq]); });
+    outboxBytes = 0;
+    landing = {};
+    var dropped = waiting;
+    waiting = {};
+    Object.keys(dropped).forEach(function(key) { dropped[key].reject(new Error('the storage worker stopped')); });
+    if (!started) return;
+    if (cut.length) notice(kCutWords);
+    spawn().then(function() {
+      console.log('storage: another storage worker took over');
+    }, function(e) {
+      console.warn('storage: ' + e.message + '; recordings\' sound cannot be saved until the page is reloaded');
+      dead = true;
+      writable = false;
+      var left = outbox;
+      outbox = [];
+      left.forEach(function(m) {
+        var w = waiting[m.seq];
+        delete waiting[m.seq];
+        if (w) w.reject(new Error(kDeadWords[1]));
+      });
+      notice(kDeadWords);
+    });
+  }
+
+  function notice(words) {
+    console.warn('notice: ' + words.join(' / '));
+    if (window.gzNotice) gzNotice(words[0], words[1]);
+  }
+
   // Puts the files the disk holds into the file system (their nodes, sizes and first bytes), and
   // moves there what an earlier build kept in memory. Resolves once done; false without the disk.
   function start() {
     if (typeof Worker === 'undefined' || !navigator.storage || !navigator.storage.getDirectory) {
       return Promise.resolve(false);
     }
-    try {
-      worker = new Worker('storage-worker.js');
-    } catch (e) {
-      return Promise.resolve(false);
-    }
-    worker.onmessage = answer;
     // A worker that cannot load (its script missing offline) or never answers leaves the page with
     // its recordings in IndexedDB rather than never starting.
-    var startTimer = null;
-    var failed = new Promise(function(resolve, reject) {
-      worker.onerror = function(e) {
-        e.preventDefault();
-        reject(new Error('the storage worker did not start: ' + (e.message || 'no script')));
-      };
-      startTimer = setTimeout(function() { reject(new Error('the storage worker did not answer in ' + kStartMs + ' ms')); }, kStartMs);
-    });
-    failed.catch(function() {});  // heard by the race below, or too late to matter
     writable = true;
-    return Promise.race([send({op: 'supported', read: true}, true), failed]).then(function() {
-      return send({op: 'list', path: kRoot, read: true}, true);
-    }).then(function(entries) {
-      clearTimeout(startTimer);
+    var listed = null;
+    try {
+      listed = spawn().then(function() {
+        watch();
+        return send({op: 'list', path: kRoot, read: true}, true);
+      });
+    } catch (e) {
+      listed = Promise.reject(e);
+    }
+    return listed.then(function(entries) {
       entries.forEach(function(entry) {
         if (entry.dir) {
           FS.mkdirTree(entry.path);
@@ -305,6 +431,7 @@ var gzStreamedFiles = (function() {
       });
       hookFileSystem();
       available = true;
+      started = true;
       var moved = 0;
       (function walk(path) {
         FS.readdir(path).forEach(function(name) {
@@ -320,20 +447,22 @@ var gzStreamedFiles = (function() {
       if (moved) console.log('storage: ' + moved + ' recording file(s) moved from IndexedDB to the disk');
       return true;
     }, function(e) {
-      clearTimeout(startTimer);
       console.warn('storage: no Origin Private File System here (' + e.message + '); recordings are kept in IndexedDB');
       writable = false;
-      worker.terminate();
+      ready = false;
+      if (worker) worker.terminate();
       worker = null;
+      outbox = [];
+      waiting = {};
       return false;
     });
   }
 
-  // Resolves once every change made so far has reached the disk.
+  // Resolves once every change made so far has reached the disk (or is known lost with the worker).
   function flush() {
-    if (!worker) return Promise.resolve();
-    if (!outbox.length && answered === seq) return Promise.resolve();
-    return send({op: 'close', path: '/.none', read: true}, true);
+    if (dead || !available) return Promise.resolve();
+    if (!outbox.length && !outstanding) return Promise.resolve();
+    return send({op: 'close', path: '/.none', read: true}, true).catch(function() {});
   }
 
   return {
@@ -355,10 +484,10 @@ var gzStreamedFiles = (function() {
     // This tab stops writing: nothing more reaches the disk; resolves once the disk has let go of
     // every file this tab had open.
     stopWriting: function() {
-      if (!worker) return Promise.resolve();
+      if (dead || !available) return Promise.resolve();
       var last = send({op: 'closeAll', read: true}, true);
       writable = false;
-      return last;
+      return last.catch(function() {});
     },
     stats: stats,
   };

@@ -30,6 +30,9 @@ class HostBridge {
   // What a player can reach on this host beyond the instrument, in the host's own words, one line
   // each, for help page 1; empty when the host has nothing to say (the app then says it itself).
   virtual std::vector<std::string> helpLines() const { return {}; }
+  // Whether the board's 视频 entry carries its NEW badge until first tapped: false where 视频 only
+  // says that this host has no video lessons.
+  virtual bool marksVideoNew() const { return true; }
 
   // The bridge the app talks to; never null (the no-method host until a program sets one).
   static HostBridge* getCurrent();

@@ -26,6 +26,10 @@ const float kScrollLimits[HelpScene_iPhone::kPageCount] = {280, 680,  1095, 425,
                                                            5,   1095, 1020, 630, 280,  1180};
 constexpr int kBackgroundZ = 1;
 constexpr int kBottomMenuZ = 100;
+constexpr int kFooterZ = kBottomMenuZ - 1;  // over every page's content, under the buttons
+// The background picture's size (the footer band is its bottom).
+constexpr float kBackgroundWidth = 1136;
+constexpr float kBackgroundHeight = 640;
 
 }  // namespace
 
@@ -104,6 +108,7 @@ void HelpScene_iPhone::onEnterTransitionDidFinish() {
   engine::Layer::onEnterTransitionDidFinish();
   if (nowpage < 1 || nowpage > kPageCount) nowpage = 1;
   showPage(nowpage);
+  coverContentUnderButtons();
   engine::Director::getInstance()->getTextureCache()->removeUnusedTextures();
 }
 
@@ -115,6 +120,32 @@ void HelpScene_iPhone::showPage(int page) {
   } else {
     initScene3ToScene12();
   }
+}
+
+void HelpScene_iPhone::coverContentUnderButtons() {
+  if (bottomMenu == nullptr) return;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  float contentLeft = win.width, contentRight = 0;
+  for (engine::Node* node : scrollNodes()) {
+    const engine::Rect box = node->getBoundingBox();
+    contentLeft = std::min(contentLeft, box.getMinX());
+    contentRight = std::max(contentRight, box.getMaxX());
+  }
+  bool across = false;
+  for (engine::Node* item : bottomMenu->getChildren()) {
+    const engine::Rect box = item->getBoundingBox();
+    if (box.getMaxY() > win.height / 2) continue;  // 返回 at the top: the content passes beside it
+    across = across || (box.getMaxX() > contentLeft && box.getMinX() < contentRight);
+  }
+  if (!across) return;
+  engine::Sprite* band = engine::Sprite::create("help_footer_iphone-hd.png");
+  if (band == nullptr) return;
+  // Placed as the background is, which covers the window from its centre.
+  const float scale = std::max(win.width / kBackgroundWidth, win.height / kBackgroundHeight);
+  band->setScale(scale);
+  band->setAnchorPoint(engine::Vec2(0.5f, 0));
+  band->setPosition(win.width / 2, win.height / 2 - kBackgroundHeight * scale / 2);
+  addChild(band, kFooterZ);
 }
 
 bool HelpScene_iPhone::beginLeaving(const char* logLine) {

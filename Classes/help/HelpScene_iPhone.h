@@ -36,6 +36,9 @@ class HelpScene_iPhone : public engine::Layer {
   void onExit() override;
   // Builds the page `nowpage` names (1 when outside 1..12), then drops unused textures.
   void onEnterTransitionDidFinish() override;
+  // Where the page's content reaches across the bottom buttons' columns (page 2 stretched to the
+  // design width), it scrolls under a band of the background behind them, never under the buttons.
+  void coverContentUnderButtons();
 
   // Leaving: each stops the music; back pops, next and previous replace the scene. Only the
   // first leave of a scene acts: a second one in the same frame would pop the scene below.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Platform/HostBridge.h"
 #include "Platform/TipsController.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
@@ -134,7 +135,8 @@ void ZitherScene_iPhone::initMenu() {
   if (platform != nullptr) {
     platform->setPosition(x, kPlatformButtonY);
     platform->setTag(kPlatformButtonTag);
-    if (!engine::UserDefault::getInstance()->getBoolForKey(kIconNewKey, false)) {
+    if (HostBridge::getCurrent()->marksVideoNew() &&
+        !engine::UserDefault::getInstance()->getBoolForKey(kIconNewKey, false)) {
       if (engine::Sprite* badge = engine::Sprite::create("btn_new_teach.png")) {
         badge->setAnchorPoint(engine::Vec2(1, 1));
         badge->setPosition(platform->getContentSize().width, platform->getContentSize().height);

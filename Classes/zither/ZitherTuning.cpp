@@ -85,6 +85,32 @@ std::string tremoloFileName(int i) {
   return name;
 }
 
+engine::AudioEngine::StandIn sampleStandInFor(const std::string& file) {
+  const auto pluck = [](int octave, int degree) {
+    char name[64];
+    std::snprintf(name, sizeof name, "zheng_forte_%d_%d.mp3", octave, degree);
+    return std::string(name);
+  };
+  // Samples are of octaves 1..4 (degrees 1 2 3 5 6) and the top string, (5, 1).
+  const auto exists = [](int octave, int degree) {
+    const bool degreeOk = degree == 1 || degree == 2 || degree == 3 || degree == 5 || degree == 6;
+    return degreeOk && ((octave >= 1 && octave <= 4) || (octave == 5 && degree == 1));
+  };
+  int octave = 0, degree = 0, end = 0;
+  const char* name = file.c_str();
+  const auto parsed = [&](const char* format) {
+    end = 0;
+    return std::sscanf(name, format, &octave, &degree, &end) == 2 && end == static_cast<int>(file.size()) &&
+           exists(octave, degree);
+  };
+  if (parsed("zheng_forte_fan_%d_%d.mp3%n") || parsed("zitherA_fan_%d_%d.mp3%n")) {
+    if (exists(octave + 1, degree)) return {pluck(octave + 1, degree), 1.0f};
+    return {pluck(octave, degree), 2.0f};
+  }
+  if (parsed("zitherA_%d_%d.mp3%n") || parsed("yaozhi-%d-%d.mp3%n")) return {pluck(octave, degree), 1.0f};
+  return {};
+}
+
 std::string yinjieNameFor(int biandiaoValue, int k) {
   if (biandiaoValue < 1 || biandiaoValue > kKeyCount || k < 0 || k >= kSoundFileCount) return {};
   const bool pressed = k >= kXianCount;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AppShared.h"
+#include "engine/AudioEngine.h"
 
 constexpr int kKeyCount = 7;
 constexpr int kSoundFileCount = 2 * kXianCount;  // 0..20 plucks, 21..41 tremolo loops
@@ -37,6 +38,11 @@ std::string tremoloFileName(int i);
 // Harmonic (fanyin) sample of string i in timbre `timbre`: the string touched at its middle, an
 // octave above its pluck sample.
 std::string harmonicFileName(int timbre, int i);
+
+// The nearest sample of the first timbre's plucks (always in the first package) for a sample that may
+// come later: a pluck of the second timbre, a tremolo loop, a harmonic (the pluck of the string an
+// octave up, or the string's own at twice the pitch). Empty for any other name.
+engine::AudioEngine::StandIn sampleStandInFor(const std::string& file);
 
 // Label picture name of entry k (0..20 open string k, 21..41 pressed string k - 21) in key
 // `biandiao` 1..7; empty for other keys or k outside 0..41.

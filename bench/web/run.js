@@ -1,10 +1,12 @@
 // Benchmarks of the web build: touch to the first attack sample at the output in headless Chromium
-// (median and p99, split into event -> handler -> render -> output), download sizes, time to the
+// (median and p99, split into event -> handler -> render -> worklet -> output, the page's own part,
+// event -> worklet, apart from the browser's output path), download sizes, time to the
 // first frame, the first sound a player can make through a throttled link (10 Mbit/s, 100 ms round
 // trips; first and repeat visit), the mixer's cost per buffer in wasm (with and without SIMD) against
 // native, what keeping a recording in storage costs per minute of it, and the page's memory with
 // recordings kept.
-// Usage: node run.js [taps] [recording seconds]   (scripts/web.sh bench [taps] [seconds])
+// Usage: node run.js [taps] [recording seconds] [latency]   (scripts/web.sh bench [taps] [seconds] [latency]);
+// "latency": touch to sound alone.
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -23,7 +25,7 @@ const quantile = (xs, q) => {
   const s = [...xs].sort((a, b) => a - b);
   return s[Math.min(s.length - 1, Math.floor(q * s.length))];
 };
-const row = (name, xs) => console.log(`  ${name.padEnd(22)} median ${quantile(xs, 0.5).toFixed(1).padStart(6)} ms   ` +
+const row = (name, xs) => console.log(`  ${name.padEnd(28)} median ${quantile(xs, 0.5).toFixed(1).padStart(6)} ms   ` +
                                       `p99 ${quantile(xs, 0.99).toFixed(1).padStart(6)} ms`);
 
 function sizes() {
@@ -151,11 +153,17 @@ async function latency(taps, viewport) {
         const stamp = ctx.getOutputTimestamp();
         // The attack sample's output time on the page's clock, from where the output is now.
         const out = stamp.performanceTime + (e.data.attack.contextTime - stamp.contextTime) * 1000;
-        window.gzAttack = {out, render: Module._gz_audio_render_start(e.data.attack.frame)};
+        // When the worklet handed that sample to the browser: the context's clock runs as the
+        // worklet renders, so the sample was rendered as far before now as it lies behind that clock.
+        const worklet = performance.now() - (ctx.currentTime - e.data.attack.contextTime) * 1000;
+        window.gzAttack = {out, worklet, render: Module._gz_audio_render_start(e.data.attack.frame)};
       };
     });
     const ins = new Instrument(s, viewport);
-    const stages = {total: [], 'event -> handler': [], 'handler -> render': [], 'render -> output': []};
+    // The page's own part (the touch event to the worklet's first sample of the pluck: input, the app,
+    // the mixer, the ring) apart from the browser's (that sample to the output).
+    const stages = {total: [], 'event -> handler': [], 'handler -> render': [], 'render -> worklet': [],
+                    'event -> worklet (page)': [], 'worklet -> output (browser)': []};
     let missed = 0;  // taps whose attack did not stand out of the ringing strings
     for (let k = 0; k < taps; k++) {
       const string = 12 + (k % 9);
@@ -170,11 +178,14 @@ async function latency(taps, viewport) {
         continue;
       }
       const r = await s.page.evaluate(() => ({event: window.gzTouchEnd, handler: Module._gz_last_touch_handler_start(),
-                                              render: window.gzAttack.render, out: window.gzAttack.out}));
+                                              render: window.gzAttack.render, worklet: window.gzAttack.worklet,
+                                              out: window.gzAttack.out}));
       stages.total.push(r.out - r.event);
       stages['event -> handler'].push(r.handler - r.event);
       stages['handler -> render'].push(r.render - r.handler);
-      stages['render -> output'].push(r.out - r.render);
+      stages['render -> worklet'].push(r.worklet - r.render);
+      stages['event -> worklet (page)'].push(r.worklet - r.event);
+      stages['worklet -> output (browser)'].push(r.out - r.worklet);
       await sleep(250);
     }
     const ctx = await s.page.evaluate(() => ({base: Module.gzAudioContext.baseLatency * 1000,
@@ -305,6 +316,10 @@ async function memoryWithRecordings() {
 (async () => {
   const taps = parseInt(process.argv[2] || '60', 10);
   const recordSeconds = parseInt(process.argv[3] || '30', 10);
+  if (process.argv[4] === 'latency') {  // touch to sound alone
+    for (const ratio of [2.6, 1]) await latency(taps, {...kPhone, deviceScaleFactor: ratio});
+    return;
+  }
   sizes();
   console.log('First sound through a throttled link (10 Mbit/s, 100 ms round trips; the opening skipped by a tap):');
   for (const repeat of [false, true]) await firstSoundThrottled(repeat);

@@ -221,5 +221,20 @@ TEST_F(AudioTest, TwentyOneStringsAtOnceStayBelowFullScaleWithoutFlatTops) {
   EXPECT_GT(peak(s.left, 0, s.left.size()), 0.5);  // still loud
 }
 
+TEST_F(AudioTest, AMissingFileSoundsItsStandInAtTheScaledPitchOrNothingWithoutOne) {
+  tone("near.wav", 400.0, 0.5, 0.5);
+  EXPECT_EQ(audio().playEffect("later.wav", false, 1.0f, 0.0f, 1.0f), 0);
+  audio().setStandIn([](const std::string& file) {
+    return file == "later.wav" ? engine::AudioEngine::StandIn{"near.wav", 2.0f} : engine::AudioEngine::StandIn{};
+  });
+  const int played = audio().playEffect("later.wav", false, 0.75f, 0.0f, 1.0f);
+  const int unknown = audio().playEffect("other.wav", false, 1.0f, 0.0f, 1.0f);
+  audio().setStandIn(nullptr);
+  ASSERT_GT(played, 0);
+  EXPECT_EQ(unknown, 0);
+  const Signal s = render(0.2);
+  EXPECT_NEAR(cents(estimateFrequency(s.left, kRate, kRate / 40, kRate / 5), 600.0), 0.0, 1.0);
+}
+
 }  // namespace
 }  // namespace audiotest

@@ -23,8 +23,10 @@ class RecordingHost : public NoHostBridge {
     ++videoPages;
     return true;
   }
+  bool marksVideoNew() const override { return videoNew; }
   std::vector<std::string> toasts;
   int videoPages = 0;
+  bool videoNew = true;
 };
 
 }  // namespace
@@ -98,6 +100,13 @@ TEST_F(MenuTest, BadgeGoesAfterOnePlatformPressAndStaysAwayAfterARestart) {
   EXPECT_TRUE(callsOf(Kind::PlayEffect).empty()) << "the tap went to the button, not the strings";
 
   engine::UserDefault::getInstance()->reset();  // forget memory: the setting must come from the file
+  startZither();
+  EXPECT_EQ(zither->newBadge, nullptr);
+  EXPECT_EQ(sideItem(1)->getChildrenCount(), 2u) << "the normal and selected pictures only";
+}
+
+TEST_F(MenuTest, NoBadgeWhereTheHostHasNothingNewBehindVideo) {
+  host.videoNew = false;
   startZither();
   EXPECT_EQ(zither->newBadge, nullptr);
   EXPECT_EQ(sideItem(1)->getChildrenCount(), 2u) << "the normal and selected pictures only";

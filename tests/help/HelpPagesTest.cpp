@@ -181,3 +181,40 @@ TEST(ShidaPieces, DescriptionsAreParagraphsOfTheAllowedLength) {
   EXPECT_EQ(page10.rfind("《东海渔歌》——", 0), 0u);
   EXPECT_GT(page10.size(), std::string("《东海渔歌》——").size());
 }
+
+// However a page is scrolled, its content never shows under the bottom buttons: where a picture or
+// text reaches a button's box, something drawn above the content (and under the buttons) covers it.
+TEST_F(HelpTest, NoPageShowsItsContentUnderTheBottomButtons) {
+  const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+  };
+  const auto contains = [](const engine::Rect& outer, const engine::Rect& inner) {
+    return outer.getMinX() <= inner.getMinX() && outer.getMaxX() >= inner.getMaxX() &&
+           outer.getMinY() <= inner.getMinY() && outer.getMaxY() >= inner.getMaxY();
+  };
+  const float winHeight = engine::Director::getInstance()->getWinSize().height;
+  for (int page = 1; page <= HelpScene_iPhone::kPageCount; ++page) {
+    openHelp(page);
+    const int menuZ = help->bottomMenu->getLocalZOrder();
+    for (int step = 0; step < 6; ++step) {
+      for (engine::Node* item : help->bottomMenu->getChildren()) {
+        const engine::Rect button = item->getBoundingBox();
+        if (button.getMaxY() > winHeight / 2) continue;  // 返回, at the top
+        for (engine::Node* node : help->scrollNodes()) {
+          if (!node->isVisible() || !overlap(node->getBoundingBox(), button)) continue;
+          bool covered = false;
+          for (engine::Node* above : help->getChildren()) {
+            covered = covered || (above->getLocalZOrder() > node->getLocalZOrder() && above->getLocalZOrder() < menuZ &&
+                                  contains(above->getBoundingBox(), button));
+          }
+          EXPECT_TRUE(covered) << "page " << page << " scrolled " << help->scrollOffset << ": " << textureFileOf(node)
+                               << " shows under " << textureFileOf(item->getChildren()[0]);
+        }
+      }
+      drag(600, 600, -40, 6);
+    }
+    help->back(nullptr);
+    harness->step();
+  }
+}

@@ -7,11 +7,12 @@
 'use strict';
 const fs = require('fs');
 const browser = require('./lib/browser');
+const webkit = require('./lib/webkit');
 const {Instrument, sleep} = require('./lib/instrument');
 const {kPhone, work} = require('./lib/common');
 const {waitForBoard} = require('./lib/app');
 
-const kSuites = ['playing', 'lessons', 'recording', 'storage', 'serving', 'layout', 'tuner', 'firefox'];
+const kSuites = ['playing', 'lessons', 'recording', 'storage', 'serving', 'layout', 'tuner', 'firefox', 'webkit'];
 
 function parseArguments(argv) {
   const suites = [];
@@ -52,6 +53,10 @@ async function main() {
     shared = null;
   };
   for (const [k, t] of tests.entries()) {
+    if (t.session && t.session.webkit && !webkit.available()) {
+      console.log(`SKIP ${t.name}: no WebKitWebDriver (install webkit2gtk-driver; scripts/web.sh does)`);
+      continue;
+    }
     let s = null;
     const started = Date.now();
     try {

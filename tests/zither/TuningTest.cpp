@@ -109,3 +109,30 @@ TEST(Labels, OutsideKeysAndEntriesNameNothing) {
   EXPECT_EQ(yinjieNameFor(1, -1), "");
   EXPECT_EQ(yinjieNameFor(1, 42), "");
 }
+
+// A sample that comes later is stood in for by a first-timbre pluck sounding its pitch (a harmonic's an
+// octave above the string's pluck); other names have none.
+TEST(Tuning, LaterSamplesHaveAFirstTimbrePluckAtTheirPitch) {
+  const auto pluckIndex = [](const std::string& file) {
+    for (int j = 0; j < kXianCount; ++j)
+      if (pluckFileName(0, j) == file) return j;
+    return -1;
+  };
+  for (int i = 0; i < kXianCount; ++i) {
+    const struct {
+      std::string file;
+      double midi;
+    } later[] = {{pluckFileName(1, i), 0.0 + sampleMidi(i)},
+                 {tremoloFileName(i), 0.0 + sampleMidi(i)},
+                 {harmonicFileName(0, i), sampleMidi(i) + 12.0},
+                 {harmonicFileName(1, i), sampleMidi(i) + 12.0}};
+    for (const auto& c : later) {
+      const engine::AudioEngine::StandIn in = sampleStandInFor(c.file);
+      const int j = pluckIndex(in.file);
+      ASSERT_GE(j, 0) << c.file << " -> \"" << in.file << "\"";
+      EXPECT_NEAR(midiOfFactor(sampleMidi(j), in.pitchScale), c.midi, 0.01) << c.file << " -> " << in.file;
+    }
+  }
+  for (const char* none : {"zheng_forte_1_1.mp3", "canghai.mp3", "zitherA_9_9.mp3", "yaozhi-1-1.mp3.bak", ""})
+    EXPECT_TRUE(sampleStandInFor(none).file.empty()) << none;
+}

@@ -191,6 +191,12 @@ void makeHelpPictures(Context& ctx) {
   paintMountains(bg, rnd, 680, 120, p["ink"].withAlpha(0.1), 0.6);
   bg.strokeRoundedRect(8, 8, 1120, 624, 12, 3, p["red.lacquer"]);
   bg.strokeRoundedRect(15, 15, 1106, 610, 8, 1, p["red.gold"].darker(0.2));
+  // The same paper's bottom band: laid over a page's content that scrolls under the page buttons.
+  constexpr int kFooterHeight = 96;
+  Canvas& footer = ctx.out.add(kFolder, "help_footer_iphone-hd.png", 1136, kFooterHeight);
+  cairo_surface_flush(bg.surface());
+  cairo_set_source_surface(footer.cr(), bg.surface(), 0, -(640 - kFooterHeight));
+  cairo_paint(footer.cr());
 
   Canvas& back = ctx.out.add(kFolder, "help_back_iphone-hd.png", 80, 80);
   back.circle(41, 43, 34, {0, 0, 0, 0.3});

@@ -3,6 +3,7 @@
 // thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ class AudioEngine {
   // can be stopped (silently) or given another pitch like a playing one.
   int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f,
                  long long startFrame = -1);
+  // What plays in place of a file that cannot be loaded (on the page, a sound whose package has not
+  // arrived yet): another file, and a factor on the pitch asked for. An empty name: nothing plays.
+  struct StandIn {
+    std::string file;
+    float pitchScale = 1.0f;
+  };
+  using StandInFunction = std::function<StandIn(const std::string& file)>;
+  void setStandIn(StandInFunction standIn);
   // Stops one effect: a short fade to avoid a click, or with `fadeSeconds` > 0 a fade of that length
   // (at most 10 s) as it keeps playing, so a loop can ring out. Unknown or finished ids are ignored.
   void stopEffect(int id, float fadeSeconds = 0.0f);

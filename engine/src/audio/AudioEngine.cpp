@@ -61,6 +61,7 @@ struct AudioEngine::Impl {
   audio::SincBank kernels;
   audio::ResampledCache resampled;
   std::unordered_map<std::string, std::shared_ptr<const audio::Sample>> cache;
+  AudioEngine::StandInFunction standIn;
   std::unordered_map<int, ActiveEffect> active;
   int activeLoops = 0;
   std::unique_ptr<audio::MusicStream> music;                  // the current music, if any
@@ -258,6 +259,8 @@ AudioEngine* AudioEngine::getInstance() {
 AudioEngine::AudioEngine() : impl_(std::make_unique<Impl>()) {}
 AudioEngine::~AudioEngine() { shutdown(); }
 
+void AudioEngine::setStandIn(StandInFunction standIn) { impl_->standIn = std::move(standIn); }
+
 int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain,
                             long long startFrame) {
   Impl& m = *impl_;
@@ -266,6 +269,13 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
   call.startFrame = startFrame < 0 ? -1 : startFrame;
   const long recordIndex = m.recordCall(call);
   auto sample = m.load(file);
+  if (!sample && m.standIn) {
+    const StandIn in = m.standIn(file);
+    if (!in.file.empty() && in.file != file && (sample = m.load(in.file))) {
+      log(kTag, "\"%s\" sounds in place of \"%s\"", in.file.c_str(), file.c_str());
+      pitch *= in.pitchScale;
+    }
+  }
   if (!sample) return 0;
   pitch = m.checkPitch(pitch);
   pan = m.checkRange(pan, -1.0f, 1.0f, 0.0f, "pan", &m.loggedPan);

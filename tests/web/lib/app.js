@@ -177,6 +177,17 @@ function targetProblems(targets, viewport, where) {
   return problems;
 }
 
-module.exports = {pageTargets, targetProblems, kMoreButton, kHelpButton, kRaiseKey, kNextPage, storedSetting, storedKey, chooseInHelp, raiseKeyInHelp,
+// Quanta the worklet played as silence (the ring empty) since the page started.
+function underruns(s) {
+  return s.page.evaluate(() => new Int32Array(Module.wasmMemory.buffer, Module.gzAudioRing, 4)[2]);
+}
+
+// Every quantum the worklet played since the page started (past the first `since`) held sound from the ring.
+async function expectNoUnderrun(s, what, since = 0) {
+  const silent = (await underruns(s)) - since;
+  check(silent === 0, `${what}: ${silent} quanta of 128 frames played as silence (ring underruns)`);
+}
+
+module.exports = {underruns, expectNoUnderrun, pageTargets, targetProblems, kMoreButton, kHelpButton, kRaiseKey, kNextPage, storedSetting, storedKey, chooseInHelp, raiseKeyInHelp,
                   kSongListButton, kFirstSongRow, kDemonstrate, kPractise, kLessonLeadIn, pageRect, luma, openFirstSong,
                   targetsText, changeScreen, tapTo, waitForSilence, waitForBoard};

@@ -9,6 +9,7 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const firefox = require('./firefox');
+const webkit = require('./webkit');
 
 const repo = path.resolve(__dirname, '../../..');
 
@@ -57,7 +58,8 @@ async function startServer(site) {
 // `wakeLock`: the page is allowed to keep the screen on; `wakeLockMs`: the page keeps it on that long
 // after the last touch instead of a minute.
 // `hostRules`: Chromium's host resolver rules (other names for 127.0.0.1). `firefox`: Firefox ESR
-// instead (no DevTools Protocol session: `cdp` is null). stopServer() takes the network away.
+// instead (no DevTools Protocol session: `cdp` is null). `webkit`: WebKitGTK's MiniBrowser instead
+// (lib/webkit.js; `viewport` is the page's size there). stopServer() takes the network away.
 async function open(options = {}) {
   const site = options.site || process.env.GZ_WEB_SITE || path.join(repo, 'build-web/site');
   const {server, origin, url} = await startServer(site);
@@ -67,10 +69,22 @@ async function open(options = {}) {
     server.kill();
   });
   const size = options.viewport || {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
+  if (options.webkit) {
+    let wk;
+    try {
+      wk = await webkit.launch(size);
+    } catch (e) {
+      server.kill();
+      throw e;
+    }
+    const viewport = await wk.page.evaluate(() => ({width: innerWidth, height: innerHeight}));
+    return {browser: null, page: wk.page, cdp: null, origin, url, viewport, consoleErrors: [], consoleLines: [], stopServer,
+            close: async () => { await wk.close(); server.kill(); }};
+  }
   if (options.firefox) {
     let ff;
     try {
-      ff = await firefox.launch(size);
+      ff = await firefox.launch(size, {fakeMicrophone: !!options.fakeMicrophone, httpCache: options.httpCache !== false});
     } catch (e) {
       server.kill();
       throw e;

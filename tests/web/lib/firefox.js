@@ -42,7 +42,9 @@ async function startPulse(folder) {
 }
 
 // Firefox at a page size, with touch events, sound without a gesture's wait and WebGL in software.
-async function launch(viewport) {
+// `fakeMicrophone`: Firefox's fake capture device (a tone) stands in for a microphone, allowed.
+// `httpCache: false`: no HTTP cache, so that offline only the service worker answers.
+async function launch(viewport, {fakeMicrophone = false, httpCache = true} = {}) {
   if (!fs.existsSync(kFirefox)) throw new Error(`no Firefox at ${kFirefox}: install firefox-esr (scripts/web.sh does)`);
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gz-firefox-'));
   const started = [];
@@ -55,7 +57,9 @@ async function launch(viewport) {
       browser: 'firefox', executablePath: kFirefox, headless: false, protocolTimeout: 120000,
       env: {...process.env, DISPLAY: x.display, PULSE_SERVER: pulse.server, MOZ_CRASHREPORTER_DISABLE: '1'},
       extraPrefsFirefox: {'dom.w3c_touch_events.enabled': 1, 'media.autoplay.default': 0, 'webgl.force-enabled': true,
-                          'browser.shell.checkDefaultBrowser': false},
+                          'browser.shell.checkDefaultBrowser': false,
+                          ...(fakeMicrophone ? {'media.navigator.streams.fake': true, 'media.navigator.permission.disabled': true} : {}),
+                          ...(httpCache ? {} : {'browser.cache.disk.enable': false, 'browser.cache.memory.enable': false})},
     });
     const page = (await browser.pages())[0] || await browser.newPage();
     await page.setViewport({width: viewport.width, height: viewport.height, deviceScaleFactor: viewport.deviceScaleFactor || 1});
@@ -81,4 +85,4 @@ async function tap(page, p, holdMs = 40) {
   }]);
 }
 
-module.exports = {launch, tap};
+module.exports = {launch, tap, startXvfb, startPulse};

@@ -7,7 +7,8 @@ const firefox = require('../lib/firefox');
 const {Instrument, xianMidi, designYOf, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const {kPhone, check, expectPitch, record} = require('../lib/common');
-const {waitForSilence} = require('../lib/app');
+const {waitForSilence, expectNoUnderrun} = require('../lib/app');
+const {readWav, storedRecordings, readStored} = require('../lib/recordings');
 
 // A tap at a design point in Firefox (through WebDriver BiDi's touch pointer).
 async function firefoxTap(s, viewport, x, y) {
@@ -23,11 +24,6 @@ async function boardAfterTap(s) {
   await waitForSilence(s.page);
 }
 
-// Every quantum the worklet played since the page started held sound from the ring.
-async function expectNoUnderrun(s, what) {
-  const underruns = await s.page.evaluate(() => new Int32Array(Module.wasmMemory.buffer, Module.gzAudioRing, 4)[2]);
-  check(underruns === 0, `${what}: ${underruns} quanta of 128 frames played as silence (ring underruns)`);
-}
 
 // The service worker has the whole build in its cache and controls the page (the build's list read
 // beside the test: in Firefox the page's own fetch of the worker's imported script fails).
@@ -92,6 +88,42 @@ module.exports = [
       check(onsets.length >= 1, 'Firefox offline: a tap makes no sound');
       expectPitch(x, rate, onsets[0], xianMidi(13), 'Firefox\'s offline pluck');
       await expectNoUnderrun(s, 'Firefox offline');
+    },
+  },
+  {
+    name: 'Firefox offline records from the microphone',
+    session: {viewport: kPhone, firefox: true, noLoad: true, fakeMicrophone: true, httpCache: false},
+    async run(s) {
+      await browser.loadInstrument(s);
+      await waitForBuildCached(s);
+      await s.stopServer();
+      await s.page.evaluate(() => { window.gzBeforeReload = true; setTimeout(() => location.reload(), 100); });
+      const ready = await pollPage(s, () => !window.gzBeforeReload && !!(window.Module && Module.firstFrameAt && Module.gzAudioNode),
+                                   60000);
+      check(ready, 'Firefox offline: the instrument did not open from the cache');
+      await firefoxTap(s, kPhone, 568, 320);  // starts the sound and skips the opening
+      await sleep(1500);
+      await s.page.evaluate(() => {
+        const choice = document.querySelector('input[name="record-source"][value="microphone"]');
+        choice.checked = true;
+        choice.dispatchEvent(new Event('change'));
+      });
+      const chosen = await pollPage(s, () => gzMicrophone.pending() === null && gzMicrophone.choice() === 'microphone', 20000);
+      const said = await s.page.evaluate(() => gzMicrophone.choice());
+      check(chosen, `Firefox offline: the microphone is not used (${said}): ` +
+            s.consoleLines.filter((l) => /microphone|notice/.test(l)).join(' | '));
+      const ins = new Instrument(s, kPhone);
+      await firefox.tap(s.page, ins.recordToggle());
+      await sleep(3000);
+      await firefox.tap(s.page, ins.recordToggle());
+      check(await pollPage(s, () => gzRecordings.isOpen() && !!document.querySelector('#recordings-list .rec'), 15000),
+            'Firefox offline: the recording was not listed');
+      await s.page.evaluate(() => gzStorage.flush());
+      const [rec] = await storedRecordings(s.page);
+      const wav = readWav(await readStored(s.page, `/data/recordings/${rec.name}/${rec.audio}`));
+      check(wav && wav.channels === 1 && wav.x.length > 2 * wav.rate,
+            `Firefox offline: the microphone's WAV is not a mono file of the recording's length`);
+      check(A.rms(wav.x) > 0.01, `Firefox offline: the microphone's WAV is silent (rms ${A.rms(wav.x).toFixed(4)})`);
     },
   },
 ];

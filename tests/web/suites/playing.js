@@ -5,7 +5,7 @@ const browser = require('../lib/browser');
 const {Instrument, xianMidi, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const {kPhone, check, pitchAfter, expectPitch, record} = require('../lib/common');
-const {kMoreButton, kHelpButton, kNextPage, tapTo} = require('../lib/app');
+const {kMoreButton, kHelpButton, kNextPage, tapTo, waitForBoard} = require('../lib/app');
 
 // x of a string's left part (where the left hand presses), in design units.
 const kLeftX = {14: ((65 + 271) / 2 + 44) * 2};
@@ -155,6 +155,40 @@ module.exports = [
       const since = await s.page.evaluate(() => performance.now() - Module.firstFrameAt);
       check(await board(), 'a tap did not skip the opening');
       check(since < 2500, `the board came ${since.toFixed(0)} ms after the first frame: no sooner than the opening's own end`);
+    },
+  },
+  {
+    name: 'a tremolo rubbed before its package arrives sounds its string\'s pluck, and rolls once the package is there',
+    session: {viewport: kPhone, noLoad: true},
+    async run(s) {
+      const held = [];
+      let holding = true;
+      await s.page.setRequestInterception(true);
+      s.page.on('request', (r) => (holding && /(soon|later)\.data$/.test(r.url()) ? held.push(r) : r.continue()));
+      await browser.loadInstrument(s, 90000, '?log=all');
+      await waitForBoard(s.page);
+      const ins = new Instrument(s, kPhone);
+      const rub = () => record(ins, async () => {
+        await ins.press(0, ins.xian(15));
+        for (let k = 1; k <= 6; k++) {
+          await sleep(60);
+          await ins.move(0, ins.xian(15, 800 + (k % 2 ? 12 : 0)));
+        }
+        await sleep(1000);
+        await ins.lift(0);
+      }, 300);
+      check(held.length === 1 && !(await s.page.evaluate(() => Module.soonLoadedAt)), 'the techniques\' package is not held back');
+      const early = await rub();
+      const first = A.onsets(early.x, early.rate);
+      check(first.length >= 1, 'a tremolo before its package arrives is silent');
+      expectPitch(early.x, early.rate, first[0], xianMidi(15), 'the stand-in of the tremolo');
+      check(s.consoleLines.some((l) => /sounds in place of "yaozhi-/.test(l)), 'no stand-in was said for the tremolo');
+      holding = false;
+      held.forEach((r) => r.continue());
+      await s.page.waitForFunction(() => Module.soonLoadedAt, {timeout: 30000});
+      const late = await rub();
+      const during = A.onsets(late.x, late.rate, {ratio: 1.3, gapMs: 40}).filter((at) => at / late.rate < 1.6);
+      check(during.length >= 4, `${during.length} attacks while rubbing once the package is there`);
     },
   },
 ];

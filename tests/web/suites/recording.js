@@ -297,4 +297,26 @@ module.exports = [
       check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
     },
   },
+  {
+    name: 'the app\'s notices show over the list of recordings',
+    async run(s, ins) {
+      await recordOnPage(s, ins, () => ins.tap(1, ins.xian(13)));
+      // The "saved" notice came just before the list opened; one shown while it is open shows too.
+      const shown = () => s.page.evaluate(() => {
+        const line = document.getElementById('page-toast');
+        const r = line.getBoundingClientRect();
+        const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+        return {text: line.innerText, onTop: !!top && line.contains(top)};
+      });
+      const saved = await shown();
+      check(/录音已保存到/.test(saved.text), 'the saved notice is not over the list: ' + JSON.stringify(saved.text));
+      await s.page.evaluate(() => Module.ccall('gz_web_toast', null, ['string'], ['练习完成']));
+      const later = await shown();
+      check(/练习完成/.test(later.text), 'a notice while the list is open is not shown: ' + JSON.stringify(later.text));
+      await s.page.evaluate(() => { document.getElementById('page-toast').style.pointerEvents = 'auto'; });
+      check((await shown()).onTop, 'the notice is under the list');
+      await s.page.evaluate(() => { document.getElementById('page-toast').style.pointerEvents = ''; });
+      await s.page.evaluate(() => gzRecordings.close());
+    },
+  },
 ];

@@ -286,4 +286,69 @@ module.exports = [
       check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
     },
   },
+  {
+    name: 'the storage worker stopping mid-recording: the recording stops, keeps what landed, nothing hangs, and the page says so',
+    session: {viewport: kPhone},
+    async run(s) {
+      const ins = new Instrument(s, kPhone);
+      await ins.tap(1, ins.recordToggle());
+      await sleep(800);
+      await ins.tap(1, ins.xian(13));
+      await sleep(3000);
+      const worker = s.page.workers().find((w) => /storage-worker\.js$/.test(w.url()));
+      check(worker, 'no storage worker runs');
+      // Gone as a crash takes it: no word to the page.
+      await worker.evaluate(() => { setTimeout(() => close(), 0); });
+      await sleep(1000);
+      await ins.tap(1, ins.xian(16));  // played after it stopped: lost with what was on its way
+      await s.page.waitForFunction(() => gzRecordings.isOpen() && document.querySelector('#recordings-list .rec'),
+                                   {timeout: 40000});
+      check(s.consoleLines.some((l) => l.includes('cannot grow (I/O error)')), 'the recording did not stop itself');
+      const notice = await s.page.evaluate(() => (document.getElementById('gz-notice') || {}).innerText || '');
+      check(/存储出错/.test(notice) && /Storage failed/.test(notice), 'the page does not say so in both languages: ' +
+            JSON.stringify(notice));
+      await s.page.click('#gz-notice');
+      check(!(await s.page.$('#gz-notice')), 'a tap does not put the notice away');
+      const flushed = await Promise.race([s.page.evaluate(() => gzStorage.flush().then(() => true)), sleep(5000)]);
+      check(flushed === true, 'saving still waits for the stopped worker');
+      const expectKept = async (when) => {
+        const [rec] = await storedRecordings(s.page);
+        check(rec && rec.score, `${when}: the recording or its score is not kept`);
+        const wav = readWav(await readStored(s.page, `/data/recordings/${rec.name}/${rec.audio}`));
+        check(wav && wav.declaredFrames === wav.x.length, `${when}: the kept WAV's sizes do not match its sound`);
+        check(wav.x.length > 2.5 * wav.rate, `${when}: the kept WAV lasts ${(wav.x.length / wav.rate).toFixed(1)} s`);
+        const found = A.onsets(wav.x, wav.rate);
+        check(found.length === 1, `${when}: ${found.length} plucks in the kept WAV, not the one before the worker stopped`);
+        expectPitch(wav.x, wav.rate, found[0], xianMidi(13), `${when}: the kept pluck`);
+      };
+      await expectKept('at once');
+      await s.page.reload({waitUntil: 'load'});
+      await browser.loadInstrument(s);
+      await expectKept('after a reload');
+      s.consoleErrors.length = 0;  // the stopped worker's own
+    },
+  },
+  {
+    name: 'a storage worker that cannot start leaves recordings in IndexedDB, saved and kept across a reload',
+    session: {viewport: kPhone, noLoad: true},
+    async run(s) {
+      await s.page.setRequestInterception(true);
+      s.page.on('request', (r) => (/storage-worker\.js$/.test(r.url()) ? r.respond({status: 404, body: 'gone'}) : r.continue()));
+      await browser.loadInstrument(s);
+      await waitForBoard(s.page);
+      check(!(await s.page.evaluate(() => gzStreamedFiles.available())), 'the disk is used without its worker');
+      const ins = new Instrument(s, kPhone);
+      await recordOnPage(s, ins, () => ins.tap(1, ins.xian(13)));
+      const saved = await Promise.race([s.page.evaluate(() => gzStorage.flush().then(() => true)), sleep(5000)]);
+      check(saved === true, 'saving hangs');
+      await s.page.reload({waitUntil: 'load'});
+      await browser.loadInstrument(s);
+      const [rec] = await storedRecordings(s.page);
+      check(rec && rec.score && rec.audio, 'the recording is not kept across a reload');
+      const wav = readWav(await readStored(s.page, `/data/recordings/${rec.name}/${rec.audio}`));
+      const found = A.onsets(wav.x, wav.rate);
+      check(found.length === 1, `${found.length} plucks in the kept WAV`);
+      s.consoleErrors.length = 0;  // the missing script's
+    },
+  },
 ];
