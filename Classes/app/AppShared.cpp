@@ -17,3 +17,5 @@ bool teaching = false;
 int teachingMode = kTeachingDemonstration;
 RefArray* songNotes = nullptr;
 std::string teachingSongTitle;
+int teachingSong = 0;
+float teachingTempo = 1.0f;

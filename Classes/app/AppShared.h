@@ -14,6 +14,7 @@ constexpr int kSkinModern = 0;
 constexpr int kSkinRed = 1;
 constexpr int kTeachingDemonstration = 0;  // the lesson plays itself
 constexpr int kTeachingPractice = 1;       // the player plucks the marked strings
+constexpr int kTeachingTimed = 2;          // 跟奏: the song runs in time and each pluck is judged
 constexpr int kScreenStretch = 0;          // 画面 拉伸: the 1136 x 640 design stretched over the window
 constexpr int kScreenKeepRatio = 1;        // 画面 原比例: the scenes laid out for the window's shape
 
@@ -30,9 +31,14 @@ extern int zitherTypes;   // skin: kSkinRed or kSkinModern
 extern bool ispush;       // skin changed, pictures not yet rebuilt
 extern int screenFit;     // kScreenStretch or kScreenKeepRatio; applied by applyScreenFit (ScreenFit.h)
 extern bool teaching;     // a song is being taught
-extern int teachingMode;  // kTeachingDemonstration or kTeachingPractice
+extern int teachingMode;  // kTeachingDemonstration, kTeachingPractice or kTeachingTimed
 // Notes of the song chosen for teaching (SongBook objects), in playing order; none until the
 // instrument scene starts. The instrument scene holds one reference for the whole run.
 extern RefArray* songNotes;
 // Title of the song chosen for teaching (set with songNotes); empty until one is chosen.
 extern std::string teachingSongTitle;
+// Key of the song chosen for teaching (the song table's `song`), 0 until one is chosen: the best
+// timed-practice result is kept under it.
+extern int teachingSong;
+// The lesson's speed as a factor of the song's own tempo (0.5, 0.75, 1).
+extern float teachingTempo;

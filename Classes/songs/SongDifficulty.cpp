@@ -18,7 +18,8 @@ double songDifficulty(const std::vector<DifficultyNote>& notes) {
   double time = 0, lastOnset = -1;
   for (size_t i = 0; i < notes.size(); ++i) {
     if (!isOpenClass(notes[i].note)) ++pressed;
-    if (i > 0 && notes[i].tempo > 0) time += (notes[i].beat - notes[i - 1].beat) * 60.0 / notes[i].tempo / kUnitsPerQuarter;
+    if (i > 0 && notes[i].tempo > 0)
+      time += (notes[i].beat - notes[i - 1].beat) * 60.0 / notes[i].tempo / kUnitsPerQuarter;
     if (i > 0 && time == lastOnset) continue;  // a chord's other notes
     if (lastOnset >= 0 && time - lastOnset < kFastSeconds - 1e-6) ++fast;
     lastOnset = time;

@@ -197,7 +197,7 @@ void SongScene_iPhone::catchButtonTag(int tag) {
   alertLayer->removeFromParentAndCleanup(true);
   alertLayer->autorelease();
   alertLayer = nullptr;
-  if (tag != 1 && tag != 2) {
+  if (tag != kChoiceDemonstration && tag != kChoicePractice && tag != kChoiceTimedPractice) {
     if (engine::Menu* list = listMenu()) list->setEnabled(true);
     dialogOpen = false;
     teaching = false;  // a lesson running under the list ends when the instrument returns
@@ -205,9 +205,12 @@ void SongScene_iPhone::catchButtonTag(int tag) {
   }
   dialogOpen = false;
   if (leaving || row < 0 || row >= static_cast<int>(localSongs.size())) return;
-  teachingMode = tag == 1 ? kTeachingDemonstration : kTeachingPractice;
+  teachingMode = tag == kChoiceDemonstration ? kTeachingDemonstration
+                 : tag == kChoicePractice    ? kTeachingPractice
+                                             : kTeachingTimed;
   LoadDataFromDatabase(localSongs[static_cast<size_t>(row)]->song);
   teachingSongTitle = localSongs[static_cast<size_t>(row)]->nameCn;
+  teachingSong = localSongs[static_cast<size_t>(row)]->song;
   teaching = true;
   leaving = true;
   engine::Director::getInstance()->popScene();

@@ -62,7 +62,7 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
   void showLocalSong();
   // Action of a song row (the sender).
   void selsonglocal(engine::Ref* sender);
-  // The mode dialog's button: 1 demonstration, 2 practice, 3 cancel.
+  // The mode dialog's button: 1 demonstration, 2 practice, 3 cancel, 4 timed practice (RotateLayer.h).
   void catchButtonTag(int tag) override;
   // Back button and back key (sender null).
   void back(engine::Ref* sender);

@@ -1,6 +1,7 @@
 // Teaching: a song of songNotes demonstrated on the strings in time with the song (the audio clock's
-// part in ZitherScene_iPhone_Demonstration.cpp), or practised by plucking the marked strings of each
-// group, each group kept in view; the end.
+// part in ZitherScene_iPhone_Demonstration.cpp), practised by plucking the marked strings of each
+// group, each group kept in view, or played in time and judged (ZitherScene_iPhone_TimedPractice.cpp);
+// the end.
 #include <algorithm>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace {
 const char* const kTag = "zither";
 const char* const kTimerKey = "onTimer";
 const char* const kBiaojiPicture = "yan_ipad.png";
+const char* const kPressedBiaojiName = "anyin";  // the name of a mark that asks for a press
 constexpr uint8_t kBiaojiOpacity = 180;
 
 // What the player reads when the song has been played to its end: its title and the mode.
@@ -43,6 +45,10 @@ void ZitherScene_iPhone::startTeaching() {
   cancelScheduledPlucks();
   if (teachingMode == kTeachingPractice) {
     schedule([this](float dt) { onTimer(dt); }, kTimerKey, kLessonLeadIn);
+    return;
+  }
+  if (teachingMode == kTeachingTimed) {
+    startTimedPractice();
     return;
   }
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
@@ -110,6 +116,7 @@ void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
     biaoji->setOpacity(kBiaojiOpacity);
     board->addChild(biaoji, kBiaojiZ);
     if (!note->isOpenNote()) {
+      biaoji->setName(kPressedBiaojiName);
       // Where to press: a second ring near the middle of the part left of the bridge.
       if (engine::Sprite* press = engine::Sprite::create(kBiaojiPicture)) {
         const int n = static_cast<int>((xianGeometry[s].right - xianGeometry[s].left) / 2 * uiScaleX);
@@ -162,12 +169,18 @@ void ZitherScene_iPhone::showRemainingBiaoji() {
     showXian(top, bottom);
 }
 
-void ZitherScene_iPhone::finishedBiaoji(int i) {
+void ZitherScene_iPhone::finishedBiaoji(int i, bool pressed) {
   if (!validXian(i) || biaojiArray == nullptr) return;
-  bool cleared = false;
+  bool cleared = false, askedForPress = false, pressStillAsked = false;
   for (size_t k = 0; k < biaojiArray->size();) {
     auto* biaoji = dynamic_cast<engine::Node*>(biaojiArray->at(k));
     if (biaoji == nullptr || biaoji->getTag() != i) {
+      ++k;
+      continue;
+    }
+    // A note written pressed sounds only pressed: the open string is another note.
+    if (biaoji->getName() == kPressedBiaojiName && !pressed) {
+      askedForPress = pressStillAsked = true;
       ++k;
       continue;
     }
@@ -177,8 +190,11 @@ void ZitherScene_iPhone::finishedBiaoji(int i) {
     biaojiArray->removeAt(k);
     cleared = true;
   }
-  if (!cleared) return;
-  boardModel.setBiaojiPitch(i, 0);
+  if (!cleared) {
+    if (askedForPress) showPressHint(i);
+    return;
+  }
+  if (!pressStillAsked) boardModel.setBiaojiPitch(i, 0);
   if (biaojiArray->empty()) {
     boardModel.setAllEnabled(false);
     onTimer(0);
@@ -188,7 +204,7 @@ void ZitherScene_iPhone::finishedBiaoji(int i) {
 }
 
 float ZitherScene_iPhone::practicePressPitch(int i) const {
-  return isPractising() && validXian(i) ? boardModel.xian(i).biaojiPitch : 0.0f;
+  return (isPractising() || isTimedPractising()) && validXian(i) ? boardModel.xian(i).biaojiPitch : 0.0f;
 }
 
 void ZitherScene_iPhone::removeBiaoji() {
@@ -212,5 +228,8 @@ void ZitherScene_iPhone::endTeaching() {
   resetTips();
   boardModel.setAllEnabled(true);
   removeBiaoji();
+  if (engine::Node* board = getBoard()) {
+    for (int s = 0; s < kXianCount; ++s) board->removeChildByTag(kPressHintTagBase + s, true);
+  }
   placeThumbAndScroll(thumbYBeforeLesson);  // the board as the player left it
 }

@@ -13,13 +13,20 @@ namespace {
 
 const char* nameOf(Judgement j) {
   switch (j) {
-    case Judgement::Pending: return "pending";
-    case Judgement::OnTime: return "on time";
-    case Judgement::Early: return "early";
-    case Judgement::Late: return "late";
-    case Judgement::Missed: return "missed";
-    case Judgement::Wrong: return "wrong";
-    case Judgement::Unpressed: return "unpressed";
+    case Judgement::Pending:
+      return "pending";
+    case Judgement::OnTime:
+      return "on time";
+    case Judgement::Early:
+      return "early";
+    case Judgement::Late:
+      return "late";
+    case Judgement::Missed:
+      return "missed";
+    case Judgement::Wrong:
+      return "wrong";
+    case Judgement::Unpressed:
+      return "unpressed";
   }
   return "?";
 }
@@ -86,8 +93,8 @@ TEST(LessonJudge, AnUnplayedNoteIsMissedOnceItsWindowHasPassed) {
 
 // The same 0.12 s: on time at half speed (the window is 160 ms), late at 75 % and 100 %.
 TEST(LessonJudge, TheOnTimeWindowScalesWithTheTempo) {
-  for (const auto& [tempo, expected] :
-       std::vector<std::pair<double, Judgement>>{{0.5, Judgement::OnTime}, {0.75, Judgement::Late}, {1.0, Judgement::Late}}) {
+  for (const auto& [tempo, expected] : std::vector<std::pair<double, Judgement>>{
+           {0.5, Judgement::OnTime}, {0.75, Judgement::Late}, {1.0, Judgement::Late}}) {
     SCOPED_TRACE(tempo);
     LessonJudge judge({{3.0, 10, false}}, tempo);
     EXPECT_STREQ(nameOf(judge.pluck({3.12, 10, false}).judgement), nameOf(expected));
@@ -169,13 +176,15 @@ TEST(LessonVerdict, FiguresPerPhraseScoreAndStars) {
   const LessonVerdict unplayed = verdictOf(LessonJudge({{1, 1, false}}, 1.0), {0});
   EXPECT_EQ(unplayed.whole.missed, 1);
   EXPECT_EQ(unplayed.score, 0);
-  for (const auto& [score, stars] : std::vector<std::pair<int, int>>{{100, 3}, {90, 3}, {89, 2}, {70, 2}, {69, 1}, {50, 1}, {49, 0}, {0, 0}})
+  for (const auto& [score, stars] :
+       std::vector<std::pair<int, int>>{{100, 3}, {90, 3}, {89, 2}, {70, 2}, {69, 1}, {50, 1}, {49, 0}, {0, 0}})
     EXPECT_EQ(scoreStars(score), stars) << score;
 }
 
 TEST(SongDifficulty, PressedFastAndAllNotes) {
   // At 60 a minute a quarter is 1 s: two eighths (one fast), a chord (counted once), a pressed G (note 6).
-  const std::vector<DifficultyNote> notes = {{1, 0, 60}, {3, 4, 60}, {6, 8, 60}, {8, 16, 60}, {10, 16, 60}, {13, 18, 60}};
+  const std::vector<DifficultyNote> notes = {{1, 0, 60},  {3, 4, 60},   {6, 8, 60},
+                                             {8, 16, 60}, {10, 16, 60}, {13, 18, 60}};
   // One pressed, one fast (0.25 s after the chord), six notes.
   EXPECT_DOUBLE_EQ(songDifficulty(notes), 1 + 1 + 0.6);
   EXPECT_DOUBLE_EQ(songDifficulty({}), 0);

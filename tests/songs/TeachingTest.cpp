@@ -118,11 +118,20 @@ class TeachingTest : public LessonSceneTest {
     }
     return ::testing::AssertionSuccess();
   }
-  // Plucks a mark where its ring is seen.
+  // Plucks a mark where its ring is seen, holding the second ring of a pressed note's mark down.
   void pluckRing(engine::Node* mark) {
-    const engine::Vec2 c = ringsOf(mark).front();
+    const std::vector<engine::Vec2> rings = ringsOf(mark);
+    const engine::Vec2 c = rings.front();
+    if (rings.size() > 1) {
+      harness->touchesBegan({{4, engine::Vec2(rings[1].x, 640 - rings[1].y)}});
+      harness->step(kFrame);
+    }
     harness->tap(c.x, 640 - c.y, 3);
     harness->step(kFrame);
+    if (rings.size() > 1) {
+      harness->touchesEnded({{4, engine::Vec2(rings[1].x, 640 - rings[1].y)}});
+      harness->step(kFrame);
+    }
   }
   float thumbY() const { return zither->getChildByTag(ZitherScene_iPhone::kScrollThumbTag)->getPositionY(); }
   bool anyStringLit() const {
