@@ -21,8 +21,8 @@ const engine::Color3B kLacquer(0x9a, 0x1e, 0x14);
 const engine::Color3B kGold(0xc8, 0x8a, 0x10);
 constexpr float kPanelWidth = 760, kPanelHeight = 560;  // when the picture is missing
 
-engine::Label* addLine(engine::Node* panel, const std::string& text, float size, const engine::Color3B& colour,
-                       float x, float y, engine::TextAlignH align = engine::TextAlignH::Center) {
+engine::Label* addLine(engine::Node* panel, const std::string& text, float size, const engine::Color3B& colour, float x,
+                       float y, engine::TextAlignH align = engine::TextAlignH::Center) {
   engine::Label* label =
       engine::Label::createWithTTF(text, kFont, size, engine::Size(), align, engine::TextAlignV::Center);
   if (label == nullptr) return nullptr;  // the engine logs the missing font
@@ -59,7 +59,8 @@ bool LessonVerdictLayer::initWithText(const VerdictText& text) {
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, catcher);
 
   engine::Node* panel = engine::Sprite::create(kPanelPicture);
-  if (panel == nullptr) panel = engine::LayerColor::create(engine::Color4B(245, 232, 205, 255), kPanelWidth, kPanelHeight);
+  if (panel == nullptr)
+    panel = engine::LayerColor::create(engine::Color4B(245, 232, 205, 255), kPanelWidth, kPanelHeight);
   if (panel == nullptr) return false;
   const engine::Size size = panel->getContentSize();
   panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

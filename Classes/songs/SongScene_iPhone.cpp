@@ -79,7 +79,6 @@ std::string SongScene_iPhone::bestResultsText(int song) {
   return text;
 }
 
-
 engine::Scene* SongScene_iPhone::scene() {
   engine::Scene* scene = engine::Scene::create();
   SongScene_iPhone* layer = create();

@@ -212,9 +212,9 @@ void readDifficulties(sqlite3* db, std::vector<MySong*>& songs) {
   std::map<int, std::vector<DifficultyNote>> notes;
   int result;
   while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-    notes[sqlite3_column_int(statement, 0)].push_back(DifficultyNote{sqlite3_column_int(statement, 1),
-                                                                     static_cast<float>(sqlite3_column_double(statement, 2)),
-                                                                     sqlite3_column_int(statement, 3)});
+    notes[sqlite3_column_int(statement, 0)].push_back(
+        DifficultyNote{sqlite3_column_int(statement, 1), static_cast<float>(sqlite3_column_double(statement, 2)),
+                       sqlite3_column_int(statement, 3)});
   }
   sqlite3_finalize(statement);
   if (result != SQLITE_DONE) {
@@ -253,11 +253,11 @@ std::vector<MySong*> SongScene_iPhone::readSongTable(std::string* failure) {
   }
   sqlite3_stmt* statement = nullptr;
   // A library made before songs named their origin has no such column: its songs list without it.
-  const bool hasOrigin = sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type, origin from song order by _id",
-                                            -1, &statement, nullptr) == SQLITE_OK;
-  if (!hasOrigin &&
-      sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type from song order by _id", -1, &statement,
-                         nullptr) != SQLITE_OK) {
+  const bool hasOrigin =
+      sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type, origin from song order by _id", -1, &statement,
+                         nullptr) == SQLITE_OK;
+  if (!hasOrigin && sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type from song order by _id", -1,
+                                       &statement, nullptr) != SQLITE_OK) {
     engine::logWarning(kTag, "song table unreadable: %s", budget.why(db).c_str());
     failed(opened, budget.why(db), failure);
     sqlite3_close(db);

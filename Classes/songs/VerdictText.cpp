@@ -19,7 +19,8 @@ std::string starsText(int stars) {
 
 VerdictText verdictText(const LessonVerdict& verdict, const std::string& title, int tempoPercent, int best) {
   VerdictText text;
-  text.heading = (title.empty() ? std::string() : "《" + title + "》") + "跟奏 · 速度 " + std::to_string(tempoPercent) + "%";
+  text.heading =
+      (title.empty() ? std::string() : "《" + title + "》") + "跟奏 · 速度 " + std::to_string(tempoPercent) + "%";
   text.stars = starsText(verdict.stars);
   text.score = "得分 " + std::to_string(verdict.score);
   const Tally& w = verdict.whole;
@@ -30,7 +31,8 @@ VerdictText verdictText(const LessonVerdict& verdict, const std::string& title, 
     text.phrases.push_back("第" + std::to_string(k + 1) + "句 " + starsText(scoreStars(phraseScore(t))) + " " +
                            tallyText(t) + " 准时 " + std::to_string(t.onTime));
   }
-  text.best = verdict.score > best ? (best < 0 ? "首次成绩，已记下" : "新纪录！（原最佳 " + std::to_string(best) + " 分）")
-                                   : "最佳 " + std::to_string(best) + " 分";
+  text.best = verdict.score > best
+                  ? (best < 0 ? "首次成绩，已记下" : "新纪录！（原最佳 " + std::to_string(best) + " 分）")
+                  : "最佳 " + std::to_string(best) + " 分";
   return text;
 }

@@ -37,13 +37,20 @@ struct JudgementLook {
 
 JudgementLook lookOf(Judgement j) {
   switch (j) {
-    case Judgement::OnTime: return {"准", engine::Color3B(40, 170, 70)};
-    case Judgement::Early: return {"早", engine::Color3B(40, 120, 220)};
-    case Judgement::Late: return {"晚", engine::Color3B(230, 140, 20)};
-    case Judgement::Missed: return {"漏", engine::Color3B(150, 150, 150)};
-    case Judgement::Wrong: return {"错", engine::Color3B(220, 30, 30)};
-    case Judgement::Unpressed: return {"要按", engine::Color3B(220, 30, 30)};
-    case Judgement::Pending: break;
+    case Judgement::OnTime:
+      return {"准", engine::Color3B(40, 170, 70)};
+    case Judgement::Early:
+      return {"早", engine::Color3B(40, 120, 220)};
+    case Judgement::Late:
+      return {"晚", engine::Color3B(230, 140, 20)};
+    case Judgement::Missed:
+      return {"漏", engine::Color3B(150, 150, 150)};
+    case Judgement::Wrong:
+      return {"错", engine::Color3B(220, 30, 30)};
+    case Judgement::Unpressed:
+      return {"要按", engine::Color3B(220, 30, 30)};
+    case Judgement::Pending:
+      break;
   }
   return {"", engine::Color3B(255, 255, 255)};
 }
@@ -155,8 +162,8 @@ void ZitherScene_iPhone::showJudgement(int i, Judgement judgement) {
   const JudgementLook look = lookOf(judgement);
   const ZitherFrame frame = currentFrame();
   showFadingLabel(board, look.text, look.colour, kJudgementFontSize,
-                  engine::Vec2(frame.rightMiddleXOf(i) + kJudgementBesideMark, frame.restYOf(i)), kJudgementShownSeconds,
-                  kJudgementTagBase + i, kBiaojiZ + 2);
+                  engine::Vec2(frame.rightMiddleXOf(i) + kJudgementBesideMark, frame.restYOf(i)),
+                  kJudgementShownSeconds, kJudgementTagBase + i, kBiaojiZ + 2);
 }
 
 void ZitherScene_iPhone::showPressHint(int i) {
@@ -164,8 +171,8 @@ void ZitherScene_iPhone::showPressHint(int i) {
   if (board == nullptr || !validXian(i)) return;
   const ZitherFrame frame = currentFrame();
   showFadingLabel(board, "先按住左边再弹", engine::Color3B(220, 30, 30), 26,
-                  engine::Vec2(frame.leftMiddleXOf(i), frame.restYOf(i) + 26), kPressHintSeconds,
-                  kPressHintTagBase + i, kBiaojiZ + 2);
+                  engine::Vec2(frame.leftMiddleXOf(i), frame.restYOf(i) + 26), kPressHintSeconds, kPressHintTagBase + i,
+                  kBiaojiZ + 2);
   engine::log(kTag, "string %d is marked pressed and was plucked open: the hint to press it shows", i);
 }
 

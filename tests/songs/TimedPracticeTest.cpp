@@ -1,0 +1,196 @@
+// Timed practice on the headless harness: plucks judged as they come and shown on their strings, the
+// marks moving with the song's time at the chosen tempo, the verdict panel at the end, and the best
+// score kept through a restart and shown in the song list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "SongFixture.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/UserDefault.h"
+#include "songs/BestResults.h"
+#include "songs/LessonVerdictLayer.h"
+#include "songs/SongScene_iPhone.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+constexpr int kSong = 6;
+
+class TimedPracticeTest : public LessonSceneTest {
+ protected:
+  void TearDown() override { teachingTempo = 1.0f; }
+
+  // Song kSong at 60 a minute (a quarter is one second), chosen for timed practice at `tempo`.
+  void startTimed(float tempo, const std::vector<std::pair<int, double>>& noteAndBeat) {
+    ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, kSong, "", "", ""}}, notesAt(kSong, noteAndBeat, 60)));
+    SongScene_iPhone::LoadDataFromDatabase(kSong);
+    teachingSong = kSong;
+    teachingSongTitle = "小调";
+    teachingTempo = tempo;
+    teachingMode = kTeachingTimed;
+    teaching = true;
+    coverAndReturn();
+    clock = 0;
+  }
+  // Frames until `seconds` of the lesson have passed (the frames' time: the null back end does not mix).
+  void until(double seconds) {
+    while (clock + kFrame <= seconds + 1e-9) {
+      harness->step(kFrame);
+      clock += kFrame;
+    }
+  }
+  void pressAndPluck(int i) {
+    const engine::Vec2 left(((xianGeometry[i].left + xianGeometry[i].bridge) / 2 + 44) * 2, viewYOf(i));
+    harness->touchesBegan({{2, left}});
+    pluck(i);
+    harness->touchesEnded({{2, left}});
+    clock += kFrame;
+  }
+  void pluckAt(int i) {
+    pluck(i);
+    clock += kFrame;
+  }
+  std::string judgementOn(int i) const {
+    auto* label = dynamic_cast<engine::Label*>(board()->getChildByTag(ZitherScene_iPhone::kJudgementTagBase + i));
+    return label != nullptr ? label->getString() : "";
+  }
+  std::vector<int> markedStrings() const {
+    std::vector<int> out;
+    for (engine::Node* child : board()->getChildren())
+      if (child->getLocalZOrder() == ZitherScene_iPhone::kBiaojiZ) out.push_back(child->getTag());
+    return out;
+  }
+  LessonVerdictLayer* verdict() const {
+    return dynamic_cast<LessonVerdictLayer*>(zither->getChildByTag(ZitherScene_iPhone::kVerdictTag));
+  }
+
+  double clock = 0;
+};
+
+// Notes on strings 5, 6, 7 (note 18, pressed a semitone), 8 and 9 one second apart at full speed:
+// played on time, late, open instead of pressed, on the wrong string, and not at all.
+TEST_F(TimedPracticeTest, EachPluckIsJudgedOnItsStringAtEachTempoAndTheVerdictFollows) {
+  for (float tempo : {0.5f, 0.75f, 1.0f}) {
+    SCOPED_TRACE(tempo);
+    engine::UserDefault::getInstance()->deleteValueForKey(bestResultKey(kSong, tempoPercentOf(tempo)));
+    startTimed(tempo, {{13, 0}, {15, 8}, {18, 16}, {20, 24}, {22, 32}});
+    const double lead = 2.0, beat = 1.0 / tempo;
+    EXPECT_EQ(markedStrings(), std::vector<int>{5}) << "the first note is marked from the start";
+    until(lead);
+    pluckAt(5);
+    EXPECT_EQ(judgementOn(5), "准");
+    EXPECT_TRUE(markedStrings() == std::vector<int>{} || markedStrings() == std::vector<int>{6});
+    until(lead + beat + 0.2 / tempo);
+    EXPECT_EQ(markedStrings(), std::vector<int>{7}) << "the second note's time has passed: the third is marked";
+    pluckAt(6);
+    EXPECT_EQ(judgementOn(6), "晚");
+    until(lead + 2 * beat);
+    pluckAt(7);
+    EXPECT_EQ(judgementOn(7), "要按");
+    until(lead + 3 * beat);
+    pluckAt(10);
+    EXPECT_EQ(judgementOn(10), "错");
+    until(lead + 4 * beat + 0.31 / tempo);
+    EXPECT_EQ(judgementOn(9), "漏");
+    const Judgement expected[] = {Judgement::OnTime, Judgement::Late, Judgement::Unpressed, Judgement::Wrong,
+                                  Judgement::Missed};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(zither->timedJudgementOf(k), expected[k]) << k;
+    EXPECT_EQ(zither->timedJudgementOf(5), Judgement::Pending);
+    EXPECT_NEAR(zither->timedDueOf(4), lead + 4 * beat, 1e-6);
+
+    until(lead + 4 * beat + 1.0);
+    EXPECT_FALSE(teaching) << "the lesson ended";
+    ASSERT_NE(verdict(), nullptr);
+    const VerdictText& text = verdict()->text();
+    EXPECT_EQ(text.heading, "《小调》跟奏 · 速度 " + std::to_string(tempoPercentOf(tempo)) + "%");
+    EXPECT_EQ(text.score, "得分 30");  // one on time, one late of five
+    EXPECT_EQ(text.stars, "☆☆☆");
+    EXPECT_EQ(text.figures, "弹对 2/5　准时 1　早 0　晚 1　漏弹 1　错音 2");
+    EXPECT_EQ(text.best, "首次成绩，已记下");
+    EXPECT_EQ(bestResult(kSong, tempoPercentOf(tempo)), 30);
+    EXPECT_TRUE(harness->logContains("timed practice verdict: score 30, 0 stars, right 2 of 5"));
+
+    // The panel takes the strings' touches until its button closes it.
+    audio()->clearCallRecord();
+    pluck(5);
+    EXPECT_TRUE(plays().empty());
+    verdict()->close();
+    harness->step(kFrame);
+    EXPECT_EQ(verdict(), nullptr);
+    pluck(5);
+    EXPECT_EQ(plays().size(), 1u);
+  }
+}
+
+TEST_F(TimedPracticeTest, APressedNotePlayedPressedIsRightAndAChordTakesAnyOrder) {
+  startTimed(1.0f, {{16, 0}, {13, 8}, {25, 8}});
+  until(2.0);
+  pressAndPluck(6);
+  EXPECT_EQ(judgementOn(6), "准");
+  EXPECT_NEAR(plays().back().pitch, 1.05946f, 1e-4) << "the press sounds the note";
+  until(3.0);
+  pluckAt(10);
+  pluckAt(5);
+  EXPECT_EQ(judgementOn(10), "准");
+  EXPECT_EQ(judgementOn(5), "准");
+  until(4.0);
+  ASSERT_NE(verdict(), nullptr);
+  EXPECT_EQ(verdict()->text().stars, "★★★");
+}
+
+TEST_F(TimedPracticeTest, TheBestScoreSurvivesARestartAndShowsInTheSongList) {
+  startTimed(0.5f, {{13, 0}, {15, 8}});
+  until(2.0);
+  pluckAt(5);
+  until(4.0);
+  pluckAt(6);
+  until(6.0);
+  ASSERT_NE(verdict(), nullptr);
+  EXPECT_EQ(bestResult(kSong, 50), 100);
+  // A worse score later keeps the best.
+  verdict()->close();
+  startTimed(0.5f, {{13, 0}, {15, 8}});
+  until(6.0);
+  ASSERT_NE(verdict(), nullptr);
+  EXPECT_EQ(verdict()->text().best, "最佳 100 分");
+  EXPECT_EQ(bestResult(kSong, 50), 100);
+
+  // Restart: the settings file carried over into a fresh run.
+  std::stringstream saved;
+  saved << std::ifstream(harness->writablePath() + "UserDefault.xml").rdbuf();
+  ASSERT_FALSE(saved.str().empty());
+  boot();
+  std::ofstream(harness->writablePath() + "UserDefault.xml") << saved.str();
+  EXPECT_EQ(bestResult(kSong, 50), 100);
+  EXPECT_EQ(bestResult(kSong, 100), -1);
+  harness->runScene(engine::Scene::create());
+  engine::Scene* scene = SongScene_iPhone::scene();
+  engine::Director::getInstance()->pushScene(scene);
+  harness->step(0);
+  SongScene_iPhone* list = nullptr;
+  for (engine::Node* child : scene->getChildren()) list = dynamic_cast<SongScene_iPhone*>(child);
+  ASSERT_NE(list, nullptr);
+  engine::Node* row = list->listMenu()->getChildByTag(0);
+  auto* best = dynamic_cast<engine::Label*>(row->getChildByTag(SongScene_iPhone::kRowBestTag));
+  ASSERT_NE(best, nullptr);
+  EXPECT_EQ(best->getString(), "最佳 50% ★★★ 100");
+}
+
+TEST_F(TimedPracticeTest, TheStopButtonEndsItWithoutAVerdict) {
+  startTimed(1.0f, {{13, 0}, {15, 8}});
+  until(2.0);
+  pluckAt(5);
+  zither->interruptEndTeach();
+  harness->step(kFrame);
+  EXPECT_FALSE(teaching);
+  harness->advance(3.0f);
+  EXPECT_EQ(verdict(), nullptr);
+  EXPECT_EQ(bestResult(kSong, 100), -1);
+  EXPECT_TRUE(markedStrings().empty());
+}
+
+}  // namespace
