@@ -35,6 +35,26 @@ struct JudgementLook {
   engine::Color3B colour;
 };
 
+const char* judgementName(Judgement j) {
+  switch (j) {
+    case Judgement::OnTime:
+      return "on time";
+    case Judgement::Early:
+      return "early";
+    case Judgement::Late:
+      return "late";
+    case Judgement::Missed:
+      return "missed";
+    case Judgement::Wrong:
+      return "wrong";
+    case Judgement::Unpressed:
+      return "open, not pressed";
+    case Judgement::Pending:
+      break;
+  }
+  return "pending";
+}
+
 JudgementLook lookOf(Judgement j) {
   switch (j) {
     case Judgement::OnTime:
@@ -136,8 +156,14 @@ void ZitherScene_iPhone::markNextTimedGroup(double now) {
 }
 
 void ZitherScene_iPhone::judgeTimedPluck(int i, bool pressed) {
-  const PluckVerdict verdict = timedJudge->pluck(PlayedPluck{lessonClock(), i, pressed});
-  if (verdict.note < 0) return;  // taken for no note: the sound is all
+  const double at = lessonClock();
+  const PluckVerdict verdict = timedJudge->pluck(PlayedPluck{at, i, pressed});
+  if (verdict.note < 0) {
+    engine::log(kTag, "timed pluck of string %d at %.3f s: no note near", i, at);
+    return;  // the sound is all
+  }
+  engine::log(kTag, "timed pluck of string %d at %.3f s: note %d %s by %+.0f ms", i, at, verdict.note,
+              judgementName(verdict.judgement), verdict.offset * 1000);
   showJudgement(i, verdict.judgement);
   const int index = timedNoteOf[static_cast<size_t>(verdict.note)];
   if (index < timedMarkedBegin || index >= teachIndex) return;
