@@ -33,6 +33,8 @@ const RotateChoicePictures kLessonChoiceTablet = {
 constexpr int kSlotOfButton[4] = {0, 1, 3, 2};
 // Between the centres of neighbouring buttons of a four-button choice beyond the picture's height.
 constexpr float kFourButtonGap = 8;
+// The phone background's height for three buttons.
+constexpr float kThreeButtonHeight = 400;
 
 }  // namespace
 
@@ -89,8 +91,11 @@ void RotateLayer::showChoice(const RotateChoicePictures& phone, const RotateChoi
   const engine::View* view = engine::Director::getInstance()->getOpenGLView();
   const float finger = view != nullptr ? std::ceil(view->getMinimumTouchSize().height) : 0;
   if (phonePictures && count == 4) {
+    // The taller background keeps the top edge, title and first two buttons of the three-button
+    // choice where a player (and a script) knows them; the extra height goes below.
     const engine::Size size = choiceBackground->getContentSize();
-    const float first = (size.height - 110) * 3 / 4;
+    choiceBackground->setPositionY(win.height / 2 + (kThreeButtonHeight - size.height) / 2);
+    const float first = size.height - (kThreeButtonHeight - (kThreeButtonHeight - 110) * 3 / 4);
     const float step = std::max(firstHeight + kFourButtonGap, finger);
     for (int b = 0; b < 4; ++b) {
       if (buttons[b] != nullptr) buttons[b]->setPosition(size.width / 2, first - step * kSlotOfButton[b]);

@@ -52,7 +52,8 @@ void choiceDialog(Context& ctx, const ChoiceDialog& dialog) {
   const Palette& p = ctx.palette;
   const std::string prefix = dialog.prefix;
   const int count = dialog.labels[3] != nullptr ? 4 : 3;
-  // Phone dialog: buttons from b = (h - 110) * 3 / 4 (217.5 for three, 292.5 for four) down.
+  // Phone dialog: buttons from b = (h - 110) * 3 / 4 = 217.5 up from the bottom (for four, as far
+  // below the top: the background grows downwards).
   dialogBackground(ctx.out.add(kFolder, prefix + "xuan_bg_iphone-hd.png", 420, count == 4 ? 500 : 400), p,
                    dialog.heading, 90);
   // Tablet dialog: centred on the window, buttons 4, 59 and 134 (and 189) below its centre.
