@@ -305,6 +305,8 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   void onTimer(float dt);
   // `group`: SongBook notes of one group (borrowed for the call).
   void biaojiWithNotes(RefArray* group);
+  // The marks of `group` on its strings, without scrolling.
+  void markGroup(RefArray* group);
   // A marked string plucked, `pressed` as it sounded: an open pluck of a mark for a pressed note
   // leaves the mark and shows the hint to press.
   void finishedBiaoji(int i, bool pressed);

@@ -96,6 +96,12 @@ void ZitherScene_iPhone::collectGroup(RefArray* group) {
 }
 
 void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
+  if (getBoard() == nullptr) return;
+  markGroup(group);
+  scrollToGroup(group);
+}
+
+void ZitherScene_iPhone::markGroup(RefArray* group) {
   engine::Node* board = getBoard();
   if (board == nullptr) return;
   for (size_t k = 0; k < group->size(); ++k) {
@@ -128,7 +134,6 @@ void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
     }
     biaojiArray->pushBack(biaoji);
   }
-  scrollToGroup(group);
 }
 
 void ZitherScene_iPhone::scrollToGroup(RefArray* group) {

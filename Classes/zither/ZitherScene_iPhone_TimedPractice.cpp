@@ -152,7 +152,20 @@ void ZitherScene_iPhone::markNextTimedGroup(double now) {
   } while (group->empty());
   // The group gives way once its on-time window has passed (or when all of it is played).
   timedMarkedUntil = timedDueOf(timedMarkedBegin) + timedJudge->onTimeWindow();
-  biaojiWithNotes(group);
+  markGroup(group);
+  // The board moves only when a mark lies off the window: in time, a player keeps their place.
+  const ZitherFrame frame = currentFrame();
+  const float spare = xianSpacing() / 2;
+  int top = kXianCount, bottom = -1;
+  bool offWindow = false;
+  for (size_t k = 0; k < group->size(); ++k) {
+    const int s = group->atAs<SongBook>(k)->Xian();
+    top = std::min(top, s);
+    bottom = std::max(bottom, s);
+    const float y = frame.screenYOf(s);
+    offWindow = offWindow || y < spare || y > frame.winHeight - spare;
+  }
+  if (offWindow) showXian(top, bottom);
 }
 
 void ZitherScene_iPhone::judgeTimedPluck(int i, bool pressed) {

@@ -180,6 +180,24 @@ TEST_F(TimedPracticeTest, TheBestScoreSurvivesARestartAndShowsInTheSongList) {
   EXPECT_EQ(best->getString(), "最佳 50% ★★★ 100");
 }
 
+TEST_F(TimedPracticeTest, TheBoardMovesOnlyForMarksOffTheWindow) {
+  startTimed(1.0f, {{13, 0}, {15, 8}, {49, 16}});  // strings 5, 6, then 20
+  const float first = board()->getPositionY();
+  until(2.0);
+  pluckAt(5);
+  until(2.1);
+  ASSERT_EQ(markedStrings(), std::vector<int>{6});
+  EXPECT_FLOAT_EQ(board()->getPositionY(), first) << "string 6 is in view: the board stays";
+  until(3.0);
+  pluckAt(6);
+  until(3.1);
+  ASSERT_EQ(markedStrings(), std::vector<int>{20});
+  EXPECT_NE(board()->getPositionY(), first);
+  const float y = 640.0f - viewYOf(20);
+  EXPECT_GT(y, 0);
+  EXPECT_LT(y, 640);
+}
+
 TEST_F(TimedPracticeTest, TheStopButtonEndsItWithoutAVerdict) {
   startTimed(1.0f, {{13, 0}, {15, 8}});
   until(2.0);
