@@ -180,7 +180,7 @@ void ZitherScene_iPhone::judgeTimedPluck(int i, bool pressed) {
   showJudgement(i, verdict.judgement);
   const int index = timedNoteOf[static_cast<size_t>(verdict.note)];
   if (index < timedMarkedBegin || index >= teachIndex) return;
-  // Its mark goes; a right note bursts as in practice.
+  // Its mark goes; the judgement beside it is the feedback (no burst: at speed it would hide the next marks).
   const int s = timedJudge->note(verdict.note).xian;
   for (size_t k = 0; k < biaojiArray->size();) {
     auto* biaoji = dynamic_cast<engine::Node*>(biaojiArray->at(k));
@@ -188,7 +188,6 @@ void ZitherScene_iPhone::judgeTimedPluck(int i, bool pressed) {
       ++k;
       continue;
     }
-    if (isRightJudgement(verdict.judgement)) texiaoAction(biaoji->getPosition());
     biaoji->removeFromParentAndCleanup(true);
     biaojiArray->removeAt(k);
   }
