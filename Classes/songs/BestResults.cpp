@@ -1,8 +1,10 @@
 // Best results in engine::UserDefault; a damaged entry reads as none and is replaced by the next score.
 #include "songs/BestResults.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -29,11 +31,14 @@ int bestResult(int song, int tempoPercent) {
   return value;
 }
 
-bool keepBestResult(int song, int tempoPercent, int score) {
+bool keepBestResult(int song, int tempoPercent, int score, std::string* notSaved) {
   if (score < 0 || score > 100 || score <= bestResult(song, tempoPercent)) return false;
   engine::UserDefault* settings = engine::UserDefault::getInstance();
   settings->setIntegerForKey(bestResultKey(song, tempoPercent), score);
-  settings->flush();  // a failed write is logged by the engine; the best still shows in this run
+  std::string why;
+  // A failed write is logged by the engine; the best still shows in this run.
+  if (!settings->flush(&why) && notSaved != nullptr)
+    *notSaved = why == std::strerror(ENOSPC) || why == std::strerror(EDQUOT) ? "磁盘已满" : why;
   return true;
 }
 

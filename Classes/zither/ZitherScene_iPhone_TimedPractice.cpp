@@ -3,6 +3,7 @@
 // shows at once on its string; at the end the verdict panel, and the best score kept per tempo.
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "engine/Actions.h"
 #include "engine/AudioEngine.h"
@@ -220,8 +221,10 @@ void ZitherScene_iPhone::finishTimedPractice() {
   const LessonVerdict verdict = verdictOf(*timedJudge, phraseStarts(beats));
   const int percent = tempoPercentOf(timedTempo);
   const int best = bestResult(teachingSong, percent);
-  keepBestResult(teachingSong, percent, verdict.score);
-  const VerdictText text = verdictText(verdict, teachingSongTitle, percent, best);
+  std::string notSaved;
+  keepBestResult(teachingSong, percent, verdict.score, &notSaved);
+  VerdictText text = verdictText(verdict, teachingSongTitle, percent, best);
+  if (!notSaved.empty()) text.best = "成绩无法保存（" + notSaved + "），仅本次有效";
   engine::log(kTag, "timed practice verdict: score %d, %d stars, right %d of %d, on time %d, missed %d, wrong %d",
               verdict.score, verdict.stars, verdict.whole.right, verdict.whole.notes, verdict.whole.onTime,
               verdict.whole.missed, verdict.whole.wrong);

@@ -11,6 +11,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/UserDefault.h"
+#include "engine/WriteFaults.h"
 #include "songs/BestResults.h"
 #include "songs/LessonVerdictLayer.h"
 #include "songs/SongScene_iPhone.h"
@@ -196,6 +197,18 @@ TEST_F(TimedPracticeTest, TheBoardMovesOnlyForMarksOffTheWindow) {
   const float y = 640.0f - viewYOf(20);
   EXPECT_GT(y, 0);
   EXPECT_LT(y, 640);
+}
+
+TEST_F(TimedPracticeTest, ABestThatCannotBeSavedSaysSo) {
+  startTimed(1.0f, {{13, 0}});
+  until(2.0);
+  pluckAt(5);
+  engine::injectWriteFault("UserDefault.xml", engine::WriteFault::DiskFull);
+  until(3.0);
+  engine::clearWriteFaults();
+  ASSERT_NE(verdict(), nullptr);
+  EXPECT_EQ(verdict()->text().best, "成绩无法保存（磁盘已满），仅本次有效");
+  EXPECT_EQ(bestResult(kSong, 100), 100) << "kept for this run";
 }
 
 TEST_F(TimedPracticeTest, TheStopButtonEndsItWithoutAVerdict) {
