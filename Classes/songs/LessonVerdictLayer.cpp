@@ -9,6 +9,7 @@
 #include "engine/EventListener.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -95,6 +96,21 @@ bool LessonVerdictLayer::initWithText(const VerdictText& text) {
     panel->addChild(menu, 2);
   }
   return true;
+}
+
+void LessonVerdictLayer::onEnter() {
+  engine::LayerColor::onEnter();
+  engine::NotificationCenter::getInstance()->addObserver(
+      this, engine::Director::kWinSizeChangedNotification, [this](engine::Ref*) {
+        const engine::Size win = engine::Director::getInstance()->getWinSize();
+        setContentSize(win);
+        if (engine::Node* panel = getChildByTag(kPanelTag)) panel->setPosition(win.width / 2, win.height / 2);
+      });
+}
+
+void LessonVerdictLayer::onExit() {
+  engine::NotificationCenter::getInstance()->removeAllObservers(this);
+  engine::LayerColor::onExit();
 }
 
 void LessonVerdictLayer::close() {

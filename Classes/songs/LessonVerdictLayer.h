@@ -19,6 +19,9 @@ class LessonVerdictLayer : public engine::LayerColor {
   bool initWithText(const VerdictText& text);
 
   const VerdictText& text() const { return text_; }
+  // While shown: a window that changes shape gets the layer and its panel laid out for it.
+  void onEnter() override;
+  void onExit() override;
   // Called once when the button is pressed, before the layer removes itself.
   std::function<void()> onClosed;
   void close();

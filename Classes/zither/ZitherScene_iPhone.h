@@ -145,6 +145,8 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   // The judgement of note `index` of songNotes in the timed practice running or last run (Pending
   // for a note not judged, out of range, or in another lesson): what the notation strip colours.
   Judgement timedJudgementOf(int index) const;
+  // The verdict of a timed practice is shown (until its button closes it).
+  bool isShowingVerdict() const { return getChildByTag(kVerdictTag) != nullptr; }
   // The lesson time, by the audio clock, at which note `index` of songNotes is due in timed practice
   // (negative when it is not part of one).
   double timedDueOf(int index) const;

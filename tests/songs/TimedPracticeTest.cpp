@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "PhoneScreen.h"
 #include "SongFixture.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -209,6 +210,31 @@ TEST_F(TimedPracticeTest, ABestThatCannotBeSavedSaysSo) {
   ASSERT_NE(verdict(), nullptr);
   EXPECT_EQ(verdict()->text().best, "成绩无法保存（磁盘已满），仅本次有效");
   EXPECT_EQ(bestResult(kSong, 100), 100) << "kept for this run";
+}
+
+TEST_F(TimedPracticeTest, TheVerdictFollowsTheWindowAndItsButtonTakesAFinger) {
+  const StretchAfterwards restore;
+  startTimed(1.0f, {{13, 0}});
+  until(3.0);
+  ASSERT_NE(verdict(), nullptr);
+  EXPECT_TRUE(zither->isShowingVerdict());
+  usePhoneScreen(kPhoneScreens[4]);
+  harness->step();
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  ASSERT_GT(win.width, 1136);
+  engine::Node* panel = verdict()->getChildByTag(LessonVerdictLayer::kPanelTag);
+  EXPECT_FLOAT_EQ(panel->getPositionX(), win.width / 2);
+  EXPECT_FLOAT_EQ(verdict()->getContentSize().width, win.width);
+  // Its button, where a finger finds it, closes it.
+  engine::Node* ok = nullptr;
+  for (engine::Node* child : panel->getChildren())
+    if (child->getChildByTag(LessonVerdictLayer::kOkButtonTag) != nullptr)
+      ok = child->getChildByTag(LessonVerdictLayer::kOkButtonTag);
+  ASSERT_NE(ok, nullptr);
+  const engine::Vec2 at = ok->getParent()->convertToWorldSpace(ok->getPosition());
+  harness->tap(at.x, win.height - at.y, 6);
+  harness->step();
+  EXPECT_FALSE(zither->isShowingVerdict());
 }
 
 TEST_F(TimedPracticeTest, TheStopButtonEndsItWithoutAVerdict) {

@@ -1505,11 +1505,14 @@ const tests = [
             vMissed === notes - played, `verdict: ${verdict} (touched ${played} of ${notes}, ${right} right, ${onTime} on time)`);
       check(score > 0 && score < 100, `score ${score}`);
       await sleep(500);
+      const recordingsShown = () => s.page.evaluate(() => !document.getElementById('recordings-button').hidden);
+      check(!(await recordingsShown()), 'the button to the recordings shows over the verdict');
       const ok = (await pageTargets(s.page)).find((t) => t.picture.includes('jieguo_ok'));
       check(ok, 'the verdict panel shows no button');
       await ins.tap(1, {x: ok.x + ok.width / 2, y: ok.y + ok.height / 2});
-      await sleep(500);
+      await sleep(600);
       check(!(await pageTargets(s.page)).some((t) => t.picture.includes('jieguo_ok')), 'the verdict panel stayed after its button');
+      check(await recordingsShown(), 'the button to the recordings is not back on the idle board');
       check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
     },
   },
