@@ -62,7 +62,8 @@ bool boardIdle() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene || teaching) return false;
   for (engine::Node* child : scene->getChildren()) {
-    if (auto* zither = dynamic_cast<ZitherScene_iPhone*>(child)) return !zither->isLessonRunning();
+    if (auto* zither = dynamic_cast<ZitherScene_iPhone*>(child))
+      return !zither->isLessonRunning() && !zither->isShowingVerdict();
   }
   return false;
 }

@@ -21,3 +21,4 @@ std::vector<NotationBar> teachingBars;
 int teachingTonic = 25;
 int lessonTempoPercent = 100;
 bool lessonMetronome = false;
+int teachingSong = 0;

@@ -15,6 +15,7 @@ constexpr int kSkinModern = 0;
 constexpr int kSkinRed = 1;
 constexpr int kTeachingDemonstration = 0;  // the lesson plays itself
 constexpr int kTeachingPractice = 1;       // the player plucks the marked strings
+constexpr int kTeachingTimed = 2;          // 跟奏: the song runs in time and each pluck is judged
 constexpr int kScreenStretch = 0;          // 画面 拉伸: the 1136 x 640 design stretched over the window
 constexpr int kScreenKeepRatio = 1;        // 画面 原比例: the scenes laid out for the window's shape
 
@@ -31,7 +32,7 @@ extern int zitherTypes;   // skin: kSkinRed or kSkinModern
 extern bool ispush;       // skin changed, pictures not yet rebuilt
 extern int screenFit;     // kScreenStretch or kScreenKeepRatio; applied by applyScreenFit (ScreenFit.h)
 extern bool teaching;     // a song is being taught
-extern int teachingMode;  // kTeachingDemonstration or kTeachingPractice
+extern int teachingMode;  // kTeachingDemonstration, kTeachingPractice or kTeachingTimed
 // Notes of the song chosen for teaching (SongBook objects), in playing order; none until the
 // instrument scene starts. The instrument scene holds one reference for the whole run.
 extern RefArray* songNotes;
@@ -48,3 +49,6 @@ extern int lessonTempoPercent;                  // one of kLessonTempos
 extern bool lessonMetronome;                    // a click on every beat of the lesson
 // The factor a timed lesson stretches the song's gaps by: 1 / factor as long.
 inline double lessonTempoFactor() { return lessonTempoPercent / 100.0; }
+// Key of the song chosen for teaching (the song table's `song`), 0 until one is chosen: the best
+// timed-practice result is kept under it.
+extern int teachingSong;

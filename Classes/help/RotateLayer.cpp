@@ -1,5 +1,5 @@
-// The alert layer: waiting picture or a three-button choice (the lesson's: demonstration, practice,
-// cancel; or another set of pictures), laid out for phone or tablet pictures.
+// The alert layer: waiting picture or a choice of buttons (the lesson's four: demonstration, practice,
+// timed practice, cancel; or another set of three), laid out for phone or tablet pictures.
 #include "help/RotateLayer.h"
 
 #include <algorithm>
@@ -24,9 +24,17 @@ constexpr float kTitleFontSize = 24;
 const engine::Color3B kTitleInk(0x5a, 0x1e, 0x14);
 
 const RotateChoicePictures kLessonChoicePhone = {
-    "xuan_bg_iphone-hd.png", {"white1_iphone-hd.png", "white2_iphone-hd.png", "white3_iphone-hd.png"}};
-const RotateChoicePictures kLessonChoiceTablet = {"xuan_bg_ipad.png",
-                                                  {"white1_ipad-hd.png", "white2_ipad-hd.png", "white3_ipad-hd.png"}};
+    "xuan_bg_iphone-hd.png",
+    {"white1_iphone-hd.png", "white2_iphone-hd.png", "white3_iphone-hd.png", "white4_iphone-hd.png"}};
+const RotateChoicePictures kLessonChoiceTablet = {
+    "xuan_bg_ipad.png", {"white1_ipad-hd.png", "white2_ipad-hd.png", "white3_ipad-hd.png", "white4_ipad-hd.png"}};
+
+// Where button b (tag b + 1) shows, from the top: the fourth above the third, which stays last.
+constexpr int kSlotOfButton[4] = {0, 1, 3, 2};
+// Between the centres of neighbouring buttons of a four-button choice beyond the picture's height.
+constexpr float kFourButtonGap = 8;
+// The phone background's height for three buttons.
+constexpr float kThreeButtonHeight = 400;
 
 }  // namespace
 
@@ -67,21 +75,34 @@ void RotateLayer::showChoice(const RotateChoicePictures& phone, const RotateChoi
   choiceBackground->setPosition(win.width / 2, win.height / 2);
   addChild(choiceBackground, 1);
 
-  engine::MenuItemImage* buttons[3] = {};
-  for (int b = 0; b < 3; ++b) {
+  engine::MenuItemImage* buttons[4] = {};
+  int count = 0;
+  for (int b = 0; b < 4; ++b) {
     const char* file = pictures.buttons[b];
+    if (file == nullptr) break;
+    count = b + 1;
     buttons[b] = engine::MenuItemImage::create(file, file, file, [this](engine::Ref* sender) { buttonAction(sender); });
     if (buttons[b] != nullptr) buttons[b]->setTag(b + 1);
   }
 
-  if (phonePictures) {
+  const float firstHeight = buttons[0] != nullptr ? buttons[0]->getContentSize().height : 0;
+  // Spread apart where a finger's touch area (the view's minimum) is taller than the pictures'
+  // own spacing, so that no button's area reaches into the next one's.
+  const engine::View* view = engine::Director::getInstance()->getOpenGLView();
+  const float finger = view != nullptr ? std::ceil(view->getMinimumTouchSize().height) : 0;
+  if (phonePictures && count == 4) {
+    // The taller background keeps the top edge, title and first two buttons of the three-button
+    // choice where a player (and a script) knows them; the extra height goes below.
+    const engine::Size size = choiceBackground->getContentSize();
+    choiceBackground->setPositionY(win.height / 2 + (kThreeButtonHeight - size.height) / 2);
+    const float first = size.height - (kThreeButtonHeight - (kThreeButtonHeight - 110) * 3 / 4);
+    const float step = std::max(firstHeight + kFourButtonGap, finger);
+    for (int b = 0; b < 4; ++b) {
+      if (buttons[b] != nullptr) buttons[b]->setPosition(size.width / 2, first - step * kSlotOfButton[b]);
+    }
+  } else if (phonePictures) {
     const engine::Size size = choiceBackground->getContentSize();
     const float b = (size.height - 110) * 3 / 4;
-    const float firstHeight = buttons[0] != nullptr ? buttons[0]->getContentSize().height : 0;
-    // Spread apart where a finger's touch area (the view's minimum) is taller than the pictures'
-    // own spacing, so that no button's area reaches into the next one's.
-    const engine::View* view = engine::Director::getInstance()->getOpenGLView();
-    const float finger = view != nullptr ? std::ceil(view->getMinimumTouchSize().height) : 0;
     const float second = b - std::max(firstHeight, finger);
     const float third = std::min((b - firstHeight) / 2, second - finger);
     const engine::Vec2 at[3] = {{size.width / 2, b}, {size.width / 2, second}, {size.width / 2, third}};
@@ -89,8 +110,8 @@ void RotateLayer::showChoice(const RotateChoicePictures& phone, const RotateChoi
       if (buttons[i] != nullptr) buttons[i]->setPosition(at[i]);
     }
   } else {
-    const float offsets[3] = {4, 59, 134};
-    for (int i = 0; i < 3; ++i) {
+    const float offsets[4] = {4, 59, count == 4 ? 189.0f : 134.0f, 134};
+    for (int i = 0; i < count; ++i) {
       if (buttons[i] != nullptr) buttons[i]->setPosition(win.width / 2, win.height / 2 - offsets[i]);
     }
   }

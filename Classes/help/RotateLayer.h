@@ -1,5 +1,5 @@
-// A modal colour layer that shows a waiting picture (type 1) or a three-button choice (type 2)
-// and reports the pressed button's tag to its delegate. Its owner removes it.
+// A modal colour layer that shows a waiting picture (type 1) or a choice of three or four buttons
+// (type 2: the lesson's) and reports the pressed button's tag to its delegate. Its owner removes it.
 #pragma once
 
 #include <string>
@@ -10,14 +10,21 @@
 
 enum RotateAlertType {
   RotateAlertWaiting = 1,  // waiting picture
-  RotateAlertChoice = 2,   // three-button choice
+  RotateAlertChoice = 2,   // the lesson's choice: demonstration, practice, timed practice, cancel
 };
 
-// The pictures of one three-button choice: the background with its heading drawn on it, and buttons
-// 1..3, each picture serving as normal, selected and disabled image. Names, not owned.
+// The lesson's choice buttons' tags. Cancel keeps tag 3 and sits last; timed practice, added after
+// it, shows above it.
+constexpr int kChoiceDemonstration = 1;
+constexpr int kChoicePractice = 2;
+constexpr int kChoiceCancel = 3;
+constexpr int kChoiceTimedPractice = 4;
+
+// The pictures of one choice: the background with its heading drawn on it, and buttons 1..3 (and 4
+// when named), each picture serving as normal, selected and disabled image. Names, not owned.
 struct RotateChoicePictures {
   const char* background;
-  const char* buttons[3];
+  const char* buttons[4];
 };
 
 class RotateLayer : public engine::LayerColor {
@@ -30,9 +37,9 @@ class RotateLayer : public engine::LayerColor {
   bool initWithColor(const engine::Color4B& color) override;
 
   // Shows the picture of `type` (RotateAlertType); other values add nothing. The choice is the
-  // lesson's (demonstration, practice, cancel).
+  // lesson's (demonstration, practice, timed practice, cancel).
   void showWithWhichAlertView(int type);
-  // Shows a three-button choice of other pictures, laid out as the lesson's; `phone` or `tablet`
+  // Shows a choice of other pictures, laid out as the lesson's; `phone` or `tablet`
   // as phonePictures says. choiceBackground stays null when its background picture is missing.
   void showChoice(const RotateChoicePictures& phone, const RotateChoicePictures& tablet);
   // Names what the choice is about (a song's title) under the choice's heading; nothing when the

@@ -28,6 +28,8 @@ class MySong : public engine::Ref {
   std::string nameEn;       // kept, not shown
   std::string nameEnLine2;  // kept, not shown
   std::string type;         // kept, not shown
+  std::string origin;       // where the tune comes from (江苏民歌), shown beside the title; may be empty
+  double difficulty = -1;   // by the list's ordering rule, from the song's notes; -1 when unknown
 
  private:
   MySong() = default;

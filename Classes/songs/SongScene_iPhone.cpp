@@ -18,6 +18,9 @@
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
 #include "engine/View.h"
+#include "songs/BestResults.h"
+#include "songs/LessonVerdict.h"
+#include "songs/VerdictText.h"
 
 namespace {
 
@@ -32,7 +35,49 @@ constexpr int kWideTitleSize = 15;
 
 engine::Node* child(const engine::Node* parent, int tag) { return parent->getChildByTag(tag); }
 
+// Beside a row, outside it: its origin and difficulty on the left, its best results on the right, in
+// the page's ink, at kDetailSize design units whatever the row's scale.
+constexpr float kDetailSize = 20;
+constexpr float kDetailGap = 8;  // between the row's edge and its details, row units
+const engine::Color3B kDetailInk(0x3a, 0x22, 0x18);
+const int kResultTempos[] = {50, 75, 100};
+
+engine::Label* addDetail(engine::Node* row, const std::string& text, bool left, int tag) {
+  if (text.empty()) return nullptr;
+  const float scale = row->getScaleX() > 0 ? row->getScaleX() : 1;
+  engine::Label* label = engine::Label::createWithTTF(text, "arial.ttf", kDetailSize / scale, engine::Size(),
+                                                      left ? engine::TextAlignH::Right : engine::TextAlignH::Left,
+                                                      engine::TextAlignV::Center);
+  if (label == nullptr) return nullptr;
+  label->setColor(kDetailInk);
+  const engine::Size size = row->getContentSize();
+  label->setAnchorPoint(engine::Vec2(left ? 1.0f : 0.0f, 0.5f));
+  label->setPosition(left ? -kDetailGap : size.width + kDetailGap, size.height / 2);
+  row->addChild(label, 0, tag);
+  return label;
+}
+
 }  // namespace
+
+std::string SongScene_iPhone::songDetailsText(const MySong& song) {
+  std::string text = song.origin;
+  if (song.difficulty >= 0) {
+    if (!text.empty()) text += " · ";
+    text += "难度 " + std::to_string(static_cast<int>(std::lround(song.difficulty)));
+  }
+  return text;
+}
+
+std::string SongScene_iPhone::bestResultsText(int song) {
+  std::string text;
+  for (int tempo : kResultTempos) {
+    const int best = bestResult(song, tempo);
+    if (best < 0) continue;
+    text += (text.empty() ? "最佳 " : "  ") + std::to_string(tempo) + "% " + starsText(scoreStars(best)) + " " +
+            std::to_string(best);
+  }
+  return text;
+}
 
 engine::Scene* SongScene_iPhone::scene() {
   engine::Scene* scene = engine::Scene::create();
@@ -84,6 +129,9 @@ bool SongScene_iPhone::init() {
   engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
   keys->onKeyReleased = [this](engine::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
   dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+  engine::EventListenerMouse* wheel = engine::EventListenerMouse::create();
+  wheel->onMouseScroll = [this](engine::EventMouseScroll* e) { scrollFromWheel(e->getScrollY()); };
+  dispatcher->addEventListenerWithSceneGraphPriority(wheel, this);
 
   initSongList();
   return true;
@@ -136,6 +184,9 @@ void SongScene_iPhone::showLocalSong() {
     if (row == nullptr) continue;  // the engine logs the missing picture
     row->setPosition(win.width / 2, win.height - 180 - rowSpacing() * static_cast<float>(i));
     row->setScale(1.5f);
+    const MySong& song = *localSongs[static_cast<size_t>(i)];
+    addDetail(row, songDetailsText(song), true, kRowDetailsTag);
+    addDetail(row, bestResultsText(song.song), false, kRowBestTag);
     if (engine::Label* title =
             engine::Label::createWithTTF(localSongs[static_cast<size_t>(i)]->nameCn, "arial.ttf",
                                          screenFit == kScreenKeepRatio ? kWideTitleSize : 14, engine::Size(),
@@ -197,7 +248,7 @@ void SongScene_iPhone::catchButtonTag(int tag) {
   alertLayer->removeFromParentAndCleanup(true);
   alertLayer->autorelease();
   alertLayer = nullptr;
-  if (tag != 1 && tag != 2) {
+  if (tag != kChoiceDemonstration && tag != kChoicePractice && tag != kChoiceTimedPractice) {
     if (engine::Menu* list = listMenu()) list->setEnabled(true);
     dialogOpen = false;
     teaching = false;  // a lesson running under the list ends when the instrument returns
@@ -205,9 +256,12 @@ void SongScene_iPhone::catchButtonTag(int tag) {
   }
   dialogOpen = false;
   if (leaving || row < 0 || row >= static_cast<int>(localSongs.size())) return;
-  teachingMode = tag == 1 ? kTeachingDemonstration : kTeachingPractice;
+  teachingMode = tag == kChoiceDemonstration ? kTeachingDemonstration
+                 : tag == kChoicePractice    ? kTeachingPractice
+                                             : kTeachingTimed;
   LoadDataFromDatabase(localSongs[static_cast<size_t>(row)]->song);
   teachingSongTitle = localSongs[static_cast<size_t>(row)]->nameCn;
+  teachingSong = localSongs[static_cast<size_t>(row)]->song;
   teaching = true;
   leaving = true;
   engine::Director::getInstance()->popScene();
@@ -284,6 +338,14 @@ void SongScene_iPhone::onTouchMoved(engine::Touch* touch, engine::Event*) {
     dragging = true;
     if (pressedRow != nullptr) pressedRow->unselected();
   }
+}
+
+void SongScene_iPhone::scrollFromWheel(float notches) {
+  if (dialogOpen || alertLayer != nullptr || leaving) return;
+  // Up (positive) brings the first rows back; the wheel stops at either end instead of overshooting.
+  const float limit = std::max(0.0f, 200.0f - static_cast<float>(lastRowY));
+  const float target = std::min(std::max(scrollOffset - notches * kWheelNotch, 0.0f), limit);
+  if (target != scrollOffset) moveList(target - scrollOffset);
 }
 
 void SongScene_iPhone::onTouchEnded(engine::Touch* touch, engine::Event*) {

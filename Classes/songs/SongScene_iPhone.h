@@ -43,6 +43,15 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
   // that is taller, so that no row's touch area reaches into its neighbour's.
   static float rowSpacing();
   static constexpr float kDragDistance = 10;  // a touch moving farther than this is a drag, not a tap
+  static constexpr int kRowDetailsTag = 1;    // a row's label of origin and difficulty (left of it)
+  static constexpr int kRowBestTag = 2;       // a row's label of best timed-practice results (right of it)
+  // Design units the list moves for one notch of the mouse wheel (touchpads give fractions).
+  static constexpr float kWheelNotch = 60;
+
+  // "陕北民歌 · 难度 12": the origin and the difficulty, rounded; either left out when unknown.
+  static std::string songDetailsText(const MySong& song);
+  // "最佳 50% ★★☆ 82  100% ★☆☆ 61": the best kept at each tempo that has one; empty for none.
+  static std::string bestResultsText(int song);
 
   // A new engine scene holding one new song list (autoreleased); the bare scene when the list fails.
   static engine::Scene* scene();
@@ -62,7 +71,7 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
   void showLocalSong();
   // Action of a song row (the sender).
   void selsonglocal(engine::Ref* sender);
-  // The mode dialog's button: 1 demonstration, 2 practice, 3 cancel.
+  // The mode dialog's button: 1 demonstration, 2 practice, 3 cancel, 4 timed practice (RotateLayer.h).
   void catchButtonTag(int tag) override;
   // Back button and back key (sender null).
   void back(engine::Ref* sender);
@@ -72,6 +81,8 @@ class SongScene_iPhone : public engine::Layer, public SongListDelegate, public R
   void onTouchEnded(engine::Touch* touch, engine::Event* event);
   void onTouchCancelled(engine::Touch* touch, engine::Event* event);
   void onKeyReleased(engine::KeyCode code, engine::Event* event);
+  // The mouse wheel and touchpad (notches, positive up): the list moves as a drag would, within its range.
+  void scrollFromWheel(float notches);
 
   // --- the song database (SongScene_iPhone_Database.cpp). Both refresh the working copy in the
   // writable directory from the resource "zither.sqlite" and set "isDatabaseCopied" after a read.

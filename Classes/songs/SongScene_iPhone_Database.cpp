@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/UserDefault.h"
 #include "songs/SongBook.h"
 #include "songs/SongDatabaseCopy.h"
+#include "songs/SongDifficulty.h"
 #include "songs/SongScene_iPhone.h"
 
 namespace {
@@ -255,6 +257,33 @@ void readNotation(sqlite3* db, int song) {
   sqlite3_finalize(statement);
 }
 
+// Each song's difficulty from its notes, by the rule that orders the list; a song whose notes cannot
+// be read keeps none (-1). One pass over the note table.
+void readDifficulties(sqlite3* db, std::vector<MySong*>& songs) {
+  if (!notARealTable(db, "note").empty()) return;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, "select song, note, beat, tempo from note order by song, id", -1, &statement, nullptr) !=
+      SQLITE_OK)
+    return;
+  std::map<int, std::vector<DifficultyNote>> notes;
+  int result;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    notes[sqlite3_column_int(statement, 0)].push_back(
+        DifficultyNote{sqlite3_column_int(statement, 1), static_cast<float>(sqlite3_column_double(statement, 2)),
+                       sqlite3_column_int(statement, 3)});
+  }
+  sqlite3_finalize(statement);
+  if (result != SQLITE_DONE) {
+    engine::logWarning(kTag, "the songs' difficulties are not shown: the note table could not be read (%s)",
+                       sqlite3_errmsg(db));
+    return;
+  }
+  for (MySong* song : songs) {
+    const auto it = notes.find(song->song);
+    if (it != notes.end()) song->difficulty = songDifficulty(it->second);
+  }
+}
+
 void markCopied() {
   engine::UserDefault::getInstance()->setBoolForKey(kCopiedKey, true);
   engine::UserDefault::getInstance()->flush();
@@ -279,8 +308,12 @@ std::vector<MySong*> SongScene_iPhone::readSongTable(std::string* failure) {
     return songs;
   }
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type from song order by _id", -1, &statement,
-                         nullptr) != SQLITE_OK) {
+  // A library made before songs named their origin has no such column: its songs list without it.
+  const bool hasOrigin =
+      sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type, origin from song order by _id", -1, &statement,
+                         nullptr) == SQLITE_OK;
+  if (!hasOrigin && sqlite3_prepare_v2(db, "select _id, song, name_cn, name_en, type from song order by _id", -1,
+                                       &statement, nullptr) != SQLITE_OK) {
     engine::logWarning(kTag, "song table unreadable: %s", budget.why(db).c_str());
     failed(opened, budget.why(db), failure);
     sqlite3_close(db);
@@ -288,14 +321,17 @@ std::vector<MySong*> SongScene_iPhone::readSongTable(std::string* failure) {
   }
   int result;
   while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-    songs.push_back(MySong::initWithId(sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
-                                       textColumn(statement, 2), textColumn(statement, 3), textColumn(statement, 4)));
+    MySong* song = MySong::initWithId(sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
+                                      textColumn(statement, 2), textColumn(statement, 3), textColumn(statement, 4));
+    if (hasOrigin) song->origin = MySong::cutToWholeCharacters(textColumn(statement, 5), MySong::kNameBufferSize - 1);
+    songs.push_back(song);
   }
   if (result != SQLITE_DONE) {
     engine::logWarning(kTag, "reading the song table stopped: %s", budget.why(db).c_str());
     failed(opened, budget.why(db), failure);
   }
   sqlite3_finalize(statement);
+  if (result == SQLITE_DONE) readDifficulties(db, songs);
   sqlite3_close(db);
   markCopied();
   return songs;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "help/RotateLayerDelegate.h"
 #include "recording/Note.h"
 #include "recording/PerformanceTake.h"
+#include "songs/LessonJudge.h"
 #include "zither/LessonNoteMarks.h"
 #include "zither/LessonPlan.h"
 #include "zither/XianBoard.h"
@@ -140,6 +142,18 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   // --- teaching (ZitherScene_iPhone_Teaching.cpp); songNotes holds the lesson's SongBook notes
   static constexpr int kBiaojiZ = 1500;                   // teaching marks on the board; tag = string
   bool isLessonRunning() const { return lessonRunning; }  // from startTeaching to endTeaching
+  // --- timed practice (ZitherScene_iPhone_TimedPractice.cpp)
+  static constexpr int kJudgementTagBase = 3001;  // + string: the judgement shown on a string (board child)
+  static constexpr int kVerdictTag = 99998;       // scene child, also its z-order: the verdict panel
+  static constexpr int kPressHintTagBase = 3101;  // + string: practice's hint to press (board child)
+  // The judgement of note `index` of songNotes in the timed practice running or last run (Pending
+  // for a note not judged, out of range, or in another lesson): what the notation strip colours.
+  Judgement timedJudgementOf(int index) const;
+  // The verdict of a timed practice is shown (until its button closes it).
+  bool isShowingVerdict() const { return getChildByTag(kVerdictTag) != nullptr; }
+  // The lesson time, by the audio clock, at which note `index` of songNotes is due in timed practice
+  // (negative when it is not part of one).
+  double timedDueOf(int index) const;
 
   // --- the lesson's strip, tempo and loop (ZitherScene_iPhone_Strip.cpp)
   static constexpr int kNotationStripTag = 99990;  // scene child, also its z-order: under the stop tab
@@ -309,14 +323,40 @@ class ZitherScene_iPhone : public engine::Layer, public RotateLayerDelegate, pri
   void onTimer(float dt);
   // `group`: SongBook notes of one group (borrowed for the call).
   void biaojiWithNotes(RefArray* group);
-  void finishedBiaoji(int i);
+  // The marks of `group` on its strings, without scrolling.
+  void markGroup(RefArray* group);
+  // A marked string plucked, `pressed` as it sounded: an open pluck of a mark for a pressed note
+  // leaves the mark and shows the hint to press.
+  void finishedBiaoji(int i, bool pressed);
   void endTeaching();
   void finishLesson();  // the notice naming the song and mode, and the end
   // Factor a practice press of string i sounds at: the Pitch() of the pressed note marked on it,
   // 0 when there is none (the press amount of the key applies).
   float practicePressPitch(int i) const;
   bool lessonRunning = false;  // from startTeaching to endTeaching
-  double lessonSeconds = 0;    // scene time since startTeaching (the steps' dt summed)
+  // --- timed practice (ZitherScene_iPhone_TimedPractice.cpp): the song runs at the strip's tempo on the
+  // audio clock (lessonClock); the next group is marked; every pluck is judged at once and shown on
+  // its string; at the end the verdict panel, and the best score kept.
+  static constexpr double kTimedLeadIn = 2.0;  // seconds from the start to the first note's time
+  bool isTimedPractising() const;
+  void startTimedPractice();
+  void timedPracticeStep(float dt);
+  void judgeTimedPluck(int i, bool pressed);
+  // Marks the next group's strings (from teachIndex) once the marked group's time has passed.
+  void markNextTimedGroup(double now);
+  void showJudgement(int i, Judgement judgement);
+  void markOnStrip(int judged, Judgement judgement);  // the judged note's colour on the strip
+  void finishTimedPractice();
+  std::unique_ptr<LessonJudge> timedJudge;  // the running (or last) timed practice's judge
+  // Positions count the lesson plan's notes (a note's songNotes index when the lesson starts at bar 1).
+  std::vector<int> timedNoteOf;   // plan position of each judged note
+  std::vector<int> timedIndexOf;  // judged note of each plan position, -1 for none
+  int timedMarkedBegin = 0;       // plan position of the marked group's first note
+  double timedMarkedUntil = -1;   // lesson time after which the marked group gives way
+  float timedTempo = 1.0f;        // the tempo the running timed practice was started at
+  // Practice's hint on string i, whose mark asks for a press, plucked open.
+  void showPressHint(int i);
+  double lessonSeconds = 0;  // scene time since startTeaching (the steps' dt summed)
   // --- a demonstration on the audio clock (ZitherScene_iPhone_Demonstration.cpp): each note's pluck
   // is sent ahead of its time (the worst frame seen twice, plus the device's buffer) to start on its
   // exact frame however late a frame comes; its string lights and labels on the frame nearest its sound.

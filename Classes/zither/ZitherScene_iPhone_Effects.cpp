@@ -26,7 +26,8 @@ void ZitherScene_iPhone::startXianActionWithIndex(int i, bool pressed) {
   if (!validXian(i) || !boardModel.xian(i).enabled) return;
   bendAction(rightPartOf(i));
   playSoundOfXian(i, pressed);
-  if (isPractising()) finishedBiaoji(i);
+  if (isPractising()) finishedBiaoji(i, pressed);
+  if (isTimedPractising()) judgeTimedPluck(i, pressed);
 }
 
 namespace {

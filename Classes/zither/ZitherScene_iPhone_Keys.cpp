@@ -43,7 +43,7 @@ void ZitherScene_iPhone::onKeyPressed(engine::KeyCode code, engine::Event* event
 }
 
 void ZitherScene_iPhone::pluckFromKey(int i, bool pressed) {
-  if (!validXian(i) || isDemonstrating() || isAskingToLeave()) return;
+  if (!validXian(i) || isDemonstrating() || isAskingToLeave() || isShowingVerdict()) return;
   if (isMoreMenuShow()) {
     hideMoreMenu(nullptr);  // like a tap on the strings: the pop-up closes, nothing sounds
     return;

@@ -15,6 +15,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "songs/LessonVerdictLayer.h"
 
 namespace {
 
@@ -289,6 +290,11 @@ void ZitherScene_iPhone::interruptEndTeach() {
 
 void ZitherScene_iPhone::onKeyReleased(engine::KeyCode code, engine::Event*) {
   onKeyReleasedForPlay(code);
+  if (auto* verdict = dynamic_cast<LessonVerdictLayer*>(getChildByTag(kVerdictTag))) {
+    // The verdict panel takes the keys: Enter or the back key close it as its button does.
+    if (code == engine::KeyCode::BACK || code == engine::KeyCode::ENTER) verdict->close();
+    return;
+  }
   if (isAskingToLeave()) {
     // The back key closes the recording alert as 继续录音 does; Enter takes its default.
     if (code == engine::KeyCode::BACK) catchButtonTag(kKeepRecording);

@@ -40,8 +40,9 @@ void ZitherScene_iPhone::makeLessonPlan() {
     timed.push_back(TimedNote{static_cast<int>(std::lround(note->beat)), note->time, note->tempo});
   }
   LessonChoice choice = lessonChoice;
-  choice.leadIn = kLessonLeadIn;
-  const bool timedLesson = teachingMode == kTeachingDemonstration;
+  const bool timedLesson = teachingMode == kTeachingDemonstration || teachingMode == kTeachingTimed;
+  choice.leadIn = teachingMode == kTeachingTimed ? kTimedLeadIn : kLessonLeadIn;
+  if (teachingMode == kTeachingTimed) choice.loop = false;  // one pass of the span, then the verdict
   choice.tempoFactor = timedLesson ? lessonTempoFactor() : 1.0;
   // The song as it was always taught unless a tempo, the metronome or a span is chosen: then a
   // bar of clicks first.
@@ -83,9 +84,9 @@ void ZitherScene_iPhone::showNotationStrip() {
     lessonChoice.lastBar = -1;
     restartLessonAt(lessonChoice.firstBar);
   };
-  NotationStrip* strip =
-      NotationStrip::create(lessonNotation, first != nullptr ? first->tempo : 0, teachingMode == kTeachingDemonstration,
-                            std::max(right - left, 0.0f), choices);
+  NotationStrip* strip = NotationStrip::create(lessonNotation, first != nullptr ? first->tempo : 0,
+                                               teachingMode == kTeachingDemonstration || teachingMode == kTeachingTimed,
+                                               std::max(right - left, 0.0f), choices);
   if (strip == nullptr) return;
   strip->setPosition(left, win.height - NotationStrip::kHeight);
   strip->showTempo(lessonTempoPercent);

@@ -1,6 +1,7 @@
 // Teaching: a song of songNotes demonstrated on the strings in time with the song (the audio clock's
-// part in ZitherScene_iPhone_Demonstration.cpp), or practised by plucking the marked strings of each
-// group, each group kept in view; the end.
+// part in ZitherScene_iPhone_Demonstration.cpp), practised by plucking the marked strings of each
+// group, each group kept in view, or played in time and judged (ZitherScene_iPhone_TimedPractice.cpp);
+// the end.
 #include <algorithm>
 #include <string>
 
@@ -19,6 +20,7 @@ namespace {
 const char* const kTag = "zither";
 const char* const kTimerKey = "onTimer";
 const char* const kBiaojiPicture = "yan_ipad.png";
+const char* const kPressedBiaojiName = "anyin";  // the name of a mark that asks for a press
 constexpr uint8_t kBiaojiOpacity = 180;
 
 // What the player reads when the song has been played to its end: its title and the mode.
@@ -51,6 +53,10 @@ void ZitherScene_iPhone::startTeaching() {
   if (NotationStrip* strip = lessonStrip()) strip->setCurrentNote(lessonPlan.noteAt(0));
   if (teachingMode == kTeachingPractice) {
     schedule([this](float dt) { onTimer(dt); }, kTimerKey, kLessonLeadIn);
+    return;
+  }
+  if (teachingMode == kTeachingTimed) {
+    startTimedPractice();
     return;
   }
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
@@ -104,6 +110,12 @@ void ZitherScene_iPhone::collectGroup(RefArray* group) {
 }
 
 void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
+  if (getBoard() == nullptr) return;
+  markGroup(group);
+  scrollToGroup(group);
+}
+
+void ZitherScene_iPhone::markGroup(RefArray* group) {
   engine::Node* board = getBoard();
   if (board == nullptr) return;
   for (size_t k = 0; k < group->size(); ++k) {
@@ -124,6 +136,7 @@ void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
     biaoji->setOpacity(kBiaojiOpacity);
     board->addChild(biaoji, kBiaojiZ);
     if (!note->isOpenNote()) {
+      biaoji->setName(kPressedBiaojiName);
       // Where to press: a second ring near the middle of the part left of the bridge.
       if (engine::Sprite* press = engine::Sprite::create(kBiaojiPicture)) {
         const int n = static_cast<int>((xianGeometry[s].right - xianGeometry[s].left) / 2 * uiScaleX);
@@ -135,7 +148,6 @@ void ZitherScene_iPhone::biaojiWithNotes(RefArray* group) {
     }
     biaojiArray->pushBack(biaoji);
   }
-  scrollToGroup(group);
 }
 
 void ZitherScene_iPhone::scrollToGroup(RefArray* group) {
@@ -184,12 +196,18 @@ void ZitherScene_iPhone::showRemainingBiaoji() {
     showXian(top, bottom);
 }
 
-void ZitherScene_iPhone::finishedBiaoji(int i) {
+void ZitherScene_iPhone::finishedBiaoji(int i, bool pressed) {
   if (!validXian(i) || biaojiArray == nullptr) return;
-  bool cleared = false;
+  bool cleared = false, askedForPress = false, pressStillAsked = false;
   for (size_t k = 0; k < biaojiArray->size();) {
     auto* biaoji = dynamic_cast<engine::Node*>(biaojiArray->at(k));
     if (biaoji == nullptr || biaoji->getTag() != i) {
+      ++k;
+      continue;
+    }
+    // A note written pressed sounds only pressed: the open string is another note.
+    if (biaoji->getName() == kPressedBiaojiName && !pressed) {
+      askedForPress = pressStillAsked = true;
       ++k;
       continue;
     }
@@ -199,8 +217,11 @@ void ZitherScene_iPhone::finishedBiaoji(int i) {
     biaojiArray->removeAt(k);
     cleared = true;
   }
-  if (!cleared) return;
-  boardModel.setBiaojiPitch(i, 0);
+  if (!cleared) {
+    if (askedForPress) showPressHint(i);
+    return;
+  }
+  if (!pressStillAsked) boardModel.setBiaojiPitch(i, 0);
   if (biaojiArray->empty()) {
     boardModel.setAllEnabled(false);
     onTimer(0);
@@ -210,7 +231,7 @@ void ZitherScene_iPhone::finishedBiaoji(int i) {
 }
 
 float ZitherScene_iPhone::practicePressPitch(int i) const {
-  return isPractising() && validXian(i) ? boardModel.xian(i).biaojiPitch : 0.0f;
+  return (isPractising() || isTimedPractising()) && validXian(i) ? boardModel.xian(i).biaojiPitch : 0.0f;
 }
 
 void ZitherScene_iPhone::removeBiaoji() {
@@ -236,5 +257,8 @@ void ZitherScene_iPhone::endTeaching() {
   resetTips();
   boardModel.setAllEnabled(true);
   removeBiaoji();
+  if (engine::Node* board = getBoard()) {
+    for (int s = 0; s < kXianCount; ++s) board->removeChildByTag(kPressHintTagBase + s, true);
+  }
   placeThumbAndScroll(thumbYBeforeLesson);  // the board as the player left it
 }

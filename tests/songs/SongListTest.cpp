@@ -14,6 +14,7 @@
 #include "Base64.h"
 #include "SongFixture.h"
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "songs/SongBook.h"
@@ -281,6 +282,50 @@ TEST_F(SongListTest, AnUnreadableLibraryIsSaidInTheListAndTheLogNamesTheFile) {
       << list->songLibraryError;
   EXPECT_NE(list->getChildByTag(SongScene_iPhone::kLibraryNoticeTag), nullptr);
   rmdir(fixture.database().c_str());
+}
+
+TEST_F(SongListTest, TheMouseWheelScrollsTheListWithinItsEndsButNotUnderTheDialog) {
+  openList(20);  // limit 880
+  const float before = list->listMenu()->getPositionY();
+  auto wheel = [&](float notches) {
+    engine::Director::getInstance()->getEventDispatcher()->dispatchMouseScroll(notches);
+    harness->step();
+  };
+  wheel(-1);  // down the list
+  EXPECT_FLOAT_EQ(list->scrollOffset, SongScene_iPhone::kWheelNotch);
+  EXPECT_FLOAT_EQ(list->listMenu()->getPositionY(), before + SongScene_iPhone::kWheelNotch);
+  wheel(0.5f);  // a touchpad's fraction back up
+  EXPECT_FLOAT_EQ(list->scrollOffset, SongScene_iPhone::kWheelNotch / 2);
+  wheel(3);
+  EXPECT_FLOAT_EQ(list->scrollOffset, 0) << "no further than the top";
+  wheel(-100);
+  EXPECT_FLOAT_EQ(list->scrollOffset, 880) << "no further than the last row";
+  tapNode(row(19));
+  ASSERT_TRUE(list->dialogOpen);
+  wheel(1);
+  EXPECT_FLOAT_EQ(list->scrollOffset, 880) << "the dialog holds the list";
+}
+
+TEST_F(SongListTest, RowsShowTheSongsOriginAndDifficultyBesideTheTitle) {
+  // The shipped library (no fixture): 东方红, song 6, is a Shaanbei folk song of difficulty 12.1.
+  showList();
+  auto detail = [&](int i, int tag) {
+    auto* label = dynamic_cast<engine::Label*>(row(i)->getChildByTag(tag));
+    return label != nullptr ? label->getString() : std::string("(none)");
+  };
+  EXPECT_EQ(detail(5, SongScene_iPhone::kRowDetailsTag), "陕北民歌 · 难度 12");
+  EXPECT_EQ(detail(1, SongScene_iPhone::kRowDetailsTag), "赞美诗 · 难度 4");
+  EXPECT_EQ(detail(5, SongScene_iPhone::kRowBestTag), "(none)") << "no timed practice yet";
+}
+
+TEST_F(SongListTest, ALibraryWithoutOriginsListsItsSongsWithTheirDifficulty) {
+  // One pressed note: 1.1.
+  ASSERT_TRUE(writeFixtureDatabase(fixture.database(), {{1, 1, "", "", ""}}, {{1, 1, 6, 0, 60}}));
+  showList();
+  ASSERT_EQ(list->localSongs.size(), 1u);
+  auto* label = dynamic_cast<engine::Label*>(row(0)->getChildByTag(SongScene_iPhone::kRowDetailsTag));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString(), "难度 1");
 }
 
 TEST_F(SongListTest, AReadableLibraryShowsNoNotice) {

@@ -10,6 +10,7 @@
 #include "PhoneScreen.h"
 #include "SongFixture.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "songs/MySong.h"
 #include "songs/SongBook.h"
@@ -118,11 +119,20 @@ class TeachingTest : public LessonSceneTest {
     }
     return ::testing::AssertionSuccess();
   }
-  // Plucks a mark where its ring is seen.
+  // Plucks a mark where its ring is seen, holding the second ring of a pressed note's mark down.
   void pluckRing(engine::Node* mark) {
-    const engine::Vec2 c = ringsOf(mark).front();
+    const std::vector<engine::Vec2> rings = ringsOf(mark);
+    const engine::Vec2 c = rings.front();
+    if (rings.size() > 1) {
+      harness->touchesBegan({{4, engine::Vec2(rings[1].x, 640 - rings[1].y)}});
+      harness->step(kFrame);
+    }
     harness->tap(c.x, 640 - c.y, 3);
     harness->step(kFrame);
+    if (rings.size() > 1) {
+      harness->touchesEnded({{4, engine::Vec2(rings[1].x, 640 - rings[1].y)}});
+      harness->step(kFrame);
+    }
   }
   float thumbY() const { return zither->getChildByTag(ZitherScene_iPhone::kScrollThumbTag)->getPositionY(); }
   bool anyStringLit() const {
@@ -244,9 +254,29 @@ TEST_F(TeachingTest, PracticeMarksTheGroupSilencesOtherStringsAndMovesOnWithTheL
   EXPECT_EQ(plays().size(), 2u) << "a marked string whose mark is gone sounds";
   EXPECT_EQ(biaoji().size(), 1u);
 
+  // The pressed note's string plucked open sounds the open note: its mark stays and asks for a press,
+  // from a touch and from the keys alike.
+  for (bool fromKeys : {false, true}) {
+    SCOPED_TRACE(fromKeys ? "keys" : "touch");
+    board()->removeChildByTag(ZitherScene_iPhone::kPressHintTagBase + 6, true);
+    if (fromKeys) {
+      zither->pluckFromKey(6, false);
+      harness->step(kFrame);
+    } else {
+      pluck(6);
+    }
+    ASSERT_EQ(biaoji().size(), 1u);
+    EXPECT_EQ(biaoji()[0]->getTag(), 6);
+    auto* hint = dynamic_cast<engine::Label*>(board()->getChildByTag(ZitherScene_iPhone::kPressHintTagBase + 6));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->getString(), "先按住左边再弹");
+  }
+  EXPECT_EQ(plays().size(), 4u);
+  EXPECT_FLOAT_EQ(plays()[3].pitch, 1.0f) << "it sounded open";
+
   pressAndPluck(6);
-  ASSERT_EQ(plays().size(), 3u);
-  EXPECT_FLOAT_EQ(plays()[2].pitch, 1.05946f) << "the press sounds the note taught";
+  ASSERT_EQ(plays().size(), 5u);
+  EXPECT_FLOAT_EQ(plays()[4].pitch, 1.05946f) << "the press sounds the note taught";
   marks = biaoji();
   ASSERT_EQ(marks.size(), 1u) << "the next group is marked at once";
   EXPECT_EQ(marks[0]->getTag(), 10);

@@ -151,24 +151,33 @@ TEST_F(HarnessTest, ChoiceButtonsReportTheirTagToTheDelegate) {
   harness->runScene(scene);
 
   ASSERT_NE(alert->choiceBackground, nullptr);
-  EXPECT_EQ(alert->choiceBackground->getPosition(), engine::Vec2(568, 320));
+  // Four buttons: the background grows below the three-button one's top edge (520).
+  EXPECT_EQ(alert->choiceBackground->getPosition(), engine::Vec2(568, 270));
   engine::Node* menu = alert->choiceBackground->getChildren().at(0);
   EXPECT_EQ(menu->getLocalZOrder(), 10);
-  ASSERT_EQ(menu->getChildrenCount(), 3u);
+  ASSERT_EQ(menu->getChildrenCount(), 4u);
   auto centreOnScreen = [&](int tag) {
     engine::Node* button = menu->getChildByTag(tag);
     const engine::Size size = button->getContentSize();
     const engine::Vec2 world = button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
     return engine::Vec2(world.x, 640 - world.y);
   };
+  EXPECT_FLOAT_EQ(centreOnScreen(1).y, 302.5f) << "demonstration where the three-button choice had it";
   const engine::Vec2 second = centreOnScreen(2);
   harness->tap(second.x, second.y, 1);
   EXPECT_EQ(delegate.tags, std::vector<int>{2});
 
+  // Timed practice (tag 4) shows between practice and cancel (tag 3, last).
+  const engine::Vec2 timed = centreOnScreen(4);
+  EXPECT_GT(timed.y, second.y);
+  EXPECT_LT(timed.y, centreOnScreen(3).y);
+  harness->tap(timed.x, timed.y, 3);
+  EXPECT_EQ(delegate.tags, (std::vector<int>{2, 4}));
+
   const engine::Vec2 third = centreOnScreen(3);
   alert->setRotateLayerDelegate(nullptr);
   harness->tap(third.x, third.y, 2);
-  EXPECT_EQ(delegate.tags, std::vector<int>{2});
+  EXPECT_EQ(delegate.tags, (std::vector<int>{2, 4}));
 }
 
 TEST_F(HarnessTest, AlertTypesOtherThanWaitingAndChoiceAddNothing) {

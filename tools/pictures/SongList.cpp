@@ -20,6 +20,7 @@ void dialogBackground(Canvas& c, const Palette& p, const std::string& title, dou
   cairo_fill(c.cr());
   c.strokeRoundedRect(8, 8, W - 20, H - 22, 16, 3, p["red.lacquer"]);
   c.strokeRoundedRect(14, 14, W - 32, H - 34, 12, 1, p["red.gold"].darker(0.2));
+  if (title.empty()) return;
   c.drawTextCentred(title, W / 2 - 3, titleY, kai(40, p["red.lacquer"]));
   Random rnd(9);
   drawPlum(c, rnd, 26, titleY + 30, -0.9, 40, 3, p["ink"].withAlpha(0.35), p["seal"].withAlpha(0.35), 3);
@@ -37,23 +38,28 @@ void choiceButton(Canvas& c, const Palette& p, const std::string& text, ButtonKi
   c.drawTextCentred(text, W / 2, H / 2 - 2, kai(H * 0.5, look.text));
 }
 
-// One three-button dialog: its heading on both backgrounds, its buttons' words and looks; pictures
-// named prefix + "xuan_bg_iphone-hd.png", prefix + "white<n>_iphone-hd.png" and the tablet's names.
+// One dialog of three or four buttons: its heading on both backgrounds, its buttons' words and looks;
+// pictures named prefix + "xuan_bg_iphone-hd.png", prefix + "white<n>_iphone-hd.png" and the tablet's
+// names. A fourth button makes the phone background taller.
 struct ChoiceDialog {
   const char* prefix;
   const char* heading;
-  const char* labels[3];
-  ButtonKind kinds[3];
+  const char* labels[4];
+  ButtonKind kinds[4];
 };
 
 void choiceDialog(Context& ctx, const ChoiceDialog& dialog) {
   const Palette& p = ctx.palette;
   const std::string prefix = dialog.prefix;
-  // Phone dialog: buttons at b = (h - 110) * 3 / 4 = 217.5, 157.5 and 78.75 from the bottom.
-  dialogBackground(ctx.out.add(kFolder, prefix + "xuan_bg_iphone-hd.png", 420, 400), p, dialog.heading, 90);
-  // Tablet dialog: centred on the window, buttons 4, 59 and 134 below its centre.
-  dialogBackground(ctx.out.add(kFolder, prefix + "xuan_bg_ipad.png", 440, 420), p, dialog.heading, 100);
-  for (int k = 0; k < 3; ++k) {
+  const int count = dialog.labels[3] != nullptr ? 4 : 3;
+  // Phone dialog: buttons from b = (h - 110) * 3 / 4 = 217.5 up from the bottom (for four, as far
+  // below the top: the background grows downwards).
+  dialogBackground(ctx.out.add(kFolder, prefix + "xuan_bg_iphone-hd.png", 420, count == 4 ? 500 : 400), p,
+                   dialog.heading, 90);
+  // Tablet dialog: centred on the window, buttons 4, 59 and 134 (and 189) below its centre.
+  dialogBackground(ctx.out.add(kFolder, prefix + "xuan_bg_ipad.png", 440, count == 4 ? 480 : 420), p, dialog.heading,
+                   100);
+  for (int k = 0; k < count; ++k) {
     const std::string n = std::to_string(k + 1);
     choiceButton(ctx.out.add(kFolder, prefix + "white" + n + "_iphone-hd.png", 300, 56), p, dialog.labels[k],
                  dialog.kinds[k]);
@@ -132,12 +138,18 @@ void makeSongListPictures(Context& ctx) {
     c.drawTextCentred("请稍候…", w.w * 0.6, (w.h - 6) / 2.0, kai(w.h * 0.28, p["paper"]));
   }
 
-  choiceDialog(ctx, {"", "学习方式", {"演示", "练习", "取消"}, {ButtonKind::Main, ButtonKind::Main, ButtonKind::Back}});
+  choiceDialog(ctx, {"",
+                     "学习方式",
+                     {"演示", "练习", "取消", "跟奏"},
+                     {ButtonKind::Main, ButtonKind::Main, ButtonKind::Back, ButtonKind::Main}});
+  // The verdict of a timed practice: its panel (the figures are drawn over it) and its button.
+  dialogBackground(ctx.out.add(kFolder, "jieguo_bg_iphone-hd.png", 760, 560), p, "", 0);
+  choiceButton(ctx.out.add(kFolder, "jieguo_ok_iphone-hd.png", 200, 56), p, "好", ButtonKind::Main);
   // Asked when a tap would leave the instrument during a recording.
   choiceDialog(ctx, {"luyin_",
                      "正在录音",
                      {"保存并离开", "放弃录音", "继续录音"},
-                     {ButtonKind::Main, ButtonKind::Grave, ButtonKind::Back}});
+                     {ButtonKind::Main, ButtonKind::Grave, ButtonKind::Back, ButtonKind::Main}});
 }
 
 }  // namespace pictures

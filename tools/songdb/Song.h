@@ -33,6 +33,7 @@ struct Song {
   std::vector<std::string> titleCn;  // one or two lines of the Chinese title (UTF-8)
   std::vector<std::string> titleEn;  // one or two lines of the English title
   std::string type;                  // free text kept with the song
+  std::string origin;                // where the tune comes from, as the song list shows it (江苏民歌)
   int bars = 0;                      // complete bars in the melody
   std::vector<SongBar> barList;      // every complete bar, in order
   int tonic = 0;                     // note number of the unmarked degree 1 (key 1=D: 25, D4)

@@ -18,7 +18,7 @@ namespace {
 
 const char kSchema[] =
     "CREATE TABLE song (_id INTEGER PRIMARY KEY, song INTEGER NOT NULL UNIQUE,"
-    " name_cn TEXT NOT NULL, name_en TEXT NOT NULL, type TEXT NOT NULL);"
+    " name_cn TEXT NOT NULL, name_en TEXT NOT NULL, type TEXT NOT NULL, origin TEXT NOT NULL);"
     "CREATE TABLE note (id INTEGER PRIMARY KEY, song INTEGER NOT NULL,"
     " note INTEGER NOT NULL, beat REAL NOT NULL, tempo INTEGER NOT NULL, sound INTEGER NOT NULL);"
     "CREATE INDEX note_by_song ON note (song, id);"
@@ -43,7 +43,8 @@ class Writer {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
       return fail("cannot create " + path);
     return exec(kSchema) && exec("BEGIN") &&
-           prepare("INSERT INTO song (_id, song, name_cn, name_en, type) VALUES (?1, ?2, ?3, ?4, ?5)", &insertSong_) &&
+           prepare("INSERT INTO song (_id, song, name_cn, name_en, type, origin) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   &insertSong_) &&
            prepare(
                "INSERT INTO note (id, song, note, beat, tempo, sound)"
                " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
@@ -60,6 +61,7 @@ class Writer {
     sqlite3_bind_text(insertSong_, 3, nameCn.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insertSong_, 4, nameEn.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insertSong_, 5, song.type.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insertSong_, 6, song.origin.c_str(), -1, SQLITE_TRANSIENT);
     if (!step(insertSong_, song.path)) return false;
     for (const SongNote& n : song.notes) {
       sqlite3_bind_int(insertNote_, 1, ++noteId);

@@ -94,6 +94,8 @@ class Parser {
       titleLine(field == "title_cn" ? song_.titleCn : song_.titleEn, field, value, lineNo);
     } else if (field == "type") {
       song_.type = value;
+    } else if (field == "origin") {
+      song_.origin = value;
     } else if (field == "source") {
       // Where the melody comes from; documentation only.
     } else if (field == "key") {

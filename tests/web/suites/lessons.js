@@ -4,11 +4,12 @@
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const browser = require('../lib/browser');
 const {Instrument, xianMidi, designYOf, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const P = require('../lib/picture');
 const {kPhone, work, check, expectPitch} = require('../lib/common');
-const {kDemonstrate, kPractise, kLessonLeadIn, pageRect, openFirstSong, pageTargets} = require('../lib/app');
+const {kDemonstrate, kPractise, kLessonLeadIn, pageRect, openFirstSong, pageTargets, waitForBoard} = require('../lib/app');
 
 const kOnsetToleranceMs = 8;  // a demonstrated onset from its time: the 5 ms analysis windows and 3 ms
 // Where the practice marks lie: the strings' right parts (design units), clear of the side menu.
@@ -245,6 +246,89 @@ module.exports = [
       check(extra.length === 0, `sounds between the notes before the metronome was on: ${extra.map((t) => t.toFixed(3))}`);
       console.log(`  at 50 %: ${groups.length} note times twice as far apart after ${bar.beats} clicks ${beat.toFixed(3)} s ` +
                   `apart; ${clicked} beats clicked once the metronome was on`);
+      check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
+    },
+  },
+  {
+    name: 'timed practice played by touches: each note judged as it is played, then the verdict',
+    session: {viewport: kPhone, noLoad: true},
+    async run(s) {
+      await browser.loadInstrument(s, 90000, '?log=all');
+      await waitForBoard(s.page);
+      const ins = new Instrument(s, kPhone);
+      const groups = await firstSongGroups(s.page);
+      const notes = groups.reduce((n, g) => n + g.midis.length, 0);
+      const kTimedLeadIn = 2.0, kPlayedGroups = 6, kWrongGroup = 3;  // group 4 is played on the string below
+      const lines = (pattern, from) => s.consoleLines.slice(from).filter((l) => pattern.test(l));
+      const waitForLine = async (pattern, from, ms) => {
+        for (const end = Date.now() + ms; Date.now() < end; await sleep(5)) {
+          if (lines(pattern, from).length) return true;
+        }
+        return false;
+      };
+      await openFirstSong(s, ins);
+      const timed = (await pageTargets(s.page)).find((t) => t.picture.includes('white4'));
+      check(timed, 'the lesson dialog shows no 跟奏 button');
+      const from = s.consoleLines.length;
+      await ins.tap(1, {x: timed.x + timed.width / 2, y: timed.y + timed.height / 2});
+      check(await waitForLine(/timed practice of \d+ notes at 100%/, from, 5000), 'timed practice did not start');
+      const startedAt = Date.now();
+      await sleep(600);  // the first group's marks
+
+      // The first group's marks show where the board lies; the groups played stay in view, so the
+      // board stays. Each group is touched at its time on its strings, timed on the lesson's own
+      // clock: the times the page logs for the touches so far.
+      const area = pageRect(ins, kMarkArea.x, kMarkArea.y, kMarkArea.width, kMarkArea.height);
+      const shown = P.findMarks(await P.screenshot(s.page, kPhone), area);
+      const first = [...new Set(groups[0].midis.map(xianOf))].sort((a, b) => a - b);
+      check(shown.length === first.length, `the first note time's strings ${first.join(' ')} show ${shown.length} marks`);
+      const cssY = (designY) => designY * kPhone.height / 640;
+      const yOf = (xian) => shown[0].y + cssY(designYOf(xian) - designYOf(first[0]));
+      const offsets = [];  // the lesson clock's reading of each touch less its time since the start
+      for (let g = 0; g < kPlayedGroups; g++) {
+        const strings = [...new Set(groups[g].midis.map(xianOf))].map((i) => (g === kWrongGroup ? i + 1 : i));
+        const ahead = offsets.length ? offsets.reduce((a, b) => a + b) / offsets.length : 0;
+        const due = startedAt + (kTimedLeadIn + groups[g].time - ahead) * 1000;
+        check(Date.now() < due - 5, `note time ${g + 1} could not be touched in time`);
+        await sleep(due - Date.now());
+        const before = s.consoleLines.length;
+        const sentAt = (Date.now() - startedAt) / 1000;
+        await ins.pressTogether(strings.map((i, k) => [k + 1, {x: ins.toPage(800, 0).x, y: yOf(i)}]));
+        await sleep(30);
+        await ins.liftAll();
+        await waitForLine(/timed pluck of string/, before, 300);
+        const heard = lines(/timed pluck of string \d+ at [0-9.]+ s/, before).map((l) => Number(/at ([0-9.]+) s/.exec(l)[1]));
+        if (heard.length) offsets.push(heard[0] - sentAt);
+      }
+      const judged = lines(/timed pluck of string/, from);
+      console.log('  ' + judged.map((l) => l.replace(/^.*timed pluck of /, '')).join('\n  '));
+      const right = judged.filter((l) => / (on time|early|late) by /.test(l)).length;
+      const onTime = judged.filter((l) => / on time by /.test(l)).length;
+      const played = groups.slice(0, kPlayedGroups).reduce((n, g) => n + g.midis.length, 0);
+      const wrongNotes = groups[kWrongGroup].midis.length;
+      check(judged.length === played, `${judged.length} touches judged for the ${played} notes touched`);
+      check(right === played - wrongNotes, `${right} notes judged right of ${played - wrongNotes} touched on their strings`);
+      check(onTime * 2 >= right, `only ${onTime} of ${right} notes judged on time`);
+
+      // The rest of the song goes by unplayed: missed, and then the verdict.
+      const rest = groups[groups.length - 1].time - groups[kPlayedGroups].time;
+      check(await waitForLine(/timed practice verdict/, from, (rest + 5) * 1000), 'no verdict at the end of the song');
+      const [verdict] = lines(/timed practice verdict/, from);
+      const figures = /score (\d+), (\d) stars, right (\d+) of (\d+), on time (\d+), missed (\d+), wrong (\d+)/.exec(verdict);
+      check(figures, `the verdict reads: ${verdict}`);
+      const [, score, , vRight, vNotes, vOnTime, vMissed, vWrong] = figures.map(Number);
+      check(vNotes === notes && vRight === right && vOnTime === onTime && vWrong === wrongNotes &&
+            vMissed === notes - played, `verdict: ${verdict} (touched ${played} of ${notes}, ${right} right, ${onTime} on time)`);
+      check(score > 0 && score < 100, `score ${score}`);
+      await sleep(500);
+      const recordingsShown = () => s.page.evaluate(() => !document.getElementById('recordings-button').hidden);
+      check(!(await recordingsShown()), 'the button to the recordings shows over the verdict');
+      const ok = (await pageTargets(s.page)).find((t) => t.picture.includes('jieguo_ok'));
+      check(ok, 'the verdict panel shows no button');
+      await ins.tap(1, {x: ok.x + ok.width / 2, y: ok.y + ok.height / 2});
+      await sleep(600);
+      check(!(await pageTargets(s.page)).some((t) => t.picture.includes('jieguo_ok')), 'the verdict panel stayed after its button');
+      check(await recordingsShown(), 'the button to the recordings is not back on the idle board');
       check(s.consoleErrors.length === 0, 'console errors: ' + s.consoleErrors.join(' | '));
     },
   },
