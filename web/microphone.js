@@ -4,7 +4,7 @@
 
 var gzMicrophone = (function() {
   var kChoiceFile = '/data/record-source';  // "mix" or "microphone"
-  var live = null;  // {stream, ctx, node} while the page has the microphone
+  var live = null;  // the capture's handle while the page has the microphone
   var asking = null;
 
   function storedChoice() {
@@ -31,9 +31,7 @@ var gzMicrophone = (function() {
 
   function release() {
     if (!live) return;
-    live.node.port.postMessage({close: true});
-    live.stream.getTracks().forEach(function(t) { t.stop(); });
-    live.ctx.close();
+    live.close();
     live = null;
   }
 
@@ -64,8 +62,10 @@ var gzMicrophone = (function() {
     });
   }
 
-  // Asks for the microphone (the browser asks the player the first time) and starts the worklet.
-  function open() {
+  // The microphone heard through the capture worklet into the app's ring (the browser asks the player
+  // the first time): resolves to a handle whose close() gives it all back; `onEnded` is called when the
+  // device goes (unplugged or taken away). The recordings' microphone and the tuner's both open it so.
+  function openCapture(onEnded) {
     var media = navigator.mediaDevices;
     if (!media || !media.getUserMedia || typeof AudioWorkletNode === 'undefined') {
       return Promise.reject({name: 'NotFoundError'});
@@ -80,20 +80,33 @@ var gzMicrophone = (function() {
         ctx.createMediaStreamSource(stream).connect(node);
         // Browsers start audio only from a gesture: the next touch, click or key resumes it.
         var resume = function() { if (ctx.state === 'suspended') ctx.resume(); };
-        ['touchstart', 'mousedown', 'keydown'].forEach(function(t) { addEventListener(t, resume, true); });
+        var kGestures = ['touchstart', 'mousedown', 'keydown'];
+        kGestures.forEach(function(t) { addEventListener(t, resume, true); });
         resume();
+        var handle = {
+          close: function() {
+            node.port.postMessage({close: true});
+            stream.getTracks().forEach(function(t) { t.stop(); });
+            kGestures.forEach(function(t) { removeEventListener(t, resume, true); });
+            ctx.close();
+          },
+        };
         stream.getAudioTracks().forEach(function(track) {
-          track.addEventListener('ended', function() {
-            if (live && live.stream === stream) useMix('麦克风已断开，录音将录乐器声');
-          });
+          track.addEventListener('ended', function() { if (onEnded) onEnded(handle); });
         });
-        live = {stream: stream, ctx: ctx, node: node};
+        return handle;
       }, function(e) {
         stream.getTracks().forEach(function(t) { t.stop(); });
         ctx.close();
         throw e;
       });
     });
+  }
+
+  function open() {
+    return openCapture(function(handle) {
+      if (live === handle) useMix('麦克风已断开，录音将录乐器声');
+    }).then(function(handle) { live = handle; });
   }
 
   function useMicrophone(announce) {
@@ -130,5 +143,6 @@ var gzMicrophone = (function() {
     },
     choice: function() { return live ? 'microphone' : 'mix'; },
     pending: function() { return asking; },
+    openCapture: openCapture,
   };
 })();

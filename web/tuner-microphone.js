@@ -5,7 +5,7 @@
 var gzTunerMicrophone = (function() {
   var kAsking = 0, kGranted = 1, kRefused = 2, kMissing = 3;
   var state = null;  // null: not asked since the last release
-  var own = null;    // {stream, ctx, node} opened for the tuner
+  var own = null;    // the capture's handle, opened for the tuner
 
   function ringHasRate() {
     var words = new Int32Array(wasmMemory.buffer, Module._gz_capture_ring(), 6);
@@ -13,44 +13,16 @@ var gzTunerMicrophone = (function() {
   }
 
   function open() {
-    var media = navigator.mediaDevices;
-    if (!media || !media.getUserMedia || typeof AudioWorkletNode === 'undefined') {
-      return Promise.reject({name: 'NotFoundError'});
-    }
-    var constraints = {audio: {echoCancellation: false, noiseSuppression: false, autoGainControl: false}};
-    return media.getUserMedia(constraints).then(function(stream) {
-      var ctx = new (window.AudioContext || window.webkitAudioContext)();
-      var url = Module.locateFile ? Module.locateFile('gz-capture-worklet.js', '') : 'gz-capture-worklet.js';
-      return ctx.audioWorklet.addModule(url).then(function() {
-        var node = new AudioWorkletNode(ctx, 'gz-capture', {
-          numberOfInputs: 1, numberOfOutputs: 0, channelCount: 1, channelCountMode: 'explicit',
-          processorOptions: {memory: wasmMemory.buffer, ring: Module._gz_capture_ring()}});
-        ctx.createMediaStreamSource(stream).connect(node);
-        var resume = function() { if (ctx.state === 'suspended') ctx.resume(); };
-        ['touchstart', 'mousedown', 'keydown'].forEach(function(t) { addEventListener(t, resume, true); });
-        resume();
-        own = {stream: stream, ctx: ctx, node: node, resume: resume};
-        // A device unplugged or taken away: given back, and asked for again at the tuner's next try.
-        stream.getAudioTracks().forEach(function(track) {
-          track.addEventListener('ended', function() {
-            if (own && own.stream === stream) release();
-          });
-        });
-      }, function(e) {
-        stream.getTracks().forEach(function(t) { t.stop(); });
-        ctx.close();
-        throw e;
-      });
-    });
+    if (!window.gzMicrophone) return Promise.reject({name: 'NotFoundError'});
+    return gzMicrophone.openCapture(function(handle) {
+      if (own === handle) release();  // given back, and asked for again at the tuner's next try
+    }).then(function(handle) { own = handle; });
   }
 
   function release() {
     state = null;
     if (!own) return;
-    own.node.port.postMessage({close: true});
-    own.stream.getTracks().forEach(function(t) { t.stop(); });
-    ['touchstart', 'mousedown', 'keydown'].forEach(function(t) { removeEventListener(t, own.resume, true); });
-    own.ctx.close();
+    own.close();
     own = null;
   }
 

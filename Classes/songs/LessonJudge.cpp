@@ -93,3 +93,23 @@ std::vector<int> LessonJudge::passTime(double now) {
   }
   return missed;
 }
+
+const char* judgementName(Judgement j) {
+  switch (j) {
+    case Judgement::OnTime:
+      return "on time";
+    case Judgement::Early:
+      return "early";
+    case Judgement::Late:
+      return "late";
+    case Judgement::Missed:
+      return "missed";
+    case Judgement::Wrong:
+      return "wrong";
+    case Judgement::Unpressed:
+      return "open, not pressed";
+    case Judgement::Pending:
+      break;
+  }
+  return "pending";
+}

@@ -15,6 +15,9 @@ enum class Judgement {
   Unpressed,  // its string plucked open where the note is written pressed
 };
 
+// How the log and the tests name a judgement ("on time", "open, not pressed" ...).
+const char* judgementName(Judgement j);
+
 // Right string and press, at any time the judge takes it.
 inline bool isRightJudgement(Judgement j) {
   return j == Judgement::OnTime || j == Judgement::Early || j == Judgement::Late;

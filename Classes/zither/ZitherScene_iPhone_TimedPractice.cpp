@@ -57,26 +57,6 @@ struct JudgementLook {
   engine::Color3B colour;
 };
 
-const char* judgementName(Judgement j) {
-  switch (j) {
-    case Judgement::OnTime:
-      return "on time";
-    case Judgement::Early:
-      return "early";
-    case Judgement::Late:
-      return "late";
-    case Judgement::Missed:
-      return "missed";
-    case Judgement::Wrong:
-      return "wrong";
-    case Judgement::Unpressed:
-      return "open, not pressed";
-    case Judgement::Pending:
-      break;
-  }
-  return "pending";
-}
-
 JudgementLook lookOf(Judgement j) {
   switch (j) {
     case Judgement::OnTime:

@@ -49,25 +49,35 @@ class LocalHostTest : public LocalHostFixture {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILEIN", "/nonexistent/gz-mic.raw", 1);
   }
+  // A microphone that hears `samples` of a sawtooth rising `step` a sample (SDL's disk driver
+  // playing a raw file): the samples it will deliver.
+  std::vector<int16_t> hearSawtooth(size_t samples, int step, int span = 20000) {
+    std::vector<int16_t> input(samples);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * step) % span - span / 2);
+    const std::string raw = writable + "mic-in.raw";
+    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+    return input;
+  }
+  // Pumps the host until the recorder has `samples` (the disk driver delivers at about real time),
+  // for 10 s at most.
+  void captureUntil(size_t samples) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (host.recorder().capturedSamples() < samples && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      host.pump();
+    }
+  }
 };
 
 TEST_F(LocalHostTest, DiskCaptureIsWrittenAsSixteenBitMonoWavAtTheDeviceRate) {
-  std::vector<int16_t> input(4800);
-  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 97) % 20000 - 10000);
-  const std::string raw = writable + "mic-in.raw";
-  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+  const std::vector<int16_t> input = hearSawtooth(4800, 97);
 
   RecordAudioManager* recorder = RecordAudioManager::getInstance();
   recorder->prepareRecord();
   recorder->startRecord();
-  // The disk driver delivers its file at about real time; wait (bounded) until all of it came.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (host.recorder().capturedSamples() < input.size() && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    host.pump();
-  }
+  captureUntil(input.size());
   recorder->stopRecord(true);
 
   EXPECT_EQ(recordFailed, 0);
@@ -85,23 +95,11 @@ TEST_F(LocalHostTest, DiskCaptureIsWrittenAsSixteenBitMonoWavAtTheDeviceRate) {
 // stop, and the file keeps what was written with a true header.
 TEST_F(LocalHostTest, TheMicrophoneWavIsPlayableWhileWrittenAndKeepsItsSoundWhenTheDiskFills) {
   constexpr size_t kSamples = 48000 * 5 / 2;  // 2.5 s, delivered at about real time
-  std::vector<int16_t> input(kSamples);
-  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 31) % 16000 - 8000);
-  const std::string raw = writable + "mic-in.raw";
-  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+  const std::vector<int16_t> input = hearSawtooth(kSamples, 31, 16000);
   int halted = 0;
   engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
   const std::string wav = writable + "take.wav";
   host.startRecord(writable + "take");
-  const auto captureUntil = [&](size_t samples) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (host.recorder().capturedSamples() < samples && std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      host.pump();
-    }
-  };
   captureUntil(48000 * 2 + 4800);
   const Wav running = readWav(wav);
   ASSERT_TRUE(running.ok);
@@ -127,21 +125,12 @@ TEST_F(LocalHostTest, TheMicrophoneWavIsPlayableWhileWrittenAndKeepsItsSoundWhen
 // The microphone's WAV stops at the largest size its header counts (3000 samples here), keeps them
 // all, asks the app to stop and says why.
 TEST_F(LocalHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
-  std::vector<int16_t> input(4800);
-  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 53) % 20000 - 10000);
-  const std::string raw = writable + "mic-in.raw";
-  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+  const std::vector<int16_t> input = hearSawtooth(4800, 53);
   int halted = 0;
   engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
   host::setWavDataLimitBytes(3000 * 2);
   host.startRecord(writable + "take");
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (host.recorder().capturedSamples() < input.size() && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    host.pump();
-  }
+  captureUntil(input.size());
   host.stopRecord();
   host::setWavDataLimitBytes(0);
   EXPECT_EQ(halted, 1);
@@ -156,23 +145,14 @@ TEST_F(LocalHostTest, TheMicrophoneWavStopsAtTheLargestSizeItsHeaderCounts) {
 // A WAV that cannot be made at the start: the sound is held in memory up to its limit (3000 samples
 // here), then the app is asked to stop, the WAV is written with what was held and the notice says why.
 TEST_F(LocalHostTest, TheMicrophoneHeldInMemoryStopsAtItsLimitAndKeepsWhatItHeld) {
-  std::vector<int16_t> input(4800);
-  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>((i * 71) % 20000 - 10000);
-  const std::string raw = writable + "mic-in.raw";
-  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size() * 2);
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+  const std::vector<int16_t> input = hearSawtooth(4800, 71);
   int halted = 0;
   engine::NotificationCenter::getInstance()->addObserver(this, "onRecordHalted", [&](engine::Ref*) { ++halted; });
   host::setMicrophoneMemoryLimitBytes(3000 * 2);
   engine::injectWriteFault(writable + "take.wav", engine::WriteFault::DiskFullAtOpen);
   host.startRecord(writable + "take");
   engine::clearWriteFaults();  // room again by the stop
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (host.recorder().capturedSamples() < input.size() && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    host.pump();
-  }
+  captureUntil(input.size());
   EXPECT_EQ(halted, 1) << "the app is asked to stop once memory is full";
   host.stopRecord();
   const std::string words = host::writeFailureWords(ENOBUFS, writable + "take.wav");  // at the test's limit

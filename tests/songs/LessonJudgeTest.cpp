@@ -9,30 +9,6 @@
 #include "songs/LessonVerdict.h"
 #include "songs/SongDifficulty.h"
 
-namespace {
-
-const char* nameOf(Judgement j) {
-  switch (j) {
-    case Judgement::Pending:
-      return "pending";
-    case Judgement::OnTime:
-      return "on time";
-    case Judgement::Early:
-      return "early";
-    case Judgement::Late:
-      return "late";
-    case Judgement::Missed:
-      return "missed";
-    case Judgement::Wrong:
-      return "wrong";
-    case Judgement::Unpressed:
-      return "unpressed";
-  }
-  return "?";
-}
-
-}  // namespace
-
 // One note due at 2 s of the lesson on string 7 (written pressed or open), one pluck; offsets in
 // seconds at 100 %, stretched by the tempo as the notes are.
 TEST(LessonJudge, EachPluckIsJudgedAtEachTempo) {
@@ -61,8 +37,8 @@ TEST(LessonJudge, EachPluckIsJudgedAtEachTempo) {
       LessonJudge judge({{kDueAtFullTempo / tempo, 7, c.notePressed}}, tempo);
       const PluckVerdict v = judge.pluck({(kDueAtFullTempo + c.offsetAtFullTempo) / tempo, c.xian, c.pluckPressed});
       EXPECT_EQ(v.note, 0);
-      EXPECT_STREQ(nameOf(v.judgement), nameOf(c.expected));
-      EXPECT_STREQ(nameOf(judge.judgement(0)), nameOf(c.expected));
+      EXPECT_STREQ(judgementName(v.judgement), judgementName(c.expected));
+      EXPECT_STREQ(judgementName(judge.judgement(0)), judgementName(c.expected));
       EXPECT_NEAR(v.offset, c.offsetAtFullTempo / tempo, 1e-9);
       EXPECT_TRUE(judge.finished());
       // A judged note takes no second pluck and is never missed.
@@ -97,7 +73,7 @@ TEST(LessonJudge, TheOnTimeWindowScalesWithTheTempo) {
            {0.5, Judgement::OnTime}, {0.75, Judgement::Late}, {1.0, Judgement::Late}}) {
     SCOPED_TRACE(tempo);
     LessonJudge judge({{3.0, 10, false}}, tempo);
-    EXPECT_STREQ(nameOf(judge.pluck({3.12, 10, false}).judgement), nameOf(expected));
+    EXPECT_STREQ(judgementName(judge.pluck({3.12, 10, false}).judgement), judgementName(expected));
   }
 }
 

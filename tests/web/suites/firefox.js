@@ -49,20 +49,40 @@ async function pollPage(s, fn, ms, ...args) {
   return false;
 }
 
+// The sound started and the opening skipped by a tap; then a tap on string 13 is heard at its pitch,
+// and no quantum so far played silence.
+async function expectTapHeard(s, what) {
+  await firefoxTap(s, kPhone, 568, 320);
+  await boardAfterTap(s);
+  const ins = new Instrument(s, kPhone);
+  const {x, rate} = await record(ins, () => firefoxTap(s, kPhone, 800, designYOf(13)));
+  const onsets = A.onsets(x, rate);
+  check(onsets.length >= 1, `${what}: a tap makes no sound`);
+  expectPitch(x, rate, onsets[0], xianMidi(13), `${what}: the pluck`);
+  await expectNoUnderrun(s, what);
+}
+
+// Once the build is in the service worker's cache, the server stopped and the page reloaded (from
+// the page: BiDi's own reload waits for a load event that never comes offline here).
+async function reloadOffline(s) {
+  await waitForBuildCached(s);
+  await s.stopServer();
+  await s.page.evaluate(() => { window.gzBeforeReload = true; setTimeout(() => location.reload(), 100); });
+  const ready = await pollPage(s, () => !window.gzBeforeReload && !!(window.Module && Module.firstFrameAt && Module.gzAudioNode),
+                               60000);
+  if (!ready) {
+    const said = await s.page.evaluate(() => location.href + ': ' + document.body.innerText.slice(0, 200)).catch((e) => e.message);
+    throw new Error('Firefox offline: the instrument did not open from the cache: ' + said);
+  }
+}
+
 module.exports = [
   {
     name: 'Firefox plays a tap with no underrun',
     session: {viewport: kPhone, firefox: true, noLoad: true},
     async run(s) {
       await browser.loadInstrument(s);
-      await firefoxTap(s, kPhone, 568, 320);  // starts the sound and skips the opening
-      await boardAfterTap(s);
-      const ins = new Instrument(s, kPhone);
-      const {x, rate} = await record(ins, () => firefoxTap(s, kPhone, 800, designYOf(13)));
-      const onsets = A.onsets(x, rate);
-      check(onsets.length >= 1, 'Firefox: a tap makes no sound');
-      expectPitch(x, rate, onsets[0], xianMidi(13), 'Firefox\'s pluck');
-      await expectNoUnderrun(s, 'Firefox');
+      await expectTapHeard(s, 'Firefox');
     },
   },
   {
@@ -70,24 +90,8 @@ module.exports = [
     session: {viewport: kPhone, firefox: true, noLoad: true},
     async run(s) {
       await browser.loadInstrument(s);
-      await waitForBuildCached(s);
-      await s.stopServer();
-      // Reloaded from the page (BiDi's own reload waits for a load event that never comes offline here).
-      await s.page.evaluate(() => { window.gzBeforeReload = true; setTimeout(() => location.reload(), 100); });
-      const ready = await pollPage(s, () => !window.gzBeforeReload && !!(window.Module && Module.firstFrameAt && Module.gzAudioNode),
-                                   60000);
-      if (!ready) {
-        const said = await s.page.evaluate(() => location.href + ': ' + document.body.innerText.slice(0, 200)).catch((e) => e.message);
-        throw new Error('Firefox offline: the instrument did not open from the cache: ' + said);
-      }
-      await firefoxTap(s, kPhone, 568, 320);
-      await boardAfterTap(s);
-      const ins = new Instrument(s, kPhone);
-      const {x, rate} = await record(ins, () => firefoxTap(s, kPhone, 800, designYOf(13)));
-      const onsets = A.onsets(x, rate);
-      check(onsets.length >= 1, 'Firefox offline: a tap makes no sound');
-      expectPitch(x, rate, onsets[0], xianMidi(13), 'Firefox\'s offline pluck');
-      await expectNoUnderrun(s, 'Firefox offline');
+      await reloadOffline(s);
+      await expectTapHeard(s, 'Firefox offline');
     },
   },
   {
@@ -95,12 +99,7 @@ module.exports = [
     session: {viewport: kPhone, firefox: true, noLoad: true, fakeMicrophone: true, httpCache: false},
     async run(s) {
       await browser.loadInstrument(s);
-      await waitForBuildCached(s);
-      await s.stopServer();
-      await s.page.evaluate(() => { window.gzBeforeReload = true; setTimeout(() => location.reload(), 100); });
-      const ready = await pollPage(s, () => !window.gzBeforeReload && !!(window.Module && Module.firstFrameAt && Module.gzAudioNode),
-                                   60000);
-      check(ready, 'Firefox offline: the instrument did not open from the cache');
+      await reloadOffline(s);
       await firefoxTap(s, kPhone, 568, 320);  // starts the sound and skips the opening
       await sleep(1500);
       await s.page.evaluate(() => {

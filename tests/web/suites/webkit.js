@@ -1,6 +1,7 @@
 // The page in WebKitGTK's MiniBrowser (WebKitWebDriver; skipped where the driver is missing): a tap
 // and a glissando heard at pitch, with no underrun once the sound has started.
 'use strict';
+const browser = require('../lib/browser');
 const {Instrument, xianMidi, sleep} = require('../lib/instrument');
 const A = require('../lib/analyse');
 const {kPhone, check, expectPitch, record} = require('../lib/common');
