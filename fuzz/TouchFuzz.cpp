@@ -1,12 +1,15 @@
 // Fuzzes the instrument's touch recognisers with touch sequences read from the input (up to ten
 // fingers, began/moved/ended/cancelled, pauses between): once every finger has lifted no looping
 // sound is left unstopped and no string is left pressed, rested on, touched or bent. Nothing in it
-// waits for real time: pauses move the harness's clock.
+// waits for real time: pauses move the harness's clock. Only the input's last frame is drawn; the
+// frames of its pauses pass their time without drawing.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -22,9 +25,19 @@
 
 namespace {
 engine::testing::Harness* gHarness = nullptr;  // lives for the process
-// An instrument scene never run, holding the pictures every input's scene uses: dropping the
-// textures left unused at the end of an input frees only what that input alone loaded.
-engine::Scene* gPictures = nullptr;  // retained for the process
+
+// Every picture of the resources, loaded once and retained for the process: no input reads a
+// picture file, and dropping the textures left unused at the end of an input drops none of them.
+void holdAllPictures() {
+  namespace fs = std::filesystem;
+  engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(GZ_RESOURCES_DIR, error), end; !error && it != end; it.increment(error)) {
+    const std::string extension = it->path().extension().string();
+    if (extension != ".png" && extension != ".jpg") continue;
+    if (engine::Texture2D* texture = cache->addImage(it->path().string())) texture->retain();
+  }
+}
 
 void fail(const char* what, int string) {
   std::fprintf(stderr, "after all touches ended: %s (string %d)\n", what, string);
@@ -38,8 +51,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Nothing reads the log here: as in the program, a line nobody reads is not formatted.
   engine::setLogSink(nullptr);
   engine::setStderrLogLevel(engine::LogLevel::Error);
-  gPictures = ZitherScene_iPhone::createScene();
-  gPictures->retain();
+  holdAllPictures();
+  gHarness->runScene(engine::Scene::create());
   return 0;
 }
 
@@ -53,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // scene replaces the only one left, so no scene, listener or sound piles up from input to input.
   engine::Director* director = engine::Director::getInstance();
   while (director->getSceneStackSize() > 1) director->popScene();
+  // The scene enters in a frame of no time, not drawn (the last input left an empty scene running).
   engine::Scene* scene = ZitherScene_iPhone::createScene();
-  gHarness->runScene(scene);
+  director->replaceScene(scene);
+  gHarness->stepWithoutDrawing(0);
   ZitherScene_iPhone* zither = nullptr;
   for (engine::Node* child : scene->getChildren()) {
     if (auto* z = dynamic_cast<ZitherScene_iPhone*>(child)) zither = z;
@@ -83,13 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (kind == 4) {
       // A pause of 1..30 frames' time, in one frame of that length: the harness's clock jumps, and
       // what waits on time (ring-outs, fades, the labels' and marks' actions) gets there at once.
-      gHarness->step(input.range(1, 30) / 60.0f);
+      gHarness->stepWithoutDrawing(input.range(1, 30) / 60.0f);
     }
   }
   std::vector<engine::TouchPoint> last;
   for (const auto& finger : down) last.push_back({finger.first, finger.second});
   if (!last.empty()) gHarness->touchesEnded(last);
-  gHarness->step(10 / 60.0f);
+  gHarness->step(10 / 60.0f);  // the one frame drawn
 
   std::set<int> stopped;
   for (const engine::AudioCall& call : audio->getCallRecord()) {
