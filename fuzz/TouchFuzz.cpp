@@ -25,6 +25,9 @@
 
 namespace {
 engine::testing::Harness* gHarness = nullptr;  // lives for the process
+// An instrument scene never run: building it decodes every sample before the first input, and the
+// audio engine keeps them for the scenes of all inputs.
+engine::Scene* gSamples = nullptr;  // retained for the process
 
 // Every picture of the resources, loaded once and retained for the process: no input reads a
 // picture file, and dropping the textures left unused at the end of an input drops none of them.
@@ -52,6 +55,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::setLogSink(nullptr);
   engine::setStderrLogLevel(engine::LogLevel::Error);
   holdAllPictures();
+  gSamples = ZitherScene_iPhone::createScene();
+  gSamples->retain();
   gHarness->runScene(engine::Scene::create());
   return 0;
 }
