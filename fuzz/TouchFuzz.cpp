@@ -3,6 +3,7 @@
 // sound is left unstopped and no string is left pressed, rested on, touched or bent. Nothing in it
 // waits for real time: pauses move the harness's clock. Only the input's last frame is drawn; the
 // frames of its pauses pass their time without drawing.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
 #include "engine/testing/Harness.h"
 #include "zither/ZitherScene_iPhone.h"
 
@@ -42,6 +44,73 @@ void holdAllPictures() {
   }
 }
 
+// The program's shared settings and lesson choices as the first input finds them. An input may
+// change them (the settings page, the song list): each input starts from these again, so that it
+// behaves alone as it did in the run that found it.
+struct SharedState {
+  int nowpage, biandiao, sound, zitherTypes, screenFit, teachingMode, teachingTonic, lessonTempoPercent;
+  bool isBianD, isSkill, havechange, ispush, teaching, lessonMetronome;
+  std::vector<int> yin, anyin;
+  std::string teachingSongTitle;
+  std::vector<NotationBar> teachingBars;
+};
+
+SharedState captureShared() {
+  return SharedState{nowpage,
+                     biandiao,
+                     sound,
+                     zitherTypes,
+                     screenFit,
+                     teachingMode,
+                     teachingTonic,
+                     lessonTempoPercent,
+                     isBianD,
+                     isSkill,
+                     havechange,
+                     ispush,
+                     teaching,
+                     lessonMetronome,
+                     std::vector<int>(yin_int, yin_int + kXianCount),
+                     std::vector<int>(anyin_int, anyin_int + kXianCount),
+                     teachingSongTitle,
+                     teachingBars};
+}
+
+void restoreShared(const SharedState& state) {
+  nowpage = state.nowpage;
+  biandiao = state.biandiao;
+  sound = state.sound;
+  zitherTypes = state.zitherTypes;
+  screenFit = state.screenFit;
+  teachingMode = state.teachingMode;
+  teachingTonic = state.teachingTonic;
+  lessonTempoPercent = state.lessonTempoPercent;
+  isBianD = state.isBianD;
+  isSkill = state.isSkill;
+  havechange = state.havechange;
+  ispush = state.ispush;
+  teaching = state.teaching;
+  lessonMetronome = state.lessonMetronome;
+  std::copy(state.yin.begin(), state.yin.end(), yin_int);
+  std::copy(state.anyin.begin(), state.anyin.end(), anyin_int);
+  teachingSongTitle = state.teachingSongTitle;
+  teachingBars = state.teachingBars;
+}
+
+const SharedState* gShared = nullptr;  // for the process
+
+// What an input left in the writable folder (stored settings, recordings, the song library's
+// working copy) goes, and the stored settings are read afresh from the empty folder.
+void emptyWritableFolder() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::directory_iterator it(gHarness->writablePath(), error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    fs::remove_all(it->path(), ignored);
+  }
+  engine::UserDefault::getInstance()->reset();
+}
+
 void fail(const char* what, int string) {
   std::fprintf(stderr, "after all touches ended: %s (string %d)\n", what, string);
   std::abort();
@@ -58,6 +127,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gSamples = ZitherScene_iPhone::createScene();
   gSamples->retain();
   gHarness->runScene(engine::Scene::create());
+  gShared = new SharedState(captureShared());
+  // libFuzzer ends the process with exit(): the harness's temporary folder goes with it.
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(gHarness->writablePath(), ignored);
+  });
   return 0;
 }
 
@@ -67,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every sound of the last input is stopped; the decoded samples stay, so the scene's preload of
   // them finds them ready (decoding them again was most of an input's time).
   audio->useNullBackend();
+  emptyWritableFolder();
+  restoreShared(*gShared);
   // A page the last input opened (song list, help) goes with the instrument under it: the new
   // scene replaces the only one left, so no scene, listener or sound piles up from input to input.
   engine::Director* director = engine::Director::getInstance();
