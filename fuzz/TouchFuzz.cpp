@@ -1,8 +1,8 @@
 // Fuzzes the instrument's touch recognisers with touch sequences read from the input (up to ten
 // fingers, began/moved/ended/cancelled, pauses between): once every finger has lifted no looping
 // sound is left unstopped and no string is left pressed, rested on, touched or bent. Nothing in it
-// waits for real time: pauses move the harness's clock. Only the input's last frame is drawn; the
-// frames of its pauses pass their time without drawing.
+// waits for real time: pauses move the harness's clock. Only the input's last frame is drawn (then
+// once more, unchanged); the frames of its pauses pass their time without drawing.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<engine::TouchPoint> last;
   for (const auto& finger : down) last.push_back({finger.first, finger.second});
   if (!last.empty()) gHarness->touchesEnded(last);
-  gHarness->step(10 / 60.0f);  // the one frame drawn
+  gHarness->step(10 / 60.0f);  // drawn
 
   std::set<int> stopped;
   for (const engine::AudioCall& call : audio->getCallRecord()) {
@@ -204,9 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zither->xian(i).touched) fail("touched", i);
     if (zither->xian(i).bending) fail("bending", i);
   }
-  // What this input built goes with it (the scene, its sounds, the pictures only it loaded, what the
-  // audio engine noted), so that an input frees what it allocated and libFuzzer's leak check does
-  // not run it a second time.
+  // The same frame again, with no time passing: the draw list compares it with the last one drawn.
+  gHarness->step(0);
+  // What this input built goes with it (the scene, its sounds, what the audio engine noted), so
+  // that an input frees what it allocated and libFuzzer's leak check does not run it a second time.
   while (director->getSceneStackSize() > 1) director->popScene();
   gHarness->runScene(engine::Scene::create());
   director->getTextureCache()->removeUnusedTextures();
