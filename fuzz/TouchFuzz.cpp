@@ -16,6 +16,7 @@
 #include "FuzzInput.h"
 #include "app/AppDelegate.h"
 #include "app/AppShared.h"
+#include "app/ScreenFit.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -95,6 +96,7 @@ void restoreShared(const SharedState& state) {
   std::copy(state.anyin.begin(), state.anyin.end(), anyin_int);
   teachingSongTitle = state.teachingSongTitle;
   teachingBars = state.teachingBars;
+  applyScreenFit();  // the view's fit follows the restored setting, as the settings page leaves it
 }
 
 const SharedState* gShared = nullptr;  // for the process
