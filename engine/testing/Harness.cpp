@@ -95,6 +95,8 @@ void Harness::step(float dt, int frames) {
   for (int i = 0; i < frames; ++i) Director::getInstance()->mainLoop(dt);
 }
 
+void Harness::stepWithoutDrawing(float dt) { Director::getInstance()->mainLoopWithoutDrawing(dt); }
+
 void Harness::advance(float seconds) {
   const int frames = static_cast<int>(std::ceil(seconds * 60.0 - 1e-6));
   step(1.0f / 60, frames);

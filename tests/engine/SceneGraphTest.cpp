@@ -79,6 +79,42 @@ TEST_F(SceneGraphTest, ChildrenDrawAndReceiveTouchesInZOrderThenInsertionOrder) 
   EXPECT_EQ(drawn, (std::vector<std::string>{"b", "e", "a", "parent", "d", "c"}));
 }
 
+// Listeners on nested nodes: the order follows the branches where they part (a child behind its
+// parent included); a hidden branch takes no new touch but keeps the moves and the end of one it holds.
+TEST_F(SceneGraphTest, NestedListenersInDrawOrderAndAHiddenBranchKeepsOnlyWhatItHolds) {
+  std::vector<std::string> touched;
+  auto named = [](const char* name) {
+    Node* n = Node::create();
+    n->setName(name);
+    return n;
+  };
+  Node* left = named("left");
+  Node* leftChild = named("leftChild");
+  Node* right = named("right");
+  Node* rightChild = named("rightChild");
+  scene->addChild(left, 0);
+  left->addChild(leftChild, 0);
+  scene->addChild(right, 1);
+  right->addChild(rightChild, -1);  // drawn before its parent, after the left branch
+  for (Node* n : {left, leftChild, right, rightChild}) listen(n, &touched);
+  std::vector<std::string> held;
+  auto* holder = EventListenerTouchOneByOne::create();
+  holder->onTouchBegan = [&held](Touch*, Event*) { return held.push_back("began"), true; };
+  holder->onTouchMoved = [&held](Touch*, Event*) { held.push_back("moved"); };
+  holder->onTouchEnded = [&held](Touch*, Event*) { held.push_back("ended"); };
+  Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(holder, leftChild);
+
+  harness.touchesBegan({{1, Vec2(500, 300)}});
+  EXPECT_EQ(touched, (std::vector<std::string>{"right", "rightChild", "leftChild", "left"}));
+  left->setVisible(false);
+  touched.clear();
+  harness.tap(400, 300, 2);
+  EXPECT_EQ(touched, (std::vector<std::string>{"right", "rightChild"}));
+  harness.touchesMoved({{1, Vec2(510, 300)}});
+  harness.touchesEnded({{1, Vec2(510, 300)}});
+  EXPECT_EQ(held, (std::vector<std::string>{"began", "moved", "ended"}));
+}
+
 TEST_F(SceneGraphTest, TagsNullChildrenAndChildrenWithAParent) {
   Node* first = Node::create();
   Node* second = Node::create();

@@ -67,6 +67,9 @@ class Director {
   // autorelease pool is cleared. A frame that would look exactly like the last one drawn (same
   // draw calls, window size and clear colour) is not drawn again.
   void mainLoop(float dt);
+  // One frame's time as mainLoop passes it, with no drawing: for a harness that looks only at the
+  // scene's state (the frame after it draws the scene as it is then).
+  void mainLoopWithoutDrawing(float dt);
   // The next frame is drawn even if unchanged (the window's contents were lost: exposed, restored).
   void requestRedraw() { redrawRequested_ = true; }
   uint64_t getTotalFrames() const { return totalFrames_; }
@@ -90,6 +93,7 @@ class Director {
  private:
   Director();
   ~Director();
+  void runFrame(float dt, bool draw);
   View* view_ = nullptr;
   Scene* runningScene_ = nullptr;  // retained
   Scene* nextScene_ = nullptr;     // one of stack_

@@ -137,7 +137,11 @@ void Director::switchToNextScene() {
   }
 }
 
-void Director::mainLoop(float dt) {
+void Director::mainLoop(float dt) { runFrame(dt, true); }
+
+void Director::mainLoopWithoutDrawing(float dt) { runFrame(dt, false); }
+
+void Director::runFrame(float dt, bool draw) {
   if (!animating_) return;
   const Size win = getWinSize();
   if (totalFrames_ > 0 && (win.width != lastWinSize_.width || win.height != lastWinSize_.height)) {
@@ -148,7 +152,7 @@ void Director::mainLoop(float dt) {
   scheduler_->update(dt);
   actionManager_->update(dt);
   if (nextScene_) switchToNextScene();
-  if (view_ && runningScene_) {
+  if (draw && view_ && runningScene_) {
     drawList_->setTarget(view_->getRenderBackend());
     // A skipped frame equals the last drawn one, so the previous recording is always what is on screen.
     drawList_->begin(view_->getFrameSize(), clearColor_);

@@ -29,29 +29,44 @@ const char* phaseName(TouchPhase phase) {
   return "?";
 }
 
-// The chain from the running scene down to `node`, or empty when the node is not in that scene
-// or (with requireVisible) when it or an ancestor is hidden.
-std::vector<const Node*> pathFromScene(const Node* node, const Node* scene, bool requireVisible) {
-  std::vector<const Node*> path;
+// Appends the chain from the running scene down to `node` to `nodes` and gives its length; appends
+// nothing and gives 0 when the node is not in that scene or (with requireVisible) when it or an
+// ancestor is hidden.
+size_t appendPathFromScene(const Node* node, const Node* scene, bool requireVisible, std::vector<const Node*>& nodes) {
+  const size_t begin = nodes.size();
   for (const Node* n = node; n; n = n->getParent()) {
-    if (requireVisible && !n->isVisible()) return {};
-    path.push_back(n);
+    if (requireVisible && !n->isVisible()) {
+      nodes.resize(begin);
+      return 0;
+    }
+    nodes.push_back(n);
   }
-  if (path.back() != scene) return {};
-  std::reverse(path.begin(), path.end());
-  return path;
+  if (nodes.size() == begin || nodes.back() != scene) {
+    nodes.resize(begin);
+    return 0;
+  }
+  std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(begin), nodes.end());
+  return nodes.size() - begin;
 }
+
+// A node's chain from the scene, as a span of the paths' shared buffer.
+struct ScenePath {
+  const Node* const* nodes;
+  size_t size;
+};
 
 // True when the node at the end of path `a` is drawn after the one at the end of path `b`. Children
 // with negative z are drawn before their parent, the others after it; siblings by (z, arrival).
-bool drawnLater(const std::vector<const Node*>& a, const std::vector<const Node*>& b) {
+bool drawnLater(ScenePath a, ScenePath b) {
   size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  if (i == a.size() && i == b.size()) return false;       // the same node
-  if (i == a.size()) return b[i]->getLocalZOrder() < 0;   // a is an ancestor of b
-  if (i == b.size()) return a[i]->getLocalZOrder() >= 0;  // b is an ancestor of a
-  if (a[i]->getLocalZOrder() != b[i]->getLocalZOrder()) return a[i]->getLocalZOrder() > b[i]->getLocalZOrder();
-  return a[i]->getOrderOfArrival() > b[i]->getOrderOfArrival();
+  while (i < a.size && i < b.size && a.nodes[i] == b.nodes[i]) ++i;
+  if (i == a.size && i == b.size) return false;               // the same node
+  if (i == a.size) return b.nodes[i]->getLocalZOrder() < 0;   // a is an ancestor of b
+  if (i == b.size) return a.nodes[i]->getLocalZOrder() >= 0;  // b is an ancestor of a
+  const Node* x = a.nodes[i];
+  const Node* y = b.nodes[i];
+  if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() > y->getLocalZOrder();
+  return x->getOrderOfArrival() > y->getOrderOfArrival();
 }
 
 // Calls `f` with the listener and its node retained.
@@ -176,22 +191,31 @@ static std::vector<EventListener*> orderedFor(const std::vector<EventListener*>&
   }
   if (!sceneGraph.empty()) {
     // Each listener's node path from the running scene; walking up is cheaper than ranking the
-    // whole tree, which grows with every label and mark on screen.
+    // whole tree, which grows with every label and mark on screen. The paths share one buffer:
+    // a dispatch allocates the same few times however many listeners there are.
     const Node* scene = Director::getInstance()->getRunningScene();
-    std::vector<std::pair<EventListener*, std::vector<const Node*>>> placed;
+    struct Placed {
+      EventListener* listener;
+      size_t begin;  // in `nodes`
+      size_t size;   // 0: outside the running scene
+    };
+    std::vector<const Node*> nodes;
+    std::vector<Placed> placed;
     placed.reserve(sceneGraph.size());
     for (EventListener* l : sceneGraph) {
-      std::vector<const Node*> path = pathFromScene(l->getAssociatedNode(), scene, requireVisible);
-      if (path.empty() && requireVisible) continue;
-      placed.emplace_back(l, std::move(path));
+      const size_t begin = nodes.size();
+      const size_t size = appendPathFromScene(l->getAssociatedNode(), scene, requireVisible, nodes);
+      if (size == 0 && requireVisible) continue;
+      placed.push_back(Placed{l, begin, size});
     }
     // Drawn on top first; nodes outside the running scene go last.
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
-      if (a.second.empty() || b.second.empty()) return !a.second.empty() && b.second.empty();
-      return drawnLater(a.second, b.second);
+    const Node* const* all = nodes.data();
+    std::stable_sort(placed.begin(), placed.end(), [all](const Placed& a, const Placed& b) {
+      if (a.size == 0 || b.size == 0) return a.size != 0 && b.size == 0;
+      return drawnLater(ScenePath{all + a.begin, a.size}, ScenePath{all + b.begin, b.size});
     });
     sceneGraph.clear();
-    for (auto& entry : placed) sceneGraph.push_back(entry.first);
+    for (const Placed& entry : placed) sceneGraph.push_back(entry.listener);
   }
   auto byPriority = [](EventListener* a, EventListener* b) { return a->getFixedPriority() < b->getFixedPriority(); };
   std::stable_sort(fixedLow.begin(), fixedLow.end(), byPriority);

@@ -46,6 +46,8 @@ class Harness {
   void runScene(Scene* scene);
   // `frames` main-loop steps of dt seconds each.
   void step(float dt = 1.0f / 60, int frames = 1);
+  // One step of dt seconds whose frame is not drawn (time, actions and scene switches only).
+  void stepWithoutDrawing(float dt);
   // Steps at 1/60 until at least `seconds` have passed.
   void advance(float seconds);
 
