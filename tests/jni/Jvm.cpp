@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "engine/FileUtils.h"
@@ -22,9 +23,18 @@ jint JNICALL captureOutput(FILE*, const char* format, va_list args) {
   return n;
 }
 
+// The JVM's writable folder, removed with what the tests wrote in it when the process ends (the JVM
+// lives as long as the process).
+char gWritable[] = "/tmp/gz-jni-XXXXXX";
+
+void removeWritable() {
+  std::error_code ignored;
+  std::filesystem::remove_all(gWritable, ignored);
+}
+
 TestJvm startJvm() {
-  char pattern[] = "/tmp/gz-jni-XXXXXX";
-  if (!::mkdtemp(pattern) || !engine::FileUtils::getInstance()->setWritablePath(pattern)) std::abort();
+  if (!::mkdtemp(gWritable) || !engine::FileUtils::getInstance()->setWritablePath(gWritable)) std::abort();
+  std::atexit(removeWritable);
 
   std::string classPath = std::string("-Djava.class.path=") + GZ_TEST_CLASSPATH;
   std::string library = std::string("-Dgz.jni.library=") + GZ_JNI_LIBRARY;
