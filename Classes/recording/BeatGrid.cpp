@@ -187,11 +187,43 @@ double noteValueCost(const PulseTrack& track, int pulses, bool compound) {
   return r < 0.375 ? 0.5 : r < 0.75 ? 0.1 : r < 1.5 ? 0 : 0.6;
 }
 
+// The distance in pulses at which the take repeats itself most: onsets whose pitch and length in
+// pulses come again that far on, counted in runs of four notes or more (a figure, not a repeated
+// note). A tune repeats its figures a whole number of beats apart. 0 when nothing repeats so.
+long repeatLag(const PulseTrack& track, const std::vector<int>& pitch) {
+  const std::vector<long>& g = track.index;
+  const size_t n = g.size();
+  if (n < 8) return 0;
+  const long span = g.back() - g.front();
+  long bestLag = 0;
+  size_t bestCount = 5;  // fewer repeated notes than six are no evidence
+  for (long lag = 4; lag + 4 <= span; ++lag) {
+    size_t count = 0, run = 0;
+    size_t j = 0;
+    for (size_t k = 0; k + 1 < n; ++k) {
+      while (j < n && g[j] < g[k] + lag) ++j;
+      const bool same = j + 1 < n && g[j] == g[k] + lag && pitch[j] == pitch[k] && g[j + 1] - g[j] == g[k + 1] - g[k];
+      if (same) {
+        ++run;
+      } else {
+        if (run >= 4) count += run;
+        run = 0;
+      }
+    }
+    if (run >= 4) count += run;
+    if (count > bestCount) {
+      bestCount = count;
+      bestLag = lag;
+    }
+  }
+  return bestLag;
+}
+
 // The counted beat: a quarter of one, two or four pulses, or a dotted quarter of three or six, at a
 // tempo a musician writes (about 96 quarters or 60 dotted quarters a minute, never beyond 40..160
 // quarters or 30..110 dotted quarters), with the fewest syncopations; a reading with many
 // sixteenths is as natural as one with none, and one that needs thirty-seconds is not.
-Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
+Level chooseLevel(const PulseTrack& track, const std::vector<double>& t, const std::vector<int>& pitch) {
   const struct {
     int pulses;
     bool compound;
@@ -208,6 +240,7 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
     for (size_t k = 0; k < gaps.size(); ++k) isLong[k] = gaps[k] >= 1.4 * sorted[sorted.size() / 2];
   }
+  const long lag = repeatLag(track, pitch);
   for (const auto& c : kCandidates) {
     const double beat = track.period * c.pulses, bpm = 60 / beat;
     const double low = c.compound ? 30 : 40, high = c.compound ? 110 : 160, centre = c.compound ? 60 : 96;
@@ -252,7 +285,9 @@ Level chooseLevel(const PulseTrack& track, const std::vector<double>& t) {
       if (track.onPulse[k] && ((track.index[k] - bestPhase) % c.pulses + c.pulses) % c.pulses == 0) ++longOnBeat;
     }
     const double longOnBeats = longNotes >= 3 ? static_cast<double>(longOnBeat) / static_cast<double>(longNotes) : 1;
-    const double score = -4 * bestSyncopation - prior + 0.6 * longOnBeats;
+    // A figure repeated a part of a beat later: the beat is not that long (eighths in fours, not threes).
+    const double offRepeat = lag > 0 && lag % c.pulses != 0 ? 0.4 : 0;
+    const double score = -4 * bestSyncopation - prior + 0.6 * longOnBeats - offRepeat;
     if (score > bestScore + 1e-9) {
       bestScore = score;
       best = Level{c.pulses, bestPhase, c.compound};
@@ -512,7 +547,9 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   for (size_t k = 0; k + 1 < t.size(); ++k) shorter += t[k + 1] - t[k] < 0.75 * counted ? 1 : 0;
   const bool notesBetween = counted > pulse || 20 * shorter >= t.size();
   const PulseTrack track = trackPulse(t, counted, notesBetween);
-  const Level level = chooseLevel(track, t);
+  std::vector<int> pitch(onsets.size());
+  for (size_t k = 0; k < onsets.size(); ++k) pitch[k] = onsets[k].pitch;
+  const Level level = chooseLevel(track, t, pitch);
   grid.compound = level.compound;
   const long m = level.pulses;
   const PulseClock clock(track, t);

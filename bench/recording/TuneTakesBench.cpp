@@ -1,7 +1,8 @@
 // How often the transcription reads a tune as written, over many seeded takes of each tune at
 // the tempos a player takes it at with a hand's jitter of 10 to 30 ms: the share
 // of takes whose tempo (within 5 %), meter, pickup and every note's place and length are right,
-// and the share right in each of those alone.
+// and the share right in each of those alone; apart from those, the share whose tempo marks are right
+// (a closing ritardando marked "rit." with the tempo it reached, a steady take unmarked).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,7 +15,7 @@
 namespace {
 
 struct Checked {
-  bool tempo = false, meter = false, pickup = false, notes = false;
+  bool tempo = false, meter = false, pickup = false, notes = false, marks = false;
   std::string firstWrong;  // the first note read otherwise: "at/length as written, read at/length"
   bool all() const { return tempo && meter && pickup && notes; }
 };
@@ -46,6 +47,14 @@ Checked check(const Tune& tune, int tempo, const Transcription& t) {
     at += length;
   }
   c.notes = c.notes && n == events.size();
+  const std::vector<TempoMark>& m = t.tempoMarks;
+  if (tune.ritardandoBar > 0) {
+    c.marks = !m.empty() && m.front().words && std::string(m.front().words) == "rit." &&
+              m.front().measure >= tune.ritardandoBar - 1 && m.back().perMinute > tune.ritardandoTo * tempo * 0.95 &&
+              m.back().perMinute < 0.9 * tempo;
+  } else {
+    c.marks = m.empty();
+  }
   return c;
 }
 
@@ -65,10 +74,10 @@ Sweep sweepOf(const Tune& tune, int take) {
 
 void BM_TuneTakesReadRight(benchmark::State& state, const Tune* tune) {
   const int takes = 40;
-  double right = 0, tempo = 0, meter = 0, pickup = 0, notes = 0;
+  double right = 0, tempo = 0, meter = 0, pickup = 0, notes = 0, marks = 0;
   std::string wrong;
   for (auto _ : state) {
-    right = tempo = meter = pickup = notes = 0;
+    right = tempo = meter = pickup = notes = marks = 0;
     wrong.clear();
     for (int k = 0; k < takes; ++k) {
       const Sweep s = sweepOf(*tune, k);
@@ -80,6 +89,7 @@ void BM_TuneTakesReadRight(benchmark::State& state, const Tune* tune) {
       meter += c.meter;
       pickup += c.pickup;
       notes += c.notes;
+      marks += c.marks;
       if (!c.all() && std::getenv("GZ_TUNE_MISSES"))
         std::fprintf(stderr, "%s take %d at %d, %.0f ms: tempo %d%s, %d/%d, pickup %d/%d %s\n", tune->name, k + 1,
                      s.tempo, s.jitter * 1000, t.grid.tempo(), t.grid.compound ? " dotted" : "", t.grid.timeBeats(),
@@ -92,6 +102,7 @@ void BM_TuneTakesReadRight(benchmark::State& state, const Tune* tune) {
   state.counters["meter"] = meter / takes;
   state.counters["pickup"] = pickup / takes;
   state.counters["notes"] = notes / takes;
+  state.counters["tempo_marks"] = marks / takes;
 }
 
 const bool kRegistered = [] {

@@ -165,6 +165,14 @@ const std::vector<Tune>& testTunes() {
       {"Mary Had a Little Lamb", 1, 4, 4,
        "F#4:q E4:q D4:q E4:q | F#4:q F#4:q F#4:h | E4:q E4:q E4:h | F#4:q A4:q A4:h | "
        "F#4:q E4:q D4:q E4:q | F#4:q F#4:q F#4:q F#4:q | E4:q E4:q F#4:q E4:q | D4:w |"},
+      {"Camptown Races", 1, 2, 4,
+       "A4:e A4:e F#4:e A4:e | B4:e A4:e F#4:q | F#4:e E4:q. | F#4:e E4:q. | A4:e A4:e F#4:e A4:e | "
+       "B4:e A4:e F#4:q | E4:e F#4:e E4:e E4:e | D4:h |", 0, 0, 0.7, 80, 120},
+      {"Dong Fang Hong", 1, 2, 4,
+       "A4:q A4:e B4:e | E4:h | D4:q D4:e B3:e | E4:h | A4:q A4:q | B4:e D5:e B4:e A4:e | D4:q D4:e B3:e | E4:h |"},
+      {"Dong Fang Hong, closing ritardando", 1, 2, 4,
+       "A4:q A4:e B4:e | E4:h | D4:q D4:e B3:e | E4:h | A4:q A4:q | B4:e D5:e B4:e A4:e | D4:q D4:e B3:e | E4:h |",
+       0, 7},
       {"Hot Cross Buns", 3, 4, 4,
        "E4:q D4:q C4:h | E4:q D4:q C4:h | C4:e C4:e C4:e C4:e D4:e D4:e D4:e D4:e | E4:q D4:q C4:h |"},
   };

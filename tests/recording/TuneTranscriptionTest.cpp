@@ -39,6 +39,9 @@ const TuneCase kCases[] = {
     {"Ode to Joy", 60, 30}, {"Ode to Joy", 88, 20}, {"Ode to Joy", 120, 30},
     {"London Bridge", 72, 30}, {"London Bridge", 100, 20}, {"London Bridge", 120, 10},
     {"Mary Had a Little Lamb", 76, 20}, {"Mary Had a Little Lamb", 100, 30},
+    {"Camptown Races", 100, 20}, {"Camptown Races", 84, 30},
+    {"Dong Fang Hong", 72, 30}, {"Dong Fang Hong", 88, 20},
+    {"Dong Fang Hong, closing ritardando", 88, 20}, {"Dong Fang Hong, closing ritardando", 104, 30},
     {"Hot Cross Buns", 66, 30}, {"Hot Cross Buns", 96, 20}, {"Hot Cross Buns", 120, 30},
 };
 // clang-format on
