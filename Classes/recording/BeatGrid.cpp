@@ -51,6 +51,40 @@ struct PulseTrack {
   double period = 0;          // the median period followed
 };
 
+// The closing onsets the count lost (two or more after its last anchor): when they all sit on the
+// pulses drawn out by one slowing (up to 1.6 times the pace), and clearly better than at the pace
+// held, a closing ritardando too short for the count to follow: they are counted on those pulses.
+void countClosingRitardando(const std::vector<double>& t, double anchor, long at, double p, PulseTrack& track) {
+  size_t from = t.size();
+  while (from > 0 && !track.onPulse[from - 1]) --from;
+  if (from == 0 || t.size() - from < 2) return;
+  auto worstError = [&](double stretch) {
+    double worst = 0;
+    long previous = at;
+    for (size_t k = from; k < t.size(); ++k) {
+      const double pulses = (t[k] - anchor) / (p * stretch);
+      const long g = at + std::lround(pulses);
+      if (g <= previous) return 1.0;
+      worst = std::max(worst, std::fabs(pulses - std::round(pulses)));
+      previous = g;
+    }
+    return worst;
+  };
+  double best = 1, bestError = worstError(1);
+  for (double stretch = 1.04; stretch <= 1.6 + 1e-9; stretch += 0.02) {
+    const double error = worstError(stretch);
+    if (error < bestError - 1e-9) {
+      bestError = error;
+      best = stretch;
+    }
+  }
+  if (best == 1 || bestError > 0.15 || worstError(1) < 0.25) return;
+  for (size_t k = from; k < t.size(); ++k) {
+    track.index[k] = at + std::lround((t[k] - anchor) / (p * best));
+    track.onPulse[k] = true;
+  }
+}
+
 // Counts pulses through the take: each onset goes to the pulse nearest the prediction; those close
 // to it are the count's anchors, and the pace and phase come from a line through the recent anchors
 // (the last 1.2 seconds, four pulses and three anchors at least), so jitter averages out and a ritardando is followed.
@@ -150,6 +184,7 @@ PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBet
       misses = 0;
     }
   }
+  countClosingRitardando(t, anchor, at, p, track);
   std::nth_element(periods.begin(), periods.begin() + static_cast<long>(periods.size() / 2), periods.end());
   track.period = periods[periods.size() / 2];
   return track;
@@ -584,6 +619,17 @@ BeatGrid estimateBeatGrid(const std::vector<BeatOnset>& onsets) {
   if (lengths.empty()) lengths.push_back(m * track.period);
   std::nth_element(lengths.begin(), lengths.begin() + static_cast<long>(lengths.size() / 2), lengths.end());
   grid.secondsPerBeat = lengths[lengths.size() / 2];
+  // Past the closing onset the fit goes on at the pace of the onsets before it, which lags a closing
+  // ritardando: there the beats keep the pace of the last beat played, where that is clearly slower
+  // than the main tempo (beyond what a hand's jitter makes of one beat).
+  size_t closing = playedOn.size();
+  while (closing > 0 && playedOn[closing - 1] < 0) --closing;
+  if (closing >= 2 && playedOn[closing - 1] == lastOnset) {
+    const size_t last = closing - 1;
+    const double pace = beats[last] - beats[last - 1];
+    if (pace > 1.1 * grid.secondsPerBeat)
+      for (size_t j = last + 1; j < beats.size(); ++j) beats[j] = beats[j - 1] + pace;
+  }
   grid.steady = true;
   chooseMeter(onsets, grid);
   return grid;

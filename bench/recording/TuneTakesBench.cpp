@@ -90,11 +90,16 @@ void BM_TuneTakesReadRight(benchmark::State& state, const Tune* tune) {
       pickup += c.pickup;
       notes += c.notes;
       marks += c.marks;
-      if (!c.all() && std::getenv("GZ_TUNE_MISSES"))
-        std::fprintf(stderr, "%s take %d at %d, %.0f ms: tempo %d%s, %d/%d, pickup %d/%d %s\n", tune->name, k + 1,
-                     s.tempo, s.jitter * 1000, t.grid.tempo(), t.grid.compound ? " dotted" : "", t.grid.timeBeats(),
-                     t.grid.timeBeatType(), t.hasPickup() ? t.measureLength() - t.scoreStart : 0, kDivisionsPerQuarter,
-                     c.firstWrong.c_str());
+      if ((!c.all() || !c.marks) && std::getenv("GZ_TUNE_MISSES")) {
+        std::string marksRead;
+        for (const TempoMark& m : t.tempoMarks)
+          marksRead += " m" + std::to_string(m.measure) + (m.words ? std::string(" ") + m.words : "") + " " +
+                       std::to_string(m.perMinute);
+        std::fprintf(stderr, "%s take %d at %d, %.0f ms: tempo %d%s, %d/%d, pickup %d/%d %s; marks%s\n", tune->name,
+                     k + 1, s.tempo, s.jitter * 1000, t.grid.tempo(), t.grid.compound ? " dotted" : "",
+                     t.grid.timeBeats(), t.grid.timeBeatType(), t.hasPickup() ? t.measureLength() - t.scoreStart : 0,
+                     kDivisionsPerQuarter, c.firstWrong.c_str(), marksRead.c_str());
+      }
     }
   }
   state.counters["read_right"] = right / takes;

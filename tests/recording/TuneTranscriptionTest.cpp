@@ -41,7 +41,8 @@ const TuneCase kCases[] = {
     {"Mary Had a Little Lamb", 76, 20}, {"Mary Had a Little Lamb", 100, 30},
     {"Camptown Races", 100, 20}, {"Camptown Races", 84, 30},
     {"Dong Fang Hong", 72, 30}, {"Dong Fang Hong", 88, 20},
-    {"Dong Fang Hong, closing ritardando", 88, 20}, {"Dong Fang Hong, closing ritardando", 104, 30},
+    {"Dong Fang Hong, closing ritardando", 80, 30}, {"Dong Fang Hong, closing ritardando", 88, 20},
+    {"Dong Fang Hong, closing ritardando", 96, 20}, {"Dong Fang Hong, closing ritardando", 104, 30},
     {"Hot Cross Buns", 66, 30}, {"Hot Cross Buns", 96, 20}, {"Hot Cross Buns", 120, 30},
 };
 // clang-format on
