@@ -85,6 +85,32 @@ void countClosingRitardando(const std::vector<double>& t, double anchor, long at
   }
 }
 
+// The closing figure of a ritardando, a long note, a short one and the closing note (a dotted
+// quarter, an eighth and the last note), where the count put the short note on the pulse and the
+// closing note one pulse on: read so, the last note would come faster than the slowing before it,
+// while with the short note half a pulse earlier both keep on slowing. Then the short note lies
+// between the pulses and the closing note on the pulse the count gave the short one.
+void countClosingDottedFigure(const std::vector<double>& t, double period, PulseTrack& track) {
+  const size_t n = t.size();
+  if (n < 4) return;
+  const size_t longNote = n - 3, shortNote = n - 2, closing = n - 1;
+  std::vector<long>& g = track.index;
+  if (!track.onPulse[longNote] || !track.onPulse[shortNote] || g[closing] - g[shortNote] != 1) return;
+  const long longPulses = g[shortNote] - g[longNote];
+  if (longPulses < 2) return;
+  const double longPace = (t[shortNote] - t[longNote]) / static_cast<double>(longPulses);
+  const double lastGap = t[closing] - t[shortNote];
+  const bool slowing = longPace > 1.1 * period;
+  const bool fasterAtTheEnd = lastGap < 0.87 * longPace;  // beyond what a hand's jitter makes of it
+  // Read as a dotted figure: the paces of the long note and of the half-pulse short one.
+  const double dottedPace = (t[shortNote] - t[longNote]) / (static_cast<double>(longPulses) - 0.5);
+  const double slowsOn = (lastGap / 0.5) / dottedPace;
+  if (!slowing || !fasterAtTheEnd || slowsOn < 0.9 || slowsOn > 1.4) return;
+  g[shortNote] -= 1;
+  track.onPulse[shortNote] = false;
+  g[closing] -= 1;
+}
+
 // Counts pulses through the take: each onset goes to the pulse nearest the prediction; those close
 // to it are the count's anchors, and the pace and phase come from a line through the recent anchors
 // (the last 1.2 seconds, four pulses and three anchors at least), so jitter averages out and a ritardando is followed.
@@ -185,6 +211,7 @@ PulseTrack trackPulse(const std::vector<double>& t, double period, bool notesBet
     }
   }
   countClosingRitardando(t, anchor, at, p, track);
+  countClosingDottedFigure(t, period, track);
   std::nth_element(periods.begin(), periods.begin() + static_cast<long>(periods.size() / 2), periods.end());
   track.period = periods[periods.size() / 2];
   return track;

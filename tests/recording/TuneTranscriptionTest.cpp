@@ -37,6 +37,8 @@ const TuneCase kCases[] = {
     {"Row, Row, Row Your Boat", 52, 30}, {"Row, Row, Row Your Boat", 66, 20},
     {"Fur Elise", 46, 30}, {"Fur Elise", 50, 20}, {"Fur Elise", 54, 20}, {"Fur Elise", 60, 10},
     {"Ode to Joy", 60, 30}, {"Ode to Joy", 88, 20}, {"Ode to Joy", 120, 30},
+    {"Ode to Joy, steep closing ritardando", 82, 20}, {"Ode to Joy, steep closing ritardando", 98, 30},
+    {"Ode to Joy, steep closing ritardando", 118, 10},
     {"London Bridge", 72, 30}, {"London Bridge", 100, 20}, {"London Bridge", 120, 10},
     {"Mary Had a Little Lamb", 76, 20}, {"Mary Had a Little Lamb", 100, 30},
     {"Camptown Races", 100, 20}, {"Camptown Races", 84, 30},
