@@ -249,14 +249,17 @@ double noteValueCost(const PulseTrack& track, int pulses, bool compound) {
   return r < 0.375 ? 0.5 : r < 0.75 ? 0.1 : r < 1.5 ? 0 : 0.6;
 }
 
+constexpr size_t kRepeatOnsets = 256;  // onsets looked at for repeated figures
+constexpr long kLongestRepeat = 96;    // pulses: a figure comes again within a few bars
+
 // The distance in pulses at which the take repeats itself most: onsets whose pitch and length in
 // pulses come again that far on, counted in runs of four notes or more (a figure, not a repeated
 // note). A tune repeats its figures a whole number of beats apart. 0 when nothing repeats so.
 long repeatLag(const PulseTrack& track, const std::vector<int>& pitch) {
   const std::vector<long>& g = track.index;
-  const size_t n = g.size();
+  const size_t n = std::min(g.size(), kRepeatOnsets);
   if (n < 8) return 0;
-  const long span = g.back() - g.front();
+  const long span = std::min(g[n - 1] - g.front(), kLongestRepeat + 4);
   long bestLag = 0;
   size_t bestCount = 5;  // fewer repeated notes than six are no evidence
   for (long lag = 4; lag + 4 <= span; ++lag) {
