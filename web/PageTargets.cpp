@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "JsonText.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
@@ -12,6 +13,8 @@
 #include "engine/TextureCache.h"
 #include "engine/TouchTargets.h"
 #include "engine/View.h"
+
+using web::jsonText;
 
 namespace {
 
@@ -25,15 +28,6 @@ std::string pictureOf(const engine::Node* node) {
     if (!found.empty()) return found;
   }
   return {};
-}
-
-std::string jsonText(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20) out += c;
-  }
-  return out + "\"";
 }
 
 }  // namespace

@@ -5,21 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "JsonText.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/View.h"
 #include "tuner/TunerScene_iPhone.h"
 
-namespace {
+using web::jsonText;
 
-std::string jsonText(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20) out += c;
-  }
-  return out + "\"";
-}
+namespace {
 
 TunerScene_iPhone* runningTuner() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
